@@ -1,0 +1,4 @@
+#pragma once
+namespace app {
+const char* VersionString();
+}  // namespace app

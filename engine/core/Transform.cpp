@@ -1,0 +1,145 @@
+#include "engine/core/Transform.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+Transform* Transform::parent() const {
+  SceneObject* p = owner_->parent();
+  return p ? &p->transform() : nullptr;
+}
+
+glm::quat Transform::Euler(const glm::vec3& d) {
+  const glm::vec3 r = glm::radians(d);
+  const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+  const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+  const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+  return qy * qx * qz;
+}
+
+glm::vec3 Transform::ToEuler(const glm::quat& qIn) {
+  const glm::quat q = glm::normalize(qIn);
+  const glm::mat3 m = glm::mat3_cast(q);
+  // m = Ry * Rx * Rz; m[col][row]. Row 1 of column 2 is -sin(x).
+  float sx = -m[2][1];
+  sx = glm::clamp(sx, -1.0f, 1.0f);
+  float x = std::asin(sx);
+  float y, z;
+  if (std::abs(sx) < 0.99999f) {
+    y = std::atan2(m[2][0], m[2][2]);
+    z = std::atan2(m[0][1], m[1][1]);
+  } else {
+    // Gimbal lock: fold the roll into the yaw.
+    y = std::atan2(-m[0][2], m[0][0]);
+    z = 0.0f;
+  }
+  glm::vec3 deg = glm::degrees(glm::vec3(x, y, z));
+  for (int i = 0; i < 3; ++i) {
+    deg[i] = std::fmod(deg[i], 360.0f);
+    if (deg[i] < 0) deg[i] += 360.0f;
+    if (deg[i] >= 359.9999f) deg[i] = 0.0f;
+  }
+  return deg;
+}
+
+glm::quat Transform::LookRotation(const glm::vec3& fwdIn, const glm::vec3& upIn) {
+  if (glm::dot(fwdIn, fwdIn) < 1e-12f) return glm::quat(1, 0, 0, 0);
+  const glm::vec3 f = glm::normalize(fwdIn);
+  glm::vec3 r = glm::cross(upIn, f);  // left-handed: right = up x forward
+  if (glm::dot(r, r) < 1e-12f) {
+    r = glm::cross(glm::abs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0), f);
+  }
+  r = glm::normalize(r);
+  const glm::vec3 u = glm::cross(f, r);
+  glm::mat3 m(r, u, f);  // columns: local X, Y, Z in world space
+  return glm::normalize(glm::quat_cast(m));
+}
+
+glm::vec3 Transform::localEulerAngles() const { return ToEuler(localRotation_); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { SetLocalRotation(Euler(degrees)); }
+
+glm::mat4 Transform::localMatrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+  m *= glm::mat4_cast(localRotation_);
+  m = glm::scale(m, localScale_);
+  return m;
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+  glm::mat4 m = localMatrix();
+  for (const Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
+  return m;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+glm::vec3 Transform::position() const {
+  const Transform* p = parent();
+  if (!p) return localPosition_;
+  return glm::vec3(p->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f));
+}
+
+void Transform::SetPosition(const glm::vec3& world) {
+  const Transform* p = parent();
+  if (!p) {
+    SetLocalPosition(world);
+    return;
+  }
+  SetLocalPosition(glm::vec3(p->worldToLocalMatrix() * glm::vec4(world, 1.0f)));
+}
+
+glm::quat Transform::rotation() const {
+  glm::quat q = localRotation_;
+  for (const Transform* p = parent(); p; p = p->parent()) q = p->localRotation_ * q;
+  return q;
+}
+
+void Transform::SetRotation(const glm::quat& world) {
+  const Transform* p = parent();
+  if (!p) {
+    SetLocalRotation(world);
+    return;
+  }
+  SetLocalRotation(glm::normalize(glm::inverse(p->rotation()) * world));
+}
+
+glm::vec3 Transform::eulerAngles() const { return ToEuler(rotation()); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(Euler(degrees)); }
+
+glm::vec3 Transform::lossyScale() const {
+  glm::vec3 s = localScale_;
+  for (const Transform* p = parent(); p; p = p->parent()) s *= p->localScale_;
+  return s;
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+
+glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
+  return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
+}
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
+  return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
+}
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+
+void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
+  SetRotation(LookRotation(target - position(), worldUp));
+}
+
+void Transform::Rotate(const glm::vec3& eulerDegrees) {
+  SetLocalRotation(glm::normalize(localRotation_ * Euler(eulerDegrees)));
+}
+
+}  // namespace engine

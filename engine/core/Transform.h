@@ -1,0 +1,83 @@
+#pragma once
+// Position, rotation and scale of a scene object relative to its parent.
+// Left-handed: +X right, +Y up, +Z forward. Euler angles in degrees, applied Z, then X, then Y;
+// a positive yaw turns +Z toward +X, a positive pitch turns the nose down.
+#include <cstdint>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace engine {
+
+class SceneObject;
+
+class Transform {
+ public:
+  explicit Transform(SceneObject* owner) : owner_(owner) {}
+
+  SceneObject* gameObject() const { return owner_; }
+  Transform* parent() const;
+
+  // Local pose.
+  const glm::vec3& localPosition() const { return localPosition_; }
+  const glm::quat& localRotation() const { return localRotation_; }
+  const glm::vec3& localScale() const { return localScale_; }
+  void SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    ++version_;
+  }
+  void SetLocalRotation(const glm::quat& q) {
+    localRotation_ = q;
+    ++version_;
+  }
+  void SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    ++version_;
+  }
+  glm::vec3 localEulerAngles() const;
+  void SetLocalEulerAngles(const glm::vec3& degrees);
+
+  // World pose.
+  glm::vec3 position() const;
+  void SetPosition(const glm::vec3& p);
+  glm::quat rotation() const;
+  void SetRotation(const glm::quat& q);
+  glm::vec3 eulerAngles() const;
+  void SetEulerAngles(const glm::vec3& degrees);
+  glm::vec3 lossyScale() const;
+  void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
+
+  glm::vec3 forward() const;
+  glm::vec3 right() const;
+  glm::vec3 up() const;
+
+  glm::mat4 localMatrix() const;
+  glm::mat4 localToWorldMatrix() const;
+  glm::mat4 worldToLocalMatrix() const;
+  glm::vec3 TransformPoint(const glm::vec3& p) const;
+  glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
+  glm::vec3 TransformDirection(const glm::vec3& d) const;
+  glm::vec3 InverseTransformDirection(const glm::vec3& d) const;
+
+  void LookAt(const glm::vec3& worldTarget, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
+  void Translate(const glm::vec3& worldDelta) { SetPosition(position() + worldDelta); }
+  void Rotate(const glm::vec3& eulerDegrees);  // in local space, like a turn of the object itself
+
+  // Increases on every change of this transform's local pose (not its parents').
+  uint32_t version() const { return version_; }
+
+  // Helpers for the conventions above.
+  static glm::quat Euler(const glm::vec3& degrees);
+  static glm::vec3 ToEuler(const glm::quat& q);  // degrees, each in [0, 360)
+  static glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = glm::vec3(0, 1, 0));
+
+ private:
+  friend class SceneObject;
+  SceneObject* owner_;
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale_{1.0f};
+  uint32_t version_ = 0;
+};
+
+}  // namespace engine
