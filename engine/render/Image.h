@@ -1,0 +1,30 @@
+#pragma once
+// CPU-side RGBA8 images (generated icons, the font atlas, patterns). The renderer uploads an
+// image to the GPU the first time it is drawn and again whenever its version changes; headless
+// nothing is uploaded. Ids are stable for the run; 0 means "no image" (plain colour).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4, rows from the top
+  uint32_t version = 1;        // bump after changing pixels
+  bool filterLinear = true;
+  bool repeat = false;
+  std::string name;
+};
+
+class ImageRegistry {
+ public:
+  static uint32_t Add(Image image);           // returns its id (>= 1)
+  static Image* Get(uint32_t id);             // nullptr for 0 or unknown ids
+  static uint32_t Find(const std::string& name);  // 0 when absent
+  static void Clear();
+  static size_t count();
+};
+
+}  // namespace engine
