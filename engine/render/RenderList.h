@@ -1,0 +1,31 @@
+#pragma once
+// The live, enabled instances of a render component type. Components join in OnEnable and
+// leave in OnDisable (and in their destructor, in case a scene goes away without disabling),
+// so the renderer walks short flat lists instead of the whole hierarchy every frame.
+#include <algorithm>
+#include <vector>
+
+namespace engine {
+
+template <class T>
+class RenderList {
+ public:
+  static void Add(T* item) {
+    auto& v = items();
+    if (std::find(v.begin(), v.end(), item) == v.end()) v.push_back(item);
+  }
+  static void Remove(T* item) {
+    auto& v = items();
+    auto it = std::find(v.begin(), v.end(), item);
+    if (it != v.end()) v.erase(it);  // keeps enable order (the draw order of equal keys)
+  }
+  static const std::vector<T*>& all() { return items(); }
+
+ private:
+  static std::vector<T*>& items() {
+    static std::vector<T*> list;
+    return list;
+  }
+};
+
+}  // namespace engine
