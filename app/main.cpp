@@ -1,1 +1,13 @@
-int main() { return 0; }
+// quiver: the game in a window, or headless for tests, bots and replays (see README.md).
+#include <iostream>
+
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
+#include "app/WindowRunner.h"
+
+int main(int argc, char** argv) {
+  app::Options options;
+  if (auto code = app::ParseOptions(argc, argv, options, std::cout, std::cerr)) return *code;
+  return options.headless ? app::RunHeadless(options, std::cout, std::cerr)
+                          : app::RunWindow(options, std::cout, std::cerr);
+}

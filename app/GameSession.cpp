@@ -1,0 +1,90 @@
+#include "app/GameSession.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "content/GameScene.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Prefs.h"
+#include "engine/ui/UiPathRegistry.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+GameSession::GameSession() = default;
+
+GameSession::~GameSession() { End(); }
+
+bool GameSession::Begin(const std::string& dataDir, uint64_t seed, const Scenario* scenario, std::string& error) {
+  std::error_code ec;
+  if (dataDir.empty()) {
+    const fs::path base = fs::temp_directory_path(ec);
+    std::string pattern = (ec ? fs::path("/tmp") : base).string() + "/quiver-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+      error = "cannot create a temporary data folder under " + pattern;
+      return false;
+    }
+    dataDir_ = buf.data();
+    temporaryDir_ = true;
+  } else {
+    dataDir_ = dataDir;
+    fs::create_directories(dataDir_, ec);
+    if (ec || !fs::is_directory(dataDir_)) {
+      error = dataDir_ + ": cannot create the data folder" + (ec ? " (" + ec.message() + ")" : "");
+      return false;
+    }
+  }
+  begun_ = true;
+
+  // Everything static from an earlier session in this process goes back to its start.
+  engine::Time::Reset();
+  engine::Platform::ResetForTests();
+  engine::Platform::SetDataDir(dataDir_);
+  engine::Input::Clear();
+  engine::UiPathRegistry::Clear();
+  engine::Log::SetFile(dataDir_ + "/quiver.log");
+  engine::Prefs::Open(dataDir_ + "/prefs.json");
+  if (scenario) {
+    // A scenario always says who the player is: its record, or a fresh player.
+    if (scenario->record.is_object()) engine::Prefs::SetString("StoredData", scenario->record.dump());
+    else engine::Prefs::DeleteKey("StoredData");
+  }
+  engine::Assets::SetOverrides(scenario && scenario->settings.is_object() ? scenario->settings
+                                                                           : nlohmann::json::object());
+  engine::Random::Seed(seed);
+  return true;
+}
+
+engine::Scene& GameSession::BuildScene() {
+  scene_ = std::make_unique<engine::Scene>();  // resets the clock
+  content::BuildGameScene(*scene_);
+  return *scene_;
+}
+
+void GameSession::Quit() { engine::Platform::Quit(); }
+
+void GameSession::End() {
+  if (!begun_) return;
+  begun_ = false;
+  if (scene_) Quit();
+  scene_.reset();
+  engine::Prefs::Close();
+  engine::Log::SetFile("");
+  if (temporaryDir_) {
+    std::error_code ec;
+    fs::remove_all(dataDir_, ec);
+    temporaryDir_ = false;
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,177 @@
+#include "app/HeadlessRunner.h"
+
+#include <limits>
+#include <ostream>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "app/QuitSignals.h"
+#include "app/RunContext.h"
+#include "app/Scenario.h"
+#include "app/ScenarioVerbs.h"
+#include "app/TraceWriter.h"
+#include "app/Version.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+
+namespace app {
+namespace {
+
+// Installs the trace sink and the log listener for the duration of a run.
+class TraceHookup {
+ public:
+  TraceHookup(RunContext*& ctx, TraceWriter& writer) : ctx_(ctx) {
+    engine::Trace::SetSink([this, &writer](const engine::OrderedJson& rec) {
+      if (ctx_) ctx_->Observe(rec);
+      writer.Write(rec);
+    });
+    logId_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view message) {
+      if (ctx_) ctx_->ObserveLog(level, message);
+      engine::Trace::Emit("log", engine::OrderedJson{{"level", engine::LogLevelName(level)}, {"message", message}});
+    });
+  }
+  ~TraceHookup() {
+    engine::Log::RemoveListener(logId_);
+    engine::Trace::SetSink(nullptr);
+  }
+
+ private:
+  RunContext*& ctx_;
+  int logId_ = 0;
+};
+
+std::string StepName(size_t index, const nlohmann::json& step) {
+  return "step " + std::to_string(index) + " " + step.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
+  Scenario scenario;
+  const bool hasScenario = !options.scenarioFile.empty();
+  if (hasScenario) {
+    std::string error;
+    if (!LoadScenario(options.scenarioFile, scenario, error)) {
+      err << "quiver: " << error << "\n";
+      return kExitBadInput;
+    }
+  }
+
+  TraceWriter writer;
+  if (!options.traceFile.empty()) {
+    std::string error;
+    if (!writer.Open(options.traceFile, error)) {
+      err << "quiver: " << error << "\n";
+      return kExitBadInput;
+    }
+  }
+  // Standard output carries the trace alone when it goes there.
+  std::ostream& report = writer.toStdout() ? err : out;
+
+  engine::Log::SetConsoleEnabled(!options.consoleLogOff);
+  engine::Log::SetConsoleLevel(options.consoleLevel);
+
+  // The trace is always on headless: conditions read run states and channel raises from it.
+  RunContext* ctx = nullptr;
+  TraceHookup hookup(ctx, writer);
+
+  GameSession session;
+  {
+    std::string error;
+    if (!session.Begin(options.dataDir, options.seed, hasScenario ? &scenario : nullptr, error)) {
+      err << "quiver: " << error << "\n";
+      return kExitBadInput;
+    }
+  }
+  QuitSignals::Reset();
+  QuitSignals::Install();
+  engine::Trace::Emit("run", engine::OrderedJson{{"version", VersionString()}, {"seed", options.seed}});
+
+  engine::Scene& scene = session.BuildScene();
+  RunContext context(scene);
+  ctx = &context;
+
+  int exitCode = kExitOk;
+  std::string outcome;
+
+  // Every step is checked before the first frame, so a typo late in a long scenario fails at once.
+  std::vector<StepRun> runs;
+  const nlohmann::json& steps = scenario.steps;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    std::string error;
+    StepRun run = ScenarioVerbs::Prepare(steps[i], error);
+    if (!run) {
+      exitCode = kExitFailed;
+      outcome = StepName(i, steps[i]) + " cannot run: " + error;
+      break;
+    }
+    runs.push_back(std::move(run));
+  }
+
+  const int64_t limit = options.frames.value_or(hasScenario ? std::numeric_limits<int64_t>::max() : kDefaultHeadlessFrames);
+  size_t index = 0;
+  bool stepStarted = false;
+  while (exitCode == kExitOk) {
+    // Steps that take no time run back to back within the frame.
+    while (index < runs.size()) {
+      if (!stepStarted) {
+        engine::Trace::Emit("step", engine::OrderedJson{{"index", index}, {"step", steps[index]}});
+        stepStarted = true;
+      }
+      std::string error;
+      const StepStatus status = runs[index](context, error);
+      if (status == StepStatus::Running) break;
+      if (status == StepStatus::Failed) {
+        exitCode = kExitFailed;
+        outcome = StepName(index, steps[index]) + " failed: " + error;
+        engine::Trace::Emit("failed", engine::OrderedJson{{"index", index}, {"error", error}});
+        break;
+      }
+      ++index;
+      stepStarted = false;
+      if (context.endRequested()) break;
+    }
+    if (exitCode != kExitOk || context.endRequested()) break;
+    if (hasScenario && index >= runs.size()) break;
+    if (QuitSignals::received()) {
+      outcome = "stopped by a signal";
+      if (hasScenario) {
+        exitCode = kExitFailed;
+        outcome += " during " + StepName(index, steps[index]);
+      }
+      break;
+    }
+    if (engine::Time::frameCount >= limit) {
+      if (hasScenario) {
+        exitCode = kExitFailed;
+        outcome = "reached the frame limit of " + std::to_string(limit) + " during " + StepName(index, steps[index]);
+      }
+      break;
+    }
+    scene.Tick(kHeadlessFrameTime);
+  }
+
+  // The player closes the app: the quit notification saves the record.
+  session.Quit();
+  engine::Trace::Emit("end", engine::OrderedJson{{"result", exitCode == kExitOk ? "passed" : "failed"},
+                                                 {"steps", index}});
+  const int64_t frames = engine::Time::frameCount;
+  const double gameTime = engine::Time::time;
+  ctx = nullptr;
+  QuitSignals::Uninstall();
+  writer.Close();
+  const std::string dataDir = session.dataDir();
+  session.End();
+
+  if (exitCode != kExitOk) err << "quiver: " << outcome << "\n";
+  report << "quiver: ran " << frames << " frames headless (" << gameTime << " s of game time), seed " << options.seed;
+  if (hasScenario) report << ", scenario " << options.scenarioFile << ": " << (exitCode == kExitOk ? "passed" : "FAILED");
+  if (!outcome.empty() && exitCode == kExitOk) report << " (" << outcome << ")";
+  report << "\n";
+  if (!options.dataDir.empty()) report << "quiver: data folder " << dataDir << "\n";
+  return exitCode;
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+#pragma once
+// The command line of the quiver executable.
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace app {
+
+// Exit codes of the quiver executable.
+enum ExitCode : int {
+  kExitOk = 0,
+  kExitFailed = 1,      // a scenario step or expectation failed
+  kExitBadInput = 2,    // bad command line, unreadable or malformed scenario
+};
+
+struct Options {
+  bool headless = false;
+  std::string dataDir;            // empty: the default folder for the mode
+  uint64_t seed = 1;
+  std::optional<int64_t> frames;  // stop after this many frames
+  std::string scenarioFile;       // empty: no scenario
+  std::string traceFile;          // empty: no trace; "-": standard output
+  std::string logLevel;           // empty: the mode's default ("info" in a window, "warning" headless)
+  bool consoleLogOff = false;     // --log-level off
+  engine::LogLevel consoleLevel = engine::LogLevel::Warning;
+};
+
+// Parses argv. Returns nullopt when the program should go on with `options`; otherwise the exit
+// code to return at once (0 after --help or --version, 2 after a bad command line). Help and
+// version go to `out`, errors to `err`.
+std::optional<int> ParseOptions(int argc, const char* const* argv, Options& options, std::ostream& out,
+                                std::ostream& err);
+
+}  // namespace app

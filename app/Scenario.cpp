@@ -1,0 +1,89 @@
+#include "app/Scenario.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace app {
+
+using json = nlohmann::json;
+
+bool LoadScenario(const std::string& file, Scenario& out, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file + ": cannot read the scenario file";
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ParseScenario(ss.str(), file, out, error);
+}
+
+bool ParseScenario(std::string_view text, const std::string& file, Scenario& out, std::string& error) {
+  out = Scenario{};
+  out.file = file;
+  json root;
+  try {
+    root = json::parse(text.begin(), text.end());
+  } catch (const json::parse_error& e) {
+    // e.byte is the 1-based offset of the character where parsing failed.
+    size_t line = 1, column = 1;
+    const size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    for (size_t i = 0; i < end; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    std::string what = e.what();
+    // Keep the reason, drop the library's own prefix and position.
+    if (auto p = what.find(": "); p != std::string::npos && what.find("parse error") != std::string::npos)
+      what = what.substr(p + 2);
+    error = file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": malformed JSON: " + what;
+    return false;
+  }
+  if (!root.is_object()) {
+    error = file + ": a scenario is a JSON object";
+    return false;
+  }
+  for (auto it = root.begin(); it != root.end(); ++it) {
+    const std::string& key = it.key();
+    const json& v = it.value();
+    if (key == "record") {
+      if (!v.is_object() && !v.is_null()) {
+        error = file + ": \"record\" must be an object (the saved record)";
+        return false;
+      }
+      out.record = v;
+    } else if (key == "settings") {
+      if (!v.is_object() && !v.is_null()) {
+        error = file + ": \"settings\" must be an object of settings keys";
+        return false;
+      }
+      for (auto s = v.begin(); v.is_object() && s != v.end(); ++s) {
+        if (!s->is_object()) {
+          error = file + ": \"settings\".\"" + s.key() + "\" must be an object of field overrides";
+          return false;
+        }
+      }
+      out.settings = v;
+    } else if (key == "ads") {
+      out.ads = v;
+    } else if (key == "steps") {
+      if (!v.is_array()) {
+        error = file + ": \"steps\" must be an array";
+        return false;
+      }
+      out.steps = v;
+    } else if (key == "description") {
+      // Free text for the reader.
+    } else {
+      error = file + ": unknown key \"" + key + "\" (expected record, settings, ads, steps, description)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+// A scenario file: the starting saved record, settings overrides, ad network behaviour and the
+// steps to play (docs/scenario.md).
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+struct Scenario {
+  std::string file;                 // where it was read from, for messages
+  nlohmann::json record;            // null: a fresh player
+  nlohmann::json settings;          // null or {settings key: {field: value}}
+  nlohmann::json ads;               // null or the ad network's scripted behaviour
+  nlohmann::json steps = nlohmann::json::array();
+};
+
+// Reads and checks the file's structure (not the steps' verbs: those are checked when the run
+// prepares them). False with an error naming the file, and for bad JSON the line and column.
+bool LoadScenario(const std::string& file, Scenario& out, std::string& error);
+bool ParseScenario(std::string_view text, const std::string& file, Scenario& out, std::string& error);
+
+}  // namespace app
