@@ -151,6 +151,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       break;
     }
     scene.Tick(kHeadlessFrameTime);
+    writer.Flush();  // a crash loses at most the frame it happened in
   }
 
   // The player closes the app: the quit notification saves the record.

@@ -15,6 +15,9 @@ class TraceWriter {
   bool isOpen() const { return out_ != nullptr; }
   bool toStdout() const { return toStdout_; }
   void Write(const engine::OrderedJson& record);
+  void Flush() {
+    if (out_) out_->flush();
+  }
   void Close();
 
  private:

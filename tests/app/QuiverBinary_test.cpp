@@ -1,0 +1,168 @@
+// The quiver executable as scripts and CI use it: exit codes, messages, the trace on standard
+// output, determinism, the data folder and quitting on a signal.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/app/RunnerTestSupport.h"
+
+namespace {
+
+using runner_test::Lines;
+using runner_test::ReadFile;
+using runner_test::RunQuiver;
+using runner_test::ScratchDir;
+using runner_test::WriteFile;
+
+struct ExitCase {
+  const char* name;
+  std::string args;          // after the binary; {dir} is the scratch folder
+  std::string scenario;      // written to {dir}/s.json when not empty
+  int exitCode;
+  std::vector<std::string> errContains;
+};
+
+std::string Expand(std::string s, const std::string& dir) {
+  for (size_t p; (p = s.find("{dir}")) != std::string::npos;) s.replace(p, 5, dir);
+  return s;
+}
+
+TEST(QuiverBinary, ExitCodesAndMessages) {
+  const std::vector<ExitCase> cases = {
+      {"unknown option", "--headless --bogus", "", 2, {"--bogus"}},
+      {"frames not a number", "--headless --frames many", "", 2, {"--frames"}},
+      {"missing scenario file", "--headless --scenario {dir}/absent.json", "", 2, {"absent.json"}},
+      {"malformed scenario names file, line and column", "--headless --scenario {dir}/s.json",
+       "{\"steps\": [\n  {\"wait\": 1},\n  {\"wait\" 2}\n]}", 2, {"s.json:3:11:", "malformed JSON"}},
+      {"scenario not an object", "--headless --scenario {dir}/s.json", "[1, 2]", 2, {"s.json", "JSON object"}},
+      {"steps not an array", "--headless --scenario {dir}/s.json", "{\"steps\": {\"wait\": 1}}", 2, {"\"steps\""}},
+      {"unknown top-level key", "--headless --scenario {dir}/s.json", "{\"stpes\": []}", 2, {"stpes"}},
+      {"unknown verb names the step", "--headless --scenario {dir}/s.json",
+       "{\"steps\": [{\"wait\": 0}, {\"fly\": 3}]}", 1, {"step 1", "{\"fly\":3}", "unknown verb \"fly\""}},
+      {"failed expectation names the step", "--headless --scenario {dir}/s.json",
+       "{\"steps\": [{\"frames\": 2}, {\"expect\": {\"frame\": 5}}]}", 1, {"step 1", "expectation not met"}},
+      {"timeout names the step", "--headless --scenario {dir}/s.json",
+       "{\"steps\": [{\"until\": {\"log\": \"never logged\"}, \"timeout\": 0.5}]}", 1, {"step 0", "timed out"}},
+      {"click on an unknown path", "--headless --scenario {dir}/s.json",
+       "{\"steps\": [{\"click\": \"lobbyView.NoSuchButton\"}]}", 1, {"lobbyView.NoSuchButton"}},
+      {"frame limit with steps left", "--headless --frames 5 --scenario {dir}/s.json",
+       "{\"steps\": [{\"frames\": 100}]}", 1, {"frame limit"}},
+      {"passing scenario", "--headless --scenario {dir}/s.json",
+       "{\"steps\": [{\"wait\": 0.5}, {\"expect\": {\"frame\": 30}}, {\"tap\": [10, 20]}, {\"quit\": true}]}", 0, {}},
+      {"help", "--help", "", 0, {}},
+  };
+  for (const ExitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto dir = ScratchDir("case");
+    if (!c.scenario.empty()) WriteFile(dir / "s.json", c.scenario);
+    const auto r = RunQuiver(Expand(c.args, dir.string()) + " --data-dir '" + (dir / "data").string() + "'", dir);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    for (const std::string& fragment : c.errContains) EXPECT_NE(r.err.find(fragment), std::string::npos) << r.err;
+  }
+}
+
+TEST(QuiverBinary, TraceOnStandardOutputIsJsonLinesOnly) {
+  const auto dir = ScratchDir("trace");
+  const auto r = RunQuiver("--headless --frames 10 --trace - --data-dir '" + (dir / "data").string() + "'", dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 2u);
+  int64_t lastFrame = 0;
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const auto j = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(j.is_discarded());
+    ASSERT_TRUE(j.is_object());
+    ASSERT_TRUE(j.contains("frame") && j["frame"].is_number_integer());
+    ASSERT_TRUE(j.contains("t") && j["t"].is_number());
+    ASSERT_TRUE(j.contains("kind") && j["kind"].is_string());
+    EXPECT_GE(j["frame"].get<int64_t>(), lastFrame);  // in frame order
+    lastFrame = j["frame"].get<int64_t>();
+  }
+  const auto last = nlohmann::json::parse(lines.back());
+  EXPECT_EQ(last["kind"], "end");
+  EXPECT_EQ(last["frame"], 10);
+  EXPECT_NEAR(last["t"].get<double>(), 10.0 / 60.0, 1e-6);
+  // The summary moves to standard error when standard output carries the trace.
+  EXPECT_NE(r.err.find("ran 10 frames"), std::string::npos);
+}
+
+TEST(QuiverBinary, SameScenarioAndSeedGiveTheSameTraceByteForByte) {
+  const auto dir = ScratchDir("determinism");
+  WriteFile(dir / "s.json", R"({"record": {"completeLevelsCount": 3},
+    "steps": [{"wait": 1.5}, {"tap": [360, 640]}, {"frames": 30}, {"pause": true}, {"resume": true},
+              {"until": {"frame": 200}}, {"quit": true}]})");
+  std::string traces[2];
+  for (int run = 0; run < 2; ++run) {
+    // The same inputs: the same (fresh) data folder path each time.
+    std::filesystem::remove_all(dir / "data");
+    const auto r = RunQuiver("--headless --seed 42 --scenario '" + (dir / "s.json").string() + "' --trace '" +
+                                 (dir / "trace.jsonl").string() + "' --data-dir '" + (dir / "data").string() + "'",
+                             dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    traces[run] = ReadFile(dir / "trace.jsonl");
+  }
+  EXPECT_FALSE(traces[0].empty());
+  EXPECT_EQ(traces[0], traces[1]);
+}
+
+TEST(QuiverBinary, DataFolderIsCreatedAndHoldsStoreAndLog) {
+  const auto dir = ScratchDir("data");
+  const auto data = dir / "nested" / "data";
+  WriteFile(dir / "s.json", R"({"record": {"completeLevelsCount": 7, "money": 120}, "steps": [{"frames": 3}]})");
+  const auto r = RunQuiver("--headless --scenario '" + (dir / "s.json").string() + "' --data-dir '" + data.string() + "'",
+                           dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_TRUE(std::filesystem::is_directory(data));
+  EXPECT_TRUE(std::filesystem::exists(data / "quiver.log"));
+  // The scenario's record went into the store under "StoredData", as compact JSON text.
+  const auto prefs = nlohmann::json::parse(ReadFile(data / "prefs.json"), nullptr, false);
+  ASSERT_TRUE(prefs.is_object()) << ReadFile(data / "prefs.json");
+  ASSERT_TRUE(prefs.contains("StoredData"));
+  const auto record = nlohmann::json::parse(prefs["StoredData"].get<std::string>(), nullptr, false);
+  EXPECT_EQ(record["completeLevelsCount"], 7);
+  EXPECT_EQ(record["money"], 120);
+
+  // A scenario without a record starts a fresh player in the same folder.
+  WriteFile(dir / "fresh.json", R"({"steps": [{"frames": 1}]})");
+  const auto r2 = RunQuiver("--headless --scenario '" + (dir / "fresh.json").string() + "' --data-dir '" +
+                                data.string() + "'",
+                            dir);
+  ASSERT_EQ(r2.exitCode, 0) << r2.err;
+  const auto prefs2 = nlohmann::json::parse(ReadFile(data / "prefs.json"), nullptr, false);
+  EXPECT_FALSE(prefs2.is_object() && prefs2.contains("StoredData"));
+}
+
+TEST(QuiverBinary, TerminateSignalQuitsCleanly) {
+  const auto dir = ScratchDir("signal");
+  const std::string trace = (dir / "trace.jsonl").string();
+  const std::string data = (dir / "data").string();
+  const std::string bin = runner_test::QuiverBinary();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    // A run far longer than the test: only the signal ends it.
+    execl(bin.c_str(), bin.c_str(), "--headless", "--frames", "2000000000", "--trace", trace.c_str(), "--data-dir",
+          data.c_str(), "--log-level", "off", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Wait until the game runs (its first trace line is written at start-up).
+  for (int i = 0; i < 200 && ReadFile(trace).find("\"run\"") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed instead of quitting";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto lines = Lines(ReadFile(trace));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(nlohmann::json::parse(lines.back())["kind"], "end");
+}
+
+}  // namespace
