@@ -1,0 +1,178 @@
+#include "engine/audio/AudioClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <thread>
+
+#include "engine/audio/AudioDevice.h"
+
+namespace engine {
+
+// A few worker threads that render generated clips in the background so that start-up does not
+// wait for the synthesizer. Jobs are claimed under the clip's own lock, so the main thread can
+// take a queued clip itself instead of waiting behind the queue.
+class ClipRenderPool {
+ public:
+  static ClipRenderPool& Get() {
+    static ClipRenderPool pool;
+    return pool;
+  }
+
+  void Enqueue(AudioClipPtr clip) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      StartWorkersLocked();
+      queue_.push_back(std::move(clip));
+    }
+    wake_.notify_one();
+  }
+
+  // Takes the next clip off the queue, or nullptr.
+  AudioClipPtr Pop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (queue_.empty()) return nullptr;
+    AudioClipPtr c = std::move(queue_.front());
+    queue_.pop_front();
+    return c;
+  }
+
+  ~ClipRenderPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      queue_.clear();
+    }
+    wake_.notify_all();
+    for (auto& t : workers_) t.join();
+  }
+
+ private:
+  void StartWorkersLocked() {
+    if (!workers_.empty()) return;
+    const unsigned hw = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned n = std::min(4u, hw - 1);
+    for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { Work(); });
+  }
+
+  void Work() {
+    for (;;) {
+      AudioClipPtr clip;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        clip = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      Claim(*clip);
+    }
+  }
+
+ public:
+  // Renders the clip if it is still queued; true when this call rendered it.
+  static bool Claim(AudioClip& clip) {
+    {
+      std::lock_guard<std::mutex> lock(clip.mutex_);
+      if (clip.state_ != AudioClip::LoadState::Queued) return false;
+      clip.state_ = AudioClip::LoadState::Rendering;
+    }
+    clip.RenderNow();
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<AudioClipPtr> queue_;
+  std::vector<std::thread> workers_;
+  bool stop_ = false;
+};
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, int64_t frames)
+    : name_(std::move(name)),
+      sampleRate_(std::max(1, sampleRate)),
+      channels_(std::clamp(channels, 1, 2)),
+      frames_(std::max<int64_t>(0, frames)) {}
+
+AudioClip::~AudioClip() {
+  if (backendBuffer != 0) AudioDevice::ReleaseClip(*this);
+}
+
+AudioClipPtr AudioClip::FromSamples(std::string name, int sampleRate, int channels, std::vector<float> samples) {
+  const int ch = std::clamp(channels, 1, 2);
+  auto clip = std::make_shared<AudioClip>(std::move(name), sampleRate, ch, static_cast<int64_t>(samples.size() / ch));
+  samples.resize(static_cast<size_t>(clip->frames_ * ch));
+  clip->samples_ = std::move(samples);
+  clip->state_ = LoadState::Loaded;
+  return clip;
+}
+
+AudioClipPtr AudioClip::FromInt16(std::string name, int sampleRate, int channels, const std::vector<int16_t>& samples) {
+  std::vector<float> f(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) f[i] = static_cast<float>(samples[i]) / 32768.0f;
+  return FromSamples(std::move(name), sampleRate, channels, std::move(f));
+}
+
+AudioClipPtr AudioClip::FromGenerator(std::string name, int sampleRate, int channels, int64_t frames,
+                                      Generator generator) {
+  auto clip = std::make_shared<AudioClip>(std::move(name), sampleRate, channels, frames);
+  clip->generator_ = std::move(generator);
+  if (!clip->generator_) {
+    clip->samples_.assign(static_cast<size_t>(clip->frames_ * clip->channels_), 0.0f);
+    clip->state_ = LoadState::Loaded;
+  }
+  return clip;
+}
+
+AudioClip::LoadState AudioClip::loadState() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return state_;
+}
+
+void AudioClip::LoadAudioData() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ != LoadState::Unloaded) return;
+    state_ = LoadState::Queued;
+  }
+  ClipRenderPool::Get().Enqueue(shared_from_this());
+}
+
+void AudioClip::RenderNow() {
+  std::vector<float> out = generator_ ? generator_() : std::vector<float>{};
+  out.resize(static_cast<size_t>(frames_ * channels_), 0.0f);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    samples_ = std::move(out);
+    state_ = LoadState::Loaded;
+  }
+  loaded_.notify_all();
+}
+
+const std::vector<float>& AudioClip::samples() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (state_ == LoadState::Loaded) return samples_;
+  if (state_ == LoadState::Unloaded || state_ == LoadState::Queued) {
+    // Take the job: a queued copy found later by a worker sees Rendering and skips it.
+    state_ = LoadState::Rendering;
+    lock.unlock();
+    RenderNow();
+    return samples_;
+  }
+  loaded_.wait(lock, [this] { return state_ == LoadState::Loaded; });
+  return samples_;
+}
+
+float AudioClip::Peak() {
+  float peak = 0.0f;
+  for (float s : samples()) peak = std::max(peak, std::fabs(s));
+  return peak;
+}
+
+void AudioClip::FinishAllLoads() {
+  auto& pool = ClipRenderPool::Get();
+  while (AudioClipPtr c = pool.Pop()) ClipRenderPool::Claim(*c);
+}
+
+}  // namespace engine
