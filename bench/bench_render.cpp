@@ -1,0 +1,196 @@
+// Frame cost of the renderer on a typical level: ~400 primitives (ground, path, trees, rocks,
+// props, enemies), 60 particle systems, a bolt, blob shadows, a UI draw list, at 720 x 1280.
+// The GL benchmark needs a GL context (a display through Xvfb, or SDL's offscreen driver) and
+// skips otherwise; the CPU batching benchmark runs anywhere.
+//   xvfb-run -a ./bench_render     or    SDL_VIDEODRIVER=offscreen ./bench_render
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Light.h"
+#include "engine/render/LightningBolt.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderBatcher.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/UIDrawList.h"
+
+namespace {
+using namespace engine;
+
+struct Level {
+  std::unique_ptr<Scene> scene = std::make_unique<Scene>();
+  UIDrawList ui;
+  Transform* enemies = nullptr;
+};
+
+void AddRenderer(Scene& s, const char* name, MeshPtr mesh, MaterialPtr m, glm::vec3 pos, glm::vec3 scale,
+                 SceneObject* parent = nullptr, bool shadow = false) {
+  auto* o = s.CreateObject(name, parent);
+  o->transform().SetLocalPosition(pos);
+  o->transform().SetLocalScale(scale);
+  o->AddComponent<MeshRenderer>(std::move(mesh), std::move(m))->castShadows = shadow;
+}
+
+void BuildLevel(Level& level) {
+  Random::Seed(7);
+  Scene& s = *level.scene;
+  auto* cam = s.CreateObject("Camera");
+  cam->transform().SetPosition({0, 4, -6});
+  cam->transform().LookAt({0, 1.5f, 12});
+  cam->AddComponent<Camera>()->farClipPlane = 300.0f;
+  auto* sun = s.CreateObject("Sun");
+  sun->transform().SetEulerAngles({45, -35, 0});
+  sun->AddComponent<Light>();
+  auto grass = Material::Create("Grass", {0.42f, 0.74f, 0.32f, 1});
+  grass->pattern = MaterialPattern::Checker;
+  auto path = Material::Create("Path", {0.85f, 0.72f, 0.5f, 1});
+  auto rock = Material::Create("Rock", {0.6f, 0.6f, 0.65f, 1});
+  auto skin = Material::Create("Skin", {0.9f, 0.5f, 0.35f, 1});
+  auto cloth = Material::Create("Cloth", {0.3f, 0.35f, 0.8f, 1});
+  auto water = Material::Create("Water", {0.3f, 0.6f, 0.9f, 0.6f});
+  water->pattern = MaterialPattern::Waves;
+  AddRenderer(s, "Ground", Mesh::CreatePlane(200, 200, 10, 10), grass, {0, 0, 40}, {1, 1, 1});
+  AddRenderer(s, "Water", Mesh::CreatePlane(12, 8, 4, 4), water, {6, 0.05f, 18}, {1, 1, 1});
+  int count = 2;
+  for (int i = 0; i < 30; ++i, ++count)
+    AddRenderer(s, "Path", Mesh::Box(), path, {0, 0.02f, static_cast<float>(i) * 2.0f}, {2.5f, 0.05f, 2});
+  auto tree = Mesh::CreateTree(3.0f, {0.5f, 0.35f, 0.2f, 1}, {0.25f, 0.6f, 0.3f, 1});
+  auto white = Material::Create("White");
+  auto rockMesh = Mesh::CreateIcosphere(0.6f, 1, 0.25f, 3);
+  for (int i = 0; i < 120; ++i, ++count) {
+    const float side = i % 2 ? 1.0f : -1.0f;
+    const glm::vec3 p(side * Random::Range(3.0f, 25.0f), 0, Random::Range(-2.0f, 80.0f));
+    AddRenderer(s, "Tree", tree, white, p, glm::vec3(Random::Range(0.7f, 1.4f)), nullptr, true);
+  }
+  for (int i = 0; i < 80; ++i, ++count)
+    AddRenderer(s, "Rock", rockMesh, rock, {Random::Range(-20.0f, 20.0f), 0.1f, Random::Range(0.0f, 80.0f)},
+                glm::vec3(Random::Range(0.4f, 1.2f)));
+  // Ten enemies of ~16 primitives each.
+  auto* enemies = s.CreateObject("Enemies");
+  level.enemies = &enemies->transform();
+  for (int e = 0; e < 10; ++e) {
+    auto* root = s.CreateObject("Enemy", enemies);
+    root->transform().SetLocalPosition({Random::Range(-3.0f, 3.0f), 0, Random::Range(8.0f, 20.0f)});
+    AddRenderer(s, "Body", Mesh::Capsule(), cloth, {0, 1.1f, 0}, {0.7f, 0.5f, 0.5f}, root, true);
+    AddRenderer(s, "Head", Mesh::Sphere(), skin, {0, 1.9f, 0}, {0.5f, 0.5f, 0.5f}, root);
+    for (int k = 0; k < 14; ++k)
+      AddRenderer(s, "Part", Mesh::Box(), k % 2 ? skin : cloth, {Random::Range(-0.4f, 0.4f), Random::Range(0.2f, 1.8f), 0},
+                  {0.15f, 0.3f, 0.15f}, root);
+    count += 16;
+  }
+  for (; count < 400; ++count)
+    AddRenderer(s, "Prop", count % 3 ? Mesh::Cylinder() : Mesh::Cone(), rock,
+                {Random::Range(-15.0f, 15.0f), 0.3f, Random::Range(5.0f, 60.0f)}, glm::vec3(0.3f));
+  const ParticlePreset presets[] = {ParticlePreset::Fire, ParticlePreset::Frost, ParticlePreset::Magic,
+                                    ParticlePreset::Smoke, ParticlePreset::Electric, ParticlePreset::Trail};
+  for (int i = 0; i < 60; ++i) {
+    auto* fx = s.CreateObject("Effect");
+    fx->transform().SetPosition({Random::Range(-6.0f, 6.0f), Random::Range(0.5f, 3.0f), Random::Range(4.0f, 30.0f)});
+    auto settings = ParticleSystem::Preset(presets[i % 6]);
+    settings.emissionRate *= 0.5f;
+    fx->AddComponent<ParticleSystem>(settings);
+  }
+  auto* bolt = s.CreateObject("Lightning")->AddComponent<LightningBolt>();
+  bolt->sourcePoint = {0, 12, 10};
+  bolt->destinationPoint = {1, 1, 12};
+  bolt->duration = 1e9f;
+  bolt->Trigger();
+  // A HUD: 40 quads.
+  for (uint32_t q = 0; q < 40; ++q) {
+    const float x = static_cast<float>(q % 8) * 85.0f + 10.0f, y = 1100.0f + static_cast<float>(q / 8) * 30.0f;
+    const uint32_t base = static_cast<uint32_t>(level.ui.vertices.size());
+    level.ui.vertices.push_back({{x, y}, {0, 0}, 0xC0FFFFFFu});
+    level.ui.vertices.push_back({{x + 70, y}, {1, 0}, 0xC0FFFFFFu});
+    level.ui.vertices.push_back({{x + 70, y + 24}, {1, 1}, 0xC0FFFFFFu});
+    level.ui.vertices.push_back({{x, y + 24}, {0, 1}, 0xC0FFFFFFu});
+    for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) level.ui.indices.push_back(base + k);
+  }
+  level.ui.commands.push_back({0, false, {0, 0, 0, 0}, 0, static_cast<uint32_t>(level.ui.indices.size())});
+  for (int i = 0; i < 60; ++i) s.Tick(1.0f / 60.0f);  // particles reach their steady count
+}
+
+void MoveEnemies(Level& level, int frame) {
+  for (int i = 0; i < level.enemies->gameObject()->childCount(); ++i) {
+    Transform& t = level.enemies->gameObject()->child(i)->transform();
+    glm::vec3 p = t.localPosition();
+    p.z -= 0.02f;
+    if (p.z < 6.0f) p.z = 20.0f;
+    t.SetLocalPosition(p);
+    t.SetLocalEulerAngles({0, static_cast<float>(frame % 360), 0});
+  }
+}
+
+void BM_BatchTypicalLevel(benchmark::State& state) {
+  Screen::width = 720;
+  Screen::height = 1280;
+  Level level;
+  BuildLevel(level);
+  RenderBatcher batcher;
+  int frame = 0;
+  for (auto _ : state) {
+    MoveEnemies(level, frame++);
+    level.scene->Tick(1.0f / 60.0f);
+    batcher.Build(Camera::main());
+    benchmark::DoNotOptimize(batcher.opaque().data());
+  }
+  state.counters["opaque_tris"] = static_cast<double>(batcher.opaque().size() / 3);
+  state.counters["fx_quads"] = static_cast<double>(batcher.fx().size() / 6);
+}
+BENCHMARK(BM_BatchTypicalLevel)->Unit(benchmark::kMillisecond);
+
+void BM_GlFrameTypicalLevel(benchmark::State& state) {
+  if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  Window window;
+  WindowOptions o;
+  o.vsync = false;
+  o.imgui = false;
+  o.resizable = false;
+  if (!window.Open(o)) {
+    state.SkipWithError("no GL context");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  GlRenderer renderer;
+  if (!renderer.Init(window.isGles())) {
+    state.SkipWithError("renderer init failed");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  {
+    Level level;
+    BuildLevel(level);
+    int frame = 0;
+    for (auto _ : state) {
+      MoveEnemies(level, frame++);
+      level.scene->Tick(1.0f / 60.0f);
+      window.PollEvents();
+      window.Render(renderer, &level.ui);
+      glFinish();  // count the rasterisation, not just the submission
+      window.Present();
+    }
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["triangles"] = renderer.stats().triangles;
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  }
+  renderer.Shutdown();
+  window.Close();
+}
+BENCHMARK(BM_GlFrameTypicalLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,388 @@
+// [SECTION] shader compilation
+// [SECTION] set-up and shut-down
+// [SECTION] frame
+// [SECTION] passes: meshes, sky, effects, UI
+// [SECTION] textures and read-back
+#include "engine/render/GlRenderer.h"
+
+#include <algorithm>
+#include <string>
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlShaders.h"
+#include "engine/render/Image.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/UIDrawList.h"
+
+namespace engine {
+namespace {
+
+// ---- [SECTION] shader compilation ----
+
+GLuint Compile(GLenum type, bool gles, const char* prelude, const char* body, const char* name) {
+  const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                  : "#version 330 core\n";
+  const char* parts[3] = {header.c_str(), prelude ? prelude : "", body};
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 3, parts, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::Error(std::string("RENDER: shader ") + name + " does not compile: " + log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint Link(bool gles, const char* vs, const char* fsPrelude, const char* fs, const char* name) {
+  GLuint v = Compile(GL_VERTEX_SHADER, gles, nullptr, vs, name);
+  GLuint f = Compile(GL_FRAGMENT_SHADER, gles, fsPrelude, fs, name);
+  if (!v || !f) {
+    if (v) glDeleteShader(v);
+    if (f) glDeleteShader(f);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    Log::Error(std::string("RENDER: shader ") + name + " does not link: " + log);
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+GLint U(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+void SetVec3(GLuint p, const char* n, const glm::vec3& v) { glUniform3f(U(p, n), v.x, v.y, v.z); }
+void SetVec4(GLuint p, const char* n, const glm::vec4& v) { glUniform4f(U(p, n), v.x, v.y, v.z, v.w); }
+
+// Grows a buffer when needed (doubling), then streams the data in; the old contents are
+// orphaned so the driver need not wait for the previous frame's draws.
+void Stream(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
+  glBindBuffer(target, buffer);
+  if (bytes > capacity) {
+    capacity = std::max(bytes, capacity * 2);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  }
+  glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+
+}  // namespace
+
+// ---- [SECTION] set-up and shut-down ----
+
+GlRenderer::~GlRenderer() { Shutdown(); }
+
+bool GlRenderer::Init(bool gles) {
+  Shutdown();
+  meshProgram_ = Link(gles, shaders::kMeshVertex, shaders::kFogFunction, shaders::kMeshFragment, "mesh");
+  skyProgram_ = Link(gles, shaders::kSkyVertex, nullptr, shaders::kSkyFragment, "sky");
+  fxProgram_ = Link(gles, shaders::kFxVertex, shaders::kFogFunction, shaders::kFxFragment, "effects");
+  uiProgram_ = Link(gles, shaders::kUiVertex, nullptr, shaders::kUiFragment, "ui");
+  if (!meshProgram_ || !skyProgram_ || !fxProgram_ || !uiProgram_) {
+    Shutdown();
+    return false;
+  }
+
+  glGenVertexArrays(1, &meshVao_);
+  glGenBuffers(1, &meshVbo_);
+  glBindVertexArray(meshVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, meshVbo_);
+  const GLsizei ms = sizeof(MeshGpuVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ms, Offset(offsetof(MeshGpuVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_BYTE, GL_TRUE, ms, Offset(offsetof(MeshGpuVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, ms, Offset(offsetof(MeshGpuVertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, ms, Offset(offsetof(MeshGpuVertex, params)));
+  glEnableVertexAttribArray(4);
+  glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, ms, Offset(offsetof(MeshGpuVertex, uv)));
+
+  glGenVertexArrays(1, &fxVao_);
+  glGenBuffers(1, &fxVbo_);
+  glBindVertexArray(fxVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, fxVbo_);
+  const GLsizei fs = sizeof(FxGpuVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, fs, Offset(offsetof(FxGpuVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, fs, Offset(offsetof(FxGpuVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, fs, Offset(offsetof(FxGpuVertex, color)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, fs, Offset(offsetof(FxGpuVertex, kind)));
+
+  glGenVertexArrays(1, &uiVao_);
+  glGenBuffers(1, &uiVbo_);
+  glGenBuffers(1, &uiIbo_);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+  const GLsizei us = sizeof(UIVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us, Offset(offsetof(UIVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, Offset(offsetof(UIVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us, Offset(offsetof(UIVertex, color)));
+
+  glGenVertexArrays(1, &skyVao_);
+  glBindVertexArray(0);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTexture_);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  ready_ = true;
+  return true;
+}
+
+void GlRenderer::Shutdown() {
+  if (!meshProgram_ && !skyProgram_ && !fxProgram_ && !uiProgram_ && !meshVao_) return;
+  for (GLuint* p : {&meshProgram_, &skyProgram_, &fxProgram_, &uiProgram_})
+    if (*p) {
+      glDeleteProgram(*p);
+      *p = 0;
+    }
+  for (GLuint* v : {&meshVao_, &fxVao_, &uiVao_, &skyVao_})
+    if (*v) {
+      glDeleteVertexArrays(1, v);
+      *v = 0;
+    }
+  for (GLuint* b : {&meshVbo_, &fxVbo_, &uiVbo_, &uiIbo_})
+    if (*b) {
+      glDeleteBuffers(1, b);
+      *b = 0;
+    }
+  meshVboSize_ = fxVboSize_ = uiVboSize_ = uiIboSize_ = 0;
+  for (auto& t : textures_)
+    if (t.id) glDeleteTextures(1, &t.id);
+  textures_.clear();
+  if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
+  whiteTexture_ = 0;
+  ready_ = false;
+}
+
+// ---- [SECTION] frame ----
+
+void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
+  stats_ = RenderStats{};
+  viewport_ = viewport;
+  if (!ready_) return;
+  glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+  const glm::vec4 clear = RenderSettings::HorizonColor();
+  glClearColor(clear.r, clear.g, clear.b, 1.0f);
+  glDepthMask(GL_TRUE);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  batcher_.Build(Camera::main());
+  stats_.visibleRenderers = batcher_.visibleRenderers();
+  stats_.culledRenderers = batcher_.culledRenderers();
+  if (batcher_.frame().hasCamera) {
+    // Opaque first so the sky and the effects only shade what stays visible.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // left-handed world: faces wind clockwise seen from outside
+    glDisable(GL_BLEND);
+    DrawMeshes(batcher_.opaque());
+    DrawSky();
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawMeshes(batcher_.transparent());
+    glDisable(GL_CULL_FACE);
+    DrawFx();
+    glDepthMask(GL_TRUE);
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  if (ui) DrawUi(*ui);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+// ---- [SECTION] passes: meshes, sky, effects, UI ----
+
+void GlRenderer::SetFogUniforms(GLuint p) {
+  const FrameParams& f = batcher_.frame();
+  SetVec3(p, "uFogColor", glm::vec3(f.fogColor));
+  SetVec4(p, "uFog", f.fog);
+  SetVec3(p, "uCamPosF", f.cameraPosition);
+}
+
+void GlRenderer::DrawMeshes(const std::vector<MeshGpuVertex>& verts) {
+  if (verts.empty()) return;
+  const FrameParams& f = batcher_.frame();
+  glUseProgram(meshProgram_);
+  glUniformMatrix4fv(U(meshProgram_, "uViewProj"), 1, GL_FALSE, &f.viewProj[0][0]);
+  SetVec3(meshProgram_, "uCamPos", f.cameraPosition);
+  SetVec3(meshProgram_, "uToLight", f.toLight);
+  SetVec3(meshProgram_, "uLightColor", f.lightColor);
+  SetVec3(meshProgram_, "uAmbSky", f.ambientSky);
+  SetVec3(meshProgram_, "uAmbGround", f.ambientGround);
+  SetFogUniforms(meshProgram_);
+  glBindVertexArray(meshVao_);
+  Stream(GL_ARRAY_BUFFER, meshVbo_, meshVboSize_, verts.data(), verts.size() * sizeof(MeshGpuVertex));
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+  ++stats_.drawCalls;
+  stats_.triangles += static_cast<int>(verts.size() / 3);
+}
+
+void GlRenderer::DrawSky() {
+  const FrameParams& f = batcher_.frame();
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glUseProgram(skyProgram_);
+  SetVec3(skyProgram_, "uCamRight", f.cameraRight * f.tanHalfFovX);
+  SetVec3(skyProgram_, "uCamUp", f.cameraUp * f.tanHalfFovY);
+  SetVec3(skyProgram_, "uCamForward", f.cameraForward);
+  SetVec3(skyProgram_, "uTop", glm::vec3(f.skyTop));
+  SetVec3(skyProgram_, "uHorizon", glm::vec3(f.skyHorizon));
+  SetVec3(skyProgram_, "uBottom", glm::vec3(f.skyBottom));
+  SetVec4(skyProgram_, "uSun", f.sunColor);
+  SetVec3(skyProgram_, "uToSun", f.toLight);
+  SetVec3(skyProgram_, "uFogColorSky", glm::vec3(f.fogColor));
+  glUniform1f(U(skyProgram_, "uFogAmount"), f.fog.w * 0.6f);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glDepthFunc(GL_LESS);
+}
+
+void GlRenderer::DrawFx() {
+  const auto& verts = batcher_.fx();
+  if (verts.empty()) return;
+  const FrameParams& f = batcher_.frame();
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied: alpha 0 adds light
+  glUseProgram(fxProgram_);
+  glUniformMatrix4fv(U(fxProgram_, "uViewProj"), 1, GL_FALSE, &f.viewProj[0][0]);
+  glUniform1i(U(fxProgram_, "uTex"), 0);
+  SetFogUniforms(fxProgram_);
+  glBindVertexArray(fxVao_);
+  Stream(GL_ARRAY_BUFFER, fxVbo_, fxVboSize_, verts.data(), verts.size() * sizeof(FxGpuVertex));
+  glActiveTexture(GL_TEXTURE0);
+  for (const FxBatch& b : batcher_.fxBatches()) {
+    glBindTexture(GL_TEXTURE_2D, TextureFor(b.image));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.firstVertex), static_cast<GLsizei>(b.vertexCount));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(b.vertexCount / 3);
+  }
+}
+
+void GlRenderer::DrawUi(const UIDrawList& ui) {
+  if (ui.commands.empty() || ui.vertices.empty() || ui.indices.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(uiProgram_);
+  glUniform2f(U(uiProgram_, "uScreen"), static_cast<float>(viewport_.z), static_cast<float>(viewport_.w));
+  glUniform1i(U(uiProgram_, "uTex"), 0);
+  const GLint alphaOnly = U(uiProgram_, "uAlphaOnly");
+  glBindVertexArray(uiVao_);
+  Stream(GL_ARRAY_BUFFER, uiVbo_, uiVboSize_, ui.vertices.data(), ui.vertices.size() * sizeof(UIVertex));
+  Stream(GL_ELEMENT_ARRAY_BUFFER, uiIbo_, uiIboSize_, ui.indices.data(), ui.indices.size() * sizeof(uint32_t));
+  glActiveTexture(GL_TEXTURE0);
+  for (const UIDrawCommand& c : ui.commands) {
+    if (c.indexCount == 0) continue;
+    if (c.clip.z > 0.0f) {
+      glScissor(viewport_.x + static_cast<int>(c.clip.x), viewport_.y + static_cast<int>(c.clip.y),
+                std::max(static_cast<int>(c.clip.z), 0), std::max(static_cast<int>(c.clip.w), 0));
+    } else {
+      glScissor(viewport_.x, viewport_.y, viewport_.z, viewport_.w);
+    }
+    glBindTexture(GL_TEXTURE_2D, TextureFor(c.image));
+    glUniform1i(alphaOnly, c.alphaOnlyImage ? 1 : 0);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
+                   Offset(c.firstIndex * sizeof(uint32_t)));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(c.indexCount / 3);
+  }
+  glScissor(viewport_.x, viewport_.y, viewport_.z, viewport_.w);
+}
+
+// ---- [SECTION] textures and read-back ----
+
+GLuint GlRenderer::TextureFor(uint32_t imageId) {
+  Image* img = ImageRegistry::Get(imageId);
+  if (!img || img->width <= 0 || img->height <= 0 ||
+      img->rgba.size() < static_cast<size_t>(img->width) * static_cast<size_t>(img->height) * 4)
+    return whiteTexture_;
+  if (textures_.size() <= imageId) textures_.resize(imageId + 1);
+  Texture& t = textures_[imageId];
+  if (t.id && t.version == img->version) return t.id;
+  if (!t.id) glGenTextures(1, &t.id);
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+  const GLint filter = img->filterLinear ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  const GLint wrap = img->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  t.version = img->version;
+  return t.id;
+}
+
+bool GlRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
+  if (!ready_ || viewport_.z <= 0 || viewport_.w <= 0) return false;
+  width = viewport_.z;
+  height = viewport_.w;
+  const size_t row = static_cast<size_t>(width) * 4;
+  rgba.resize(row * static_cast<size_t>(height));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(viewport_.x, viewport_.y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // GL rows run from the bottom; images here run from the top.
+  for (int y = 0; y < height / 2; ++y)
+    std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y)),
+                     rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(y + 1)),
+                     rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<size_t>(height - 1 - y)));
+  return true;
+}
+
+bool GlRenderer::SavePng(const std::string& path) const {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!ReadPixels(rgba, w, h)) {
+    Log::Error("RENDER: no frame to save as " + path);
+    return false;
+  }
+  for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the frame is opaque
+  if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+    Log::Error("RENDER: cannot write the screenshot " + path);
+    return false;
+  }
+  Log::Info("RENDER: screenshot saved to " + path);
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// The OpenGL 3.3 core renderer (GLES 3.0 compatible shaders), loaded through libepoxy.
+// Needs a current GL context (the Window makes one). Each frame it draws, into the game
+// viewport: opaque meshes, the sky, blob shadows, transparent meshes, sprites, particles,
+// lightning bolts and world texts, then the UI draw list on top.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/RenderBatcher.h"
+
+namespace engine {
+
+struct UIDrawList;
+
+struct RenderStats {
+  int drawCalls = 0;
+  int triangles = 0;
+  int visibleRenderers = 0;
+  int culledRenderers = 0;
+};
+
+class GlRenderer {
+ public:
+  GlRenderer() = default;
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Compiles the shaders and makes the buffers; false (with a log line) when the context
+  // cannot run them.
+  bool Init(bool gles = false);
+  void Shutdown();
+  bool ready() const { return ready_; }
+
+  // Draws the scene seen by Camera::main() (sky colour only without a camera) and the UI.
+  // viewport: x, y, width, height in framebuffer pixels, origin bottom left.
+  void Render(const UIDrawList* ui, const glm::ivec4& viewport);
+
+  // The pixels of the last rendered viewport, RGBA, rows from the top.
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
+  // The same pixels written as a PNG file; false (with a log line) on failure.
+  bool SavePng(const std::string& path) const;
+
+  const RenderStats& stats() const { return stats_; }
+  const RenderBatcher& batcher() const { return batcher_; }
+
+ private:
+  struct Texture {
+    unsigned id = 0;
+    uint32_t version = 0;
+  };
+  unsigned TextureFor(uint32_t image);
+  void DrawMeshes(const std::vector<MeshGpuVertex>& verts);
+  void DrawSky();
+  void DrawFx();
+  void DrawUi(const UIDrawList& ui);
+  void SetFogUniforms(unsigned program);
+
+  bool ready_ = false;
+  unsigned meshProgram_ = 0, skyProgram_ = 0, fxProgram_ = 0, uiProgram_ = 0;
+  unsigned meshVao_ = 0, meshVbo_ = 0, fxVao_ = 0, fxVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, skyVao_ = 0;
+  size_t meshVboSize_ = 0, fxVboSize_ = 0, uiVboSize_ = 0, uiIboSize_ = 0;
+  unsigned whiteTexture_ = 0;
+  std::vector<Texture> textures_;  // by image id
+  glm::ivec4 viewport_{0};
+  RenderBatcher batcher_;
+  RenderStats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,199 @@
+#pragma once
+// Shader bodies for the renderer. They are written for both desktop GL 3.3 core and GLES 3.0:
+// the renderer puts "#version 330 core" or "#version 300 es" plus default precisions in
+// front. Keep them small: under a software rasteriser every fragment instruction counts.
+namespace engine::shaders {
+
+// Lit, flat-shaded meshes. Lighting runs per vertex (every triangle has its own face normal,
+// so per-vertex lighting is flat shading); fragments add the surface pattern and fog.
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aParams;
+layout(location = 4) in vec2 aUV;
+uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+out vec4 vColor;
+out vec3 vWorld;
+out vec2 vUV;
+out vec2 vPattern;
+void main() {
+  vec3 n = normalize(aNormal.xyz);
+  vec3 toCam = normalize(uCamPos - aPos);
+  float ice = aParams.y;
+  vec3 base = mix(aColor.rgb, vec3(0.80, 0.92, 1.0), ice * 0.7);
+  float ndl = max(dot(n, uToLight), 0.0);
+  vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+  vec3 lit = base * (amb + uLightColor * ndl);
+  float gloss = aParams.w + ice * 0.6;
+  if (gloss > 0.0) {
+    vec3 h = normalize(uToLight + toCam);
+    lit += uLightColor * pow(max(dot(n, h), 0.0), 24.0) * gloss;
+  }
+  float rim = 1.0 - max(dot(n, toCam), 0.0);
+  lit += vec3(0.55, 0.8, 1.0) * (ice * rim * rim * 0.6);
+  vColor = vec4(mix(lit, base, aParams.x), aColor.a);
+  vWorld = aPos;
+  vUV = aUV;
+  vPattern = vec2(aParams.z, aNormal.w * 127.0);
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kFogFunction = R"(
+uniform vec3 uFogColor;
+uniform vec4 uFog;
+uniform vec3 uCamPosF;
+float FogFactor(vec3 world) {
+  float d = distance(world, uCamPosF);
+  float f = uFog.x < 0.5 ? clamp((uFog.z - d) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0) : exp(-uFog.z * d);
+  return mix(1.0, f, uFog.w);
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec4 vColor;
+in vec3 vWorld;
+in vec2 vUV;
+in vec2 vPattern;
+layout(location = 0) out vec4 oColor;
+void main() {
+  vec3 c = vColor.rgb;
+  if (vPattern.x > 0.0) {
+    if (vPattern.y < 1.5) {
+      float s = sin((vUV.x * 3.0 + vUV.y * 2.0) * 9.0 + sin(vUV.y * 17.0 + vUV.x * 5.0) * 2.5);
+      float e = smoothstep(0.7, 1.0, s);
+      c = mix(c + vec3(0.08, 0.12, 0.25), vec3(0.8, 0.95, 1.0), e) ;
+    } else if (vPattern.y < 2.5) {
+      float w = sin(vWorld.x * 1.7 + vUV.x * 6.2832) * sin(vWorld.z * 1.3 + vUV.y * 6.2832);
+      c += vec3(0.10, 0.12, 0.12) * smoothstep(0.55, 1.0, w) * vPattern.x;
+    } else {
+      vec2 f = floor(vWorld.xz * 0.5);
+      c *= 1.0 - 0.06 * mod(f.x + f.y, 2.0) * vPattern.x;
+    }
+  }
+  oColor = vec4(mix(uFogColor, c, FogFactor(vWorld)), vColor.a);
+}
+)";
+
+// The sky: one triangle covering the screen at the far plane; the view ray is linear in
+// screen space, so it is interpolated and normalised per fragment.
+inline constexpr const char* kSkyVertex = R"(
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+uniform vec3 uCamForward;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vDir = uCamForward + p.x * uCamRight + p.y * uCamUp;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform vec4 uSun;
+uniform vec3 uToSun;
+uniform vec3 uFogColorSky;
+uniform float uFogAmount;
+layout(location = 0) out vec4 oColor;
+void main() {
+  vec3 d = normalize(vDir);
+  float h = d.y;
+  vec3 c = h > 0.0 ? mix(uHorizon, uTop, sqrt(h)) : mix(uHorizon, uBottom, sqrt(-h));
+  float s = max(dot(d, uToSun), 0.0);
+  c += uSun.rgb * (uSun.a * (pow(s, 12.0) * 0.35 + smoothstep(0.9985, 0.9992, s)));
+  c = mix(c, uFogColorSky, uFogAmount * (1.0 - smoothstep(0.0, 0.2, abs(h))));
+  oColor = vec4(c, 1.0);
+}
+)";
+
+// Effects: premultiplied-alpha quads (blob shadows, sprites, particles, bolts, world texts).
+inline constexpr const char* kFxVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aKind;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUV;
+out vec3 vWorld;
+flat out int vKind;
+void main() {
+  vColor = aColor;
+  vUV = aUV;
+  vWorld = aPos;
+  vKind = int(aKind.x * 255.0 + 0.5);
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kFxFragment = R"(
+in vec4 vColor;
+in vec2 vUV;
+in vec3 vWorld;
+flat in int vKind;
+uniform sampler2D uTex;
+layout(location = 0) out vec4 oColor;
+void main() {
+  vec4 c;
+  if (vKind == 0) {
+    vec4 t = texture(uTex, vUV);
+    c = vColor * vec4(t.rgb * t.a, t.a);
+  } else if (vKind == 1) {
+    float r = length(vUV * 2.0 - 1.0);
+    float a = clamp(1.0 - r, 0.0, 1.0);
+    c = vColor * (a * (2.0 - a));
+  } else if (vKind == 2) {
+    float r = length(vUV * 2.0 - 1.0);
+    c = vColor * (1.0 - smoothstep(0.3, 1.0, r));
+  } else if (vKind == 3) {
+    float x = abs(vUV.x);
+    float core = 1.0 - smoothstep(0.12, 0.3, x);
+    float glow = (1.0 - x) * (1.0 - x) * 0.6;
+    c = vec4(vColor.rgb * glow + vec3(core) * vColor.rgb * 1.5 + vec3(core * 0.5), vColor.a * core);
+  } else {
+    c = vColor * texture(uTex, vUV).a;
+  }
+  float f = FogFactor(vWorld);
+  c.rgb = mix(uFogColor * c.a, c.rgb, f);
+  oColor = c;
+}
+)";
+
+// The UI draw list: screen pixels, straight alpha.
+inline constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+uniform int uAlphaOnly;
+layout(location = 0) out vec4 oColor;
+void main() {
+  vec4 t = texture(uTex, vUV);
+  oColor = uAlphaOnly != 0 ? vec4(vColor.rgb, vColor.a * t.a) : vColor * t;
+}
+)";
+
+}  // namespace engine::shaders

@@ -1,0 +1,96 @@
+#pragma once
+// Turns the live render components into a few vertex streams for one frame, on the CPU and
+// without any GPU calls (so it is testable and measurable headless):
+//   opaque meshes      world-space triangles with their material baked into each vertex,
+//                      all in one stream (one draw call whatever the number of materials)
+//   transparent meshes the same, sorted far to near
+//   effects            premultiplied-alpha quads: blob shadows, sprites, particles, bolts,
+//                      world texts, split into batches only where the image changes
+// All buffers are reused from frame to frame; a steady scene allocates nothing.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+class Camera;
+class MeshRenderer;
+
+struct MeshGpuVertex {
+  glm::vec3 position;
+  int8_t normal[4];    // xyz unit normal * 127, w the pattern kind
+  uint8_t color[4];    // vertex colour * material colour, RGBA
+  uint8_t params[4];   // emission, ice level, pattern strength, glossiness (0..255)
+  glm::vec2 uv;        // pattern coordinates, scale and offset applied
+};
+static_assert(sizeof(MeshGpuVertex) == 32, "packed for the vertex layout");
+
+enum class FxKind : uint8_t { Image = 0, Disc = 1, Shadow = 2, Bolt = 3, Glyph = 4 };
+
+struct FxGpuVertex {
+  glm::vec3 position;
+  glm::vec2 uv;
+  uint32_t color;  // premultiplied RGBA8; alpha 0 with colour adds light
+  uint8_t kind;
+  uint8_t pad[3];
+};
+static_assert(sizeof(FxGpuVertex) == 28, "packed for the vertex layout");
+
+struct FxBatch {
+  uint32_t firstVertex = 0;
+  uint32_t vertexCount = 0;
+  uint32_t image = 0;  // ImageRegistry id, 0 none
+};
+
+struct FrameParams {
+  bool hasCamera = false;
+  glm::mat4 viewProj{1.0f};
+  glm::vec3 cameraPosition{0.0f};
+  glm::vec3 cameraRight{1, 0, 0}, cameraUp{0, 1, 0}, cameraForward{0, 0, 1};
+  float tanHalfFovX = 0.5f, tanHalfFovY = 0.5f;
+  glm::vec3 toLight{0.3f, 0.8f, -0.5f};  // unit vector toward the sun
+  glm::vec3 lightColor{1.0f};
+  glm::vec3 ambientSky{0.5f}, ambientGround{0.3f};
+  glm::vec4 skyTop{0}, skyHorizon{0}, skyBottom{0}, sunColor{0};
+  glm::vec4 fogColor{0};
+  glm::vec4 fog{0};  // mode (0 linear, 1 exp), start, end or density, enabled
+};
+
+class RenderBatcher {
+ public:
+  void Build(const Camera* camera);
+
+  const FrameParams& frame() const { return frame_; }
+  const std::vector<MeshGpuVertex>& opaque() const { return opaque_; }
+  const std::vector<MeshGpuVertex>& transparent() const { return transparent_; }
+  const std::vector<FxGpuVertex>& fx() const { return fx_; }
+  const std::vector<FxBatch>& fxBatches() const { return fxBatches_; }
+  int visibleRenderers() const { return visible_; }
+  int culledRenderers() const { return culled_; }
+
+ private:
+  void SetupFrame(const Camera& camera);
+  bool Visible(const glm::mat4& world, const MeshRenderer& r) const;
+  void AppendMesh(MeshRenderer& r, const glm::mat4& world, std::vector<MeshGpuVertex>& out);
+  void AddShadow(MeshRenderer& r, const glm::mat4& world);
+  void AddSprites();
+  void AddParticles();
+  void AddBolts();
+  void AddTexts();
+  void Quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, uint32_t color,
+            FxKind kind, uint32_t image = 0, glm::vec2 uvMin = {0, 0}, glm::vec2 uvMax = {1, 1});
+
+  FrameParams frame_;
+  glm::vec4 planes_[6];
+  std::vector<MeshGpuVertex> opaque_, transparent_;
+  std::vector<FxGpuVertex> fx_;
+  std::vector<FxBatch> fxBatches_;
+  std::vector<std::pair<float, MeshRenderer*>> transparentOrder_;
+  std::vector<std::pair<float, const void*>> order_;
+  std::vector<std::pair<MeshRenderer*, glm::mat4>> shadowCasters_;
+  int visible_ = 0, culled_ = 0;
+};
+
+}  // namespace engine

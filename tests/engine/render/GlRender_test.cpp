@@ -1,0 +1,143 @@
+// Renders a tiny scene through the real window and GL renderer and checks where colours land.
+// Runs under Xvfb, or with SDL's offscreen (EGL) driver when there is no display; skips when
+// no GL 3.3 context can be created at all.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <stb_image.h>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/UIDrawList.h"
+
+namespace {
+using namespace engine;
+
+struct Rgb {
+  int r, g, b;
+};
+
+class GlRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowOptions o;
+    o.width = 180;
+    o.height = 320;
+    o.imgui = false;
+    o.vsync = false;
+    o.resizable = false;
+    if (!window.Open(o)) GTEST_SKIP() << "no GL context: " << window.error();
+    ASSERT_TRUE(renderer.Init(window.isGles()));
+    RenderSettings::Reset();
+  }
+  void TearDown() override {
+    renderer.Shutdown();
+    window.Close();
+    Screen::width = 720;
+    Screen::height = 1280;
+    RenderSettings::Reset();
+  }
+  Rgb At(const std::vector<uint8_t>& px, int w, int h, float fx, float fy) {  // fy from the top
+    const int x = static_cast<int>(fx * static_cast<float>(w - 1));
+    const int y = static_cast<int>(fy * static_cast<float>(h - 1));
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+    return {px[i], px[i + 1], px[i + 2]};
+  }
+  void BuildScene(Scene& scene) {
+    auto* cam = scene.CreateObject("Camera");
+    cam->transform().SetPosition({0, 3, -8});
+    cam->transform().LookAt({0, 1, 0});
+    cam->AddComponent<Camera>();
+    auto* sun = scene.CreateObject("Sun");
+    sun->transform().SetEulerAngles({50, -30, 0});
+    sun->AddComponent<Light>();
+    auto* ground = scene.CreateObject("Ground");
+    ground->transform().SetLocalScale({6, 1, 6});
+    ground->AddComponent<MeshRenderer>(Mesh::Plane(), Material::Create("Grass", {0.35f, 0.7f, 0.3f, 1}));
+    auto* box = scene.CreateObject("Box");
+    box->transform().SetPosition({0, 1, 0});
+    box->transform().SetLocalScale({2, 2, 2});
+    box->AddComponent<MeshRenderer>(Mesh::Box(), Material::Create("Red", {0.9f, 0.1f, 0.1f, 1}))->castShadows = true;
+  }
+  Window window;
+  GlRenderer renderer;
+};
+
+TEST_F(GlRenderTest, SkyGroundAndBoxLandWhereTheyBelong) {
+  Scene scene;
+  BuildScene(scene);
+  // A UI quad in the bottom-left corner, white.
+  UIDrawList ui;
+  ui.vertices = {{{0, 0}, {0, 0}, 0xFFFFFFFFu}, {{20, 0}, {1, 0}, 0xFFFFFFFFu}, {{20, 20}, {1, 1}, 0xFFFFFFFFu},
+                 {{0, 20}, {0, 1}, 0xFFFFFFFFu}};
+  ui.indices = {0, 1, 2, 0, 2, 3};
+  ui.commands.push_back({0, false, {0, 0, 0, 0}, 0, 6});
+  scene.Tick(1.0f / 60.0f);
+  window.Render(renderer, &ui);
+  EXPECT_EQ(Screen::width, 180);
+  EXPECT_EQ(Screen::height, 320);
+
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(renderer.ReadPixels(px, w, h));
+  ASSERT_EQ(w, 180);
+  ASSERT_EQ(h, 320);
+  const Rgb sky = At(px, w, h, 0.5f, 0.03f), ground = At(px, w, h, 0.5f, 0.95f), box = At(px, w, h, 0.5f, 0.5f);
+  const Rgb corner = At(px, w, h, 0.03f, 0.98f);
+  EXPECT_GT(sky.b, sky.r + 40) << sky.r << "," << sky.g << "," << sky.b;
+  EXPECT_GT(ground.g, ground.r + 20) << ground.r << "," << ground.g << "," << ground.b;
+  EXPECT_GT(ground.g, ground.b + 20);
+  EXPECT_GT(box.r, box.g + 60) << box.r << "," << box.g << "," << box.b;
+  EXPECT_GT(box.r, box.b + 60);
+  EXPECT_GT(corner.r + corner.g + corner.b, 3 * 250);  // the UI quad
+  EXPECT_LE(renderer.stats().drawCalls, 6);
+
+  // Screenshot to PNG, read back.
+  const auto path = std::filesystem::temp_directory_path() / "quiver-render-test.png";
+  ASSERT_TRUE(window.SaveScreenshot(path.string(), renderer));
+  int pw = 0, ph = 0, n = 0;
+  unsigned char* png = stbi_load(path.string().c_str(), &pw, &ph, &n, 4);
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(pw, 180);
+  EXPECT_EQ(ph, 320);
+  const size_t mid = (static_cast<size_t>(ph / 2) * static_cast<size_t>(pw) + static_cast<size_t>(pw / 2)) * 4;
+  EXPECT_GT(png[mid], png[mid + 1] + 60);
+  stbi_image_free(png);
+  std::filesystem::remove(path);
+}
+
+TEST_F(GlRenderTest, FogAndNightSkyChangeTheFrame) {
+  Scene scene;
+  BuildScene(scene);
+  auto night = Material::Create("NightSky");
+  night->SetColor("_TopColor", {0.02f, 0.03f, 0.1f, 1});
+  night->SetColor("_HorizonColor", {0.1f, 0.1f, 0.25f, 1});
+  night->SetColor("_BottomColor", {0.05f, 0.05f, 0.1f, 1});
+  RenderSettings::skybox = night;
+  RenderSettings::fogColor = {0.1f, 0.1f, 0.25f, 1};
+  RenderSettings::fogStartDistance = 0.0f;
+  RenderSettings::fogEndDistance = 1.0f;  // everything fully fogged
+  scene.Tick(1.0f / 60.0f);
+  window.Render(renderer, nullptr);
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(renderer.ReadPixels(px, w, h));
+  const Rgb sky = At(px, w, h, 0.5f, 0.03f), box = At(px, w, h, 0.5f, 0.5f);
+  EXPECT_LT(sky.r + sky.g + sky.b, 3 * 60);
+  EXPECT_NEAR(box.r, 26, 3);  // the fog colour
+  EXPECT_NEAR(box.b, 64, 3);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderBatcher.h"
+
+namespace {
+using engine::Material;
+using engine::Mesh;
+using engine::MeshRenderer;
+
+TEST(MaterialTest, NamedPropertiesDriveTheLook) {
+  auto m = Material::Create("Enemy", {0.2f, 0.6f, 0.3f, 1.0f});
+  m->SetFloat("ice_level", 0.5f);
+  EXPECT_FLOAT_EQ(m->iceLevel, 0.5f);
+  EXPECT_FLOAT_EQ(m->GetFloat("ice_level"), 0.5f);
+  m->SetColor("_BaseColor", {1, 1, 1, 1});
+  EXPECT_EQ(m->color, glm::vec4(1.0f));
+  EXPECT_EQ(m->GetColor("_Color"), glm::vec4(1.0f));
+  // Unknown names keep their values so custom tweens work.
+  EXPECT_FALSE(m->HasProperty("_Dissolve"));
+  m->SetFloat("_Dissolve", 0.25f);
+  m->SetFloat("_Dissolve", 0.75f);
+  EXPECT_TRUE(m->HasProperty("_Dissolve"));
+  EXPECT_FLOAT_EQ(m->GetFloat("_Dissolve"), 0.75f);
+  EXPECT_FLOAT_EQ(m->GetFloat("_Missing"), 0.0f);
+  // The electric pattern shows only while the offset is away from zero (a shock).
+  EXPECT_EQ(m->patternStrength(), 0.0f);
+  m->SetTextureOffset({0.3f, 0.3f});
+  EXPECT_EQ(m->patternStrength(), 1.0f);
+  m->SetTextureOffset({0.0f, 0.0f});
+  EXPECT_EQ(m->patternStrength(), 0.0f);
+}
+
+TEST(MaterialTest, RendererCopiesAMaterialBeforeChangingIt) {
+  engine::Scene scene;
+  auto shared = Material::Create("Skin", {1, 0, 0, 1});
+  auto* a = scene.CreateObject("A")->AddComponent<MeshRenderer>(Mesh::Box(), shared);
+  auto* b = scene.CreateObject("B")->AddComponent<MeshRenderer>(Mesh::Box(), shared);
+  a->material()->SetFloat("ice_level", 1.0f);
+  EXPECT_EQ(shared->iceLevel, 0.0f);
+  EXPECT_EQ(b->sharedMaterial(), shared);
+  EXPECT_NE(a->sharedMaterial(), shared);
+  EXPECT_EQ(a->material(), a->material());  // one copy, kept
+  // A copy of a renderer shares the (copied) material until it asks for its own.
+  auto* c = scene.Instantiate(*a->gameObject())->GetComponent<MeshRenderer>();
+  EXPECT_EQ(c->sharedMaterial(), a->sharedMaterial());
+  c->material()->SetColor("_BaseColor", {0, 0, 1, 1});
+  EXPECT_EQ(a->sharedMaterial()->color, glm::vec4(1, 0, 0, 1));
+  // Assigning a material drops the private copy.
+  a->SetMaterial(shared);
+  EXPECT_EQ(a->sharedMaterial(), shared);
+}
+
+TEST(MeshTest, PrimitivesAreClosedAndFaceOutward) {
+  struct Case {
+    const char* name;
+    engine::MeshPtr mesh;
+    glm::vec3 centre;
+    glm::vec3 size;
+  } cases[] = {
+      {"box", Mesh::Box(), {0, 0, 0}, {1, 1, 1}},
+      {"sphere", Mesh::Sphere(), {0, 0, 0}, {1, 1, 1}},
+      {"capsule", Mesh::Capsule(), {0, 0, 0}, {1, 2, 1}},
+      {"cylinder", Mesh::Cylinder(), {0, 0, 0}, {1, 2, 1}},
+      {"cone", Mesh::Cone(), {0, 0.25f, 0}, {1, 1, 1}},
+      {"icosphere", Mesh::CreateIcosphere(0.5f, 1), {0, 0, 0}, {1, 1, 1}},
+      {"rock", Mesh::CreateIcosphere(0.5f, 1, 0.2f, 7), {0, 0, 0}, {1.2f, 1.2f, 1.2f}},
+      {"even capsule", Mesh::CreateCapsule(0.5f, 2.0f, 8), {0, 0, 0}, {1, 2, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.mesh->vertices.size() % 3, 0u);
+    ASSERT_GT(c.mesh->triangleCount(), 4u);
+    const glm::vec3 extent = c.mesh->boundsMax - c.mesh->boundsMin;
+    for (int k = 0; k < 3; ++k) EXPECT_LE(extent[k], c.size[k] + 1e-3f);
+    glm::vec3 areaSum(0.0f);  // a closed surface's oriented areas cancel
+    for (size_t i = 0; i < c.mesh->vertices.size(); i += 3) {
+      const auto& a = c.mesh->vertices[i];
+      const auto& b = c.mesh->vertices[i + 1];
+      const auto& d = c.mesh->vertices[i + 2];
+      const glm::vec3 cross = glm::cross(b.position - a.position, d.position - a.position);
+      areaSum += cross;
+      // The winding agrees with the stored normal (the renderer culls by winding)...
+      EXPECT_GT(glm::dot(cross, a.normal), 0.0f);
+      // ...and the normal points away from the inside.
+      const glm::vec3 mid = (a.position + b.position + d.position) / 3.0f;
+      EXPECT_GT(glm::dot(a.normal, mid - c.centre), 0.0f) << "triangle " << i / 3;
+    }
+    EXPECT_LT(glm::length(areaSum), 1e-3f);
+  }
+}
+
+TEST(RenderBatcherTest, BakesMaterialsCullsAndSortsTransparency) {
+  engine::Screen::width = 720;
+  engine::Screen::height = 1280;
+  engine::Scene scene;
+  auto* camObj = scene.CreateObject("Camera");
+  auto* cam = camObj->AddComponent<engine::Camera>();
+  auto red = Material::Create("Red", {1, 0, 0, 1});
+  auto* box = scene.CreateObject("Box")->AddComponent<MeshRenderer>(Mesh::Box(), red);
+  box->transform().SetPosition({0, 0, 5});
+  scene.CreateObject("Behind")->AddComponent<MeshRenderer>(Mesh::Box(), red)->transform().SetPosition({0, 0, -5});
+  auto glass = Material::Create("Glass", {1, 1, 1, 0.5f});
+  auto* nearGlass = scene.CreateObject("Near")->AddComponent<MeshRenderer>(Mesh::Quad(), glass);
+  nearGlass->transform().SetPosition({0, 0, 3});
+  auto* farGlass = scene.CreateObject("Far")->AddComponent<MeshRenderer>(Mesh::Quad(), glass);
+  farGlass->transform().SetPosition({0, 0, 20});
+
+  engine::RenderBatcher batcher;
+  batcher.Build(cam);
+  EXPECT_EQ(batcher.culledRenderers(), 1);
+  ASSERT_EQ(batcher.opaque().size(), Mesh::Box()->vertices.size());
+  EXPECT_EQ(batcher.opaque()[0].color[0], 255);
+  EXPECT_EQ(batcher.opaque()[0].color[1], 0);
+  EXPECT_NEAR(batcher.opaque()[0].position.z, 5.0f, 0.51f);
+  ASSERT_EQ(batcher.transparent().size(), 12u);
+  EXPECT_NEAR(batcher.transparent().front().position.z, 20.0f, 1e-4f);  // far first
+  EXPECT_NEAR(batcher.transparent().back().position.z, 3.0f, 1e-4f);
+
+  // Cached vertices follow material and transform changes.
+  red->SetColor("_BaseColor", {0, 1, 0, 1});
+  red->SetFloat("ice_level", 1.0f);
+  box->transform().SetPosition({0, 0, 8});
+  batcher.Build(cam);
+  ASSERT_EQ(batcher.opaque().size(), Mesh::Box()->vertices.size());
+  EXPECT_EQ(batcher.opaque()[0].color[0], 0);
+  EXPECT_EQ(batcher.opaque()[0].color[1], 255);
+  EXPECT_EQ(batcher.opaque()[0].params[1], 255);
+  EXPECT_NEAR(batcher.opaque()[0].position.z, 8.0f, 0.51f);
+
+  // Disabled renderers and inactive objects draw nothing.
+  box->SetEnabled(false);
+  batcher.Build(cam);
+  EXPECT_TRUE(batcher.opaque().empty());
+}
+
+}  // namespace
