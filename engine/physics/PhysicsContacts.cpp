@@ -1,0 +1,221 @@
+// Contact bookkeeping of the physics world: the sweep of fast movers, the touching pairs after
+// each step, and the delivery of their changes (order documented in PhysicsWorld.h).
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsCallbacks.h"
+#include "engine/physics/PhysicsImpl.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+bool KeyLess(const ContactPair& x, const ContactPair& y) {
+  if (x.a->serial != y.a->serial) return x.a->serial < y.a->serial;
+  return x.b->serial < y.b->serial;
+}
+bool SameKey(const ContactPair& x, const ContactPair& y) { return x.a == y.a && x.b == y.b; }
+
+ContactPair MakePair(ColliderEntry* e0, ColliderEntry* e1, const btVector3& point, const btVector3& normalOn1,
+                     const btVector3& v0, const btVector3& v1, float toi) {
+  ContactPair p;
+  p.toi = toi;
+  p.point = point;
+  if (e0->serial < e1->serial) {
+    p.a = e0;
+    p.b = e1;
+    p.normalOnB = normalOn1;
+    p.relativeVelocity = v0 - v1;
+  } else {
+    p.a = e1;
+    p.b = e0;
+    p.normalOnB = -normalOn1;
+    p.relativeVelocity = v1 - v0;
+  }
+  return p;
+}
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+  const PhysicsWorld::Impl* impl;
+  const BodyRec* self;
+  const ColliderEntry* me;
+  ColliderEntry* hit = nullptr;
+  btVector3 point{0, 0, 0};
+  btVector3 normal{0, 1, 0};
+
+  SweepCallback(const PhysicsWorld::Impl* i, const BodyRec* s, const ColliderEntry* m) : impl(i), self(s), me(m) {
+    m_collisionFilterGroup = static_cast<int>(LayerMask::Bit(s->layer));
+    m_collisionFilterMask = static_cast<int>(Physics::CollisionMask(s->layer));
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!(proxy->m_collisionFilterGroup & m_collisionFilterMask) ||
+        !(m_collisionFilterGroup & proxy->m_collisionFilterMask))
+      return false;
+    auto* b = static_cast<BodyRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+    return b && BodiesMayTouch(self, b);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    auto* b = static_cast<BodyRec*>(r.m_hitCollisionObject->getUserPointer());
+    const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    ColliderEntry* e = b ? ColliderAt(b, index) : nullptr;
+    if (!e || !e->c || impl->WasTouching(me, e)) return m_closestHitFraction;
+    if (r.m_hitFraction < m_closestHitFraction) {
+      m_closestHitFraction = r.m_hitFraction;
+      hit = e;
+      point = r.m_hitPointLocal;
+      normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                  : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    }
+    return r.m_hitFraction;
+  }
+};
+
+}  // namespace
+
+bool PhysicsWorld::Impl::WasTouching(const ColliderEntry* x, const ColliderEntry* y) const {
+  ContactPair probe;
+  probe.a = const_cast<ColliderEntry*>(x->serial < y->serial ? x : y);
+  probe.b = const_cast<ColliderEntry*>(x->serial < y->serial ? y : x);
+  return std::binary_search(prev.begin(), prev.end(), probe, KeyLess);
+}
+
+void PhysicsWorld::Impl::PurgePairs(ColliderEntry* e) {
+  auto gone = [e](const ContactPair& p) { return p.a == e || p.b == e; };
+  prev.erase(std::remove_if(prev.begin(), prev.end(), gone), prev.end());
+}
+
+void PhysicsWorld::Impl::Sweep() {
+  swept.clear();
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    BodyRec* b = bodies[i];
+    if (b->mode == BodyMode::Static || !b->inWorld || b->colliders.empty()) continue;
+    const btTransform& now = b->bt->getWorldTransform();
+    const float moved = (now.getOrigin() - b->prev.getOrigin()).length();
+    const bool continuous = b->rb && b->rb->rb->collisionDetectionMode == CollisionDetectionMode::Continuous;
+    if (moved <= b->sweepThreshold && !(continuous && moved > 1e-4f)) continue;
+    auto sweepOne = [&](const btCollisionShape* shape, const btTransform& local, ColliderEntry* e) {
+      if (!shape->isConvex() || !e->c) return;
+      SweepCallback cb(this, b, e);
+      world.convexSweepTest(static_cast<const btConvexShape*>(shape), b->prev * local, now * local, cb, 0.0f);
+      if (!cb.hit) return;
+      const btVector3 v0 = b->bt->getLinearVelocity();
+      const btVector3 v1 = cb.hit->body ? cb.hit->body->bt->getLinearVelocity() : btVector3(0, 0, 0);
+      swept.push_back(MakePair(cb.hit, e, cb.point, -cb.normal, v1, v0, cb.m_closestHitFraction));
+    };
+    if (b->shape->isCompound()) {
+      auto* compound = static_cast<btCompoundShape*>(b->shape.get());
+      for (int c = 0; c < compound->getNumChildShapes(); ++c)
+        sweepOne(compound->getChildShape(c), compound->getChildTransform(c), ColliderAt(b, c));
+    } else {
+      sweepOne(b->shape.get(), btTransform::getIdentity(), b->colliders[0]);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::GatherContacts() {
+  current.clear();
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    auto* b0 = static_cast<BodyRec*>(m->getBody0()->getUserPointer());
+    auto* b1 = static_cast<BodyRec*>(m->getBody1()->getUserPointer());
+    if (!b0 || !b1) continue;
+    for (int j = 0; j < points; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      if (pt.getDistance() >= 0.0f) continue;
+      ColliderEntry* e0 = ColliderAt(b0, pt.m_index0);
+      ColliderEntry* e1 = ColliderAt(b1, pt.m_index1);
+      if (!e0 || !e1 || e0 == e1 || !e0->c || !e1->c) continue;
+      // normalWorldOnB points from body 1 toward body 0.
+      current.push_back(MakePair(e0, e1, pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
+                                 b0->bt->getLinearVelocity(), b1->bt->getLinearVelocity(), 1.0f));
+    }
+  }
+  current.insert(current.end(), swept.begin(), swept.end());
+  std::sort(current.begin(), current.end(), [](const ContactPair& x, const ContactPair& y) {
+    if (!SameKey(x, y)) return KeyLess(x, y);
+    return x.toi < y.toi;
+  });
+  current.erase(std::unique(current.begin(), current.end(), SameKey), current.end());
+
+  exits.clear();
+  enters.clear();
+  size_t i = 0, k = 0;
+  while (i < prev.size() || k < current.size()) {
+    if (k >= current.size() || (i < prev.size() && KeyLess(prev[i], current[k]))) {
+      exits.push_back(prev[i++]);
+    } else if (i >= prev.size() || KeyLess(current[k], prev[i])) {
+      enters.push_back(current[k++]);
+    } else {
+      ++i;
+      ++k;
+    }
+  }
+  std::stable_sort(enters.begin(), enters.end(), [](const ContactPair& x, const ContactPair& y) {
+    if (x.toi != y.toi) return x.toi < y.toi;
+    return KeyLess(x, y);
+  });
+  prev.swap(current);
+}
+
+namespace {
+
+// Sends one event to the live callbacks of one side. Returns false once that side's collider
+// has left the world (its object may be gone: stop touching it).
+bool SendSide(ColliderEntry* self, ColliderEntry* other, bool enter, bool trigger, const Collision& record) {
+  SceneObject* objects[2] = {self->c->gameObject(), nullptr};
+  if (self->owner && self->owner->rb->gameObject() != objects[0]) objects[1] = self->owner->rb->gameObject();
+  for (SceneObject* obj : objects) {
+    if (!obj) continue;
+    for (size_t k = 0; k < obj->components().size(); ++k) {
+      auto* cb = dynamic_cast<PhysicsCallbacks*>(obj->components()[k].get());
+      if (!cb || !cb->isActiveAndEnabled()) continue;
+      if (!other->c) return false;
+      if (trigger) {
+        if (enter) cb->OnTriggerEnter(other->c);
+        else cb->OnTriggerExit(other->c);
+      } else {
+        if (enter) cb->OnCollisionEnter(record);
+        else cb->OnCollisionExit(record);
+      }
+      if (!self->c) return false;
+    }
+  }
+  return true;
+}
+
+void Dispatch(const ContactPair& p, bool enter) {
+  if (!p.a->c || !p.b->c) return;
+  const bool trigger = p.a->trigger || p.b->trigger;
+  Collision toA;
+  toA.collider = p.b->c;
+  toA.point = ToGlm(p.point);
+  toA.normal = ToGlm(p.normalOnB);
+  toA.relativeVelocity = ToGlm(p.relativeVelocity);
+  if (!SendSide(p.a, p.b, enter, trigger, toA)) return;
+  if (!p.a->c || !p.b->c) return;
+  Collision toB;
+  toB.collider = p.a->c;
+  toB.point = toA.point;
+  toB.normal = -toA.normal;
+  toB.relativeVelocity = -toA.relativeVelocity;
+  SendSide(p.b, p.a, enter, trigger, toB);
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::Deliver(PhysicsWorld&) {
+  delivering = true;
+  for (size_t i = 0; i < exits.size(); ++i) Dispatch(exits[i], false);
+  for (size_t i = 0; i < enters.size(); ++i) Dispatch(enters[i], true);
+  delivering = false;
+  exits.clear();
+  enters.clear();
+  graveyard.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+#include "engine/physics/Rigidbody.h"
+
+#include <cmath>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+Rigidbody::Rigidbody(const Rigidbody& other)
+    : Component(other),
+      drag(other.drag),
+      angularDrag(other.angularDrag),
+      collisionDetectionMode(other.collisionDetectionMode),
+      freezeRotation(other.freezeRotation),
+      isKinematic_(other.isKinematic_),
+      useGravity_(other.useGravity_),
+      mass_(other.mass_) {}
+
+void Rigidbody::OnEnable() {
+  if (Scene* s = scene()) s->System<PhysicsWorld>().Add(this);
+}
+
+void Rigidbody::OnDisable() {
+  if (world_) world_->Remove(this);
+}
+
+void Rigidbody::Touch() {
+  if (world_) world_->Touch(this);
+}
+
+void Rigidbody::SetKinematic(bool kinematic) {
+  if (isKinematic_ == kinematic) return;
+  isKinematic_ = kinematic;
+  if (kinematic) {
+    velocity_ = angularVelocity_ = pendingDv_ = pendingDw_ = pendingForce_ = pendingTorque_ = glm::vec3(0.0f);
+    velocitySet_ = angularVelocitySet_ = false;
+  }
+  Touch();
+}
+
+void Rigidbody::SetUseGravity(bool gravity) {
+  if (useGravity_ == gravity) return;
+  useGravity_ = gravity;
+  Touch();
+}
+
+void Rigidbody::SetMass(float kg) {
+  kg = kg > 1e-6f ? kg : 1e-6f;
+  if (mass_ == kg) return;
+  mass_ = kg;
+  Touch();
+}
+
+glm::vec3 Rigidbody::velocity() const { return world_ ? world_->Velocity(this, false) : velocity_ + pendingDv_; }
+glm::vec3 Rigidbody::angularVelocity() const {
+  return world_ ? world_->Velocity(this, true) : angularVelocity_ + pendingDw_;
+}
+
+void Rigidbody::SetVelocity(const glm::vec3& v) {
+  if (isKinematic_) return;
+  velocity_ = v;
+  pendingDv_ = glm::vec3(0.0f);
+  velocitySet_ = true;
+  if (world_) world_->ForwardRequests(this);
+}
+
+void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
+  if (isKinematic_) return;
+  angularVelocity_ = w;
+  pendingDw_ = glm::vec3(0.0f);
+  angularVelocitySet_ = true;
+  if (world_) world_->ForwardRequests(this);
+}
+
+void Rigidbody::AddForce(const glm::vec3& f, ForceMode mode) {
+  if (isKinematic_) return;
+  switch (mode) {
+    case ForceMode::Force: pendingForce_ += f; break;
+    case ForceMode::Acceleration: pendingForce_ += f * mass_; break;
+    case ForceMode::Impulse: pendingDv_ += f / mass_; break;
+    case ForceMode::VelocityChange: pendingDv_ += f; break;
+  }
+  if (world_) world_->ForwardRequests(this);
+}
+
+void Rigidbody::AddTorque(const glm::vec3& t, ForceMode mode) {
+  if (isKinematic_) return;
+  // Angular modes treat the body as a unit-inertia sphere for the instant kinds.
+  switch (mode) {
+    case ForceMode::Force: pendingTorque_ += t; break;
+    case ForceMode::Acceleration: pendingTorque_ += t * mass_; break;
+    case ForceMode::Impulse: pendingDw_ += t / mass_; break;
+    case ForceMode::VelocityChange: pendingDw_ += t; break;
+  }
+  if (world_) world_->ForwardRequests(this);
+}
+
+void Rigidbody::AddForceAtPosition(const glm::vec3& f, const glm::vec3& point, ForceMode mode) {
+  AddForce(f, mode);
+  const glm::vec3 arm = point - worldCenterOfMass();
+  AddTorque(glm::cross(arm, f), mode);
+}
+
+void Rigidbody::AddExplosionForce(float force, const glm::vec3& center, float radius, float upwardsModifier,
+                                  ForceMode mode) {
+  const glm::vec3 com = worldCenterOfMass();
+  glm::vec3 from = center;
+  from.y -= upwardsModifier;
+  glm::vec3 d = com - from;
+  const float dist = glm::length(com - center);
+  if (radius > 0.0f && dist > radius) return;
+  const float fade = radius > 0.0f ? 1.0f - dist / radius : 1.0f;
+  const float len = glm::length(d);
+  if (len < 1e-6f) d = glm::vec3(0, 1, 0);
+  else d /= len;
+  AddForce(d * force * fade, mode);
+}
+
+void Rigidbody::Sleep() {
+  sleepRequest_ = 1;
+  if (world_) world_->ForwardRequests(this);
+}
+
+void Rigidbody::WakeUp() {
+  sleepRequest_ = 2;
+  if (world_) world_->ForwardRequests(this);
+}
+
+bool Rigidbody::IsSleeping() const { return world_ ? world_->IsSleeping(this) : false; }
+
+glm::vec3 Rigidbody::worldCenterOfMass() const {
+  if (world_) return world_->CenterOfMass(this);
+  return gameObject() ? gameObject()->transform().position() : glm::vec3(0.0f);
+}
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+// A rigid body: kinematic (follows its transform every step; pushes dynamic bodies, ignores
+// forces) or dynamic (gravity, forces and contacts move it; its pose is written back to the
+// transform after every step). Either way its colliders report triggers and contacts.
+//
+// Switching isKinematic, useGravity or mass at run time takes effect before the next step or
+// query. Velocities and forces may be set at any time, also in the same frame as a switch to
+// dynamic: they are kept until the body is in the world and then applied.
+//
+// Units: mass kg, velocity m/s, angular velocity rad/s, force N, torque N m.
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class PhysicsWorld;
+
+enum class ForceMode {
+  Force,          // continuous force for one step: dv = F dt / m
+  Acceleration,   // continuous acceleration for one step: dv = a dt
+  Impulse,        // instant: dv = J / m
+  VelocityChange  // instant: dv
+};
+
+enum class CollisionDetectionMode {
+  Discrete,
+  Continuous  // swept against the world each step (fast movers such as arrows)
+};
+
+class Rigidbody : public Component {
+  ENGINE_COMPONENT(Rigidbody)
+ public:
+  Rigidbody() = default;
+  Rigidbody(const Rigidbody& other);
+
+  bool isKinematic() const { return isKinematic_; }
+  void SetKinematic(bool kinematic);
+  bool useGravity() const { return useGravity_; }
+  void SetUseGravity(bool gravity);
+  float mass() const { return mass_; }
+  void SetMass(float kg);
+
+  // Linear and angular damping per second (0 = none); drag d leaves exp(-d t) of the speed.
+  float drag = 0.0f;
+  float angularDrag = 0.05f;
+  CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
+  // Freezes rotation about all axes (the body still moves).
+  bool freezeRotation = false;
+
+  glm::vec3 velocity() const;
+  void SetVelocity(const glm::vec3& v);
+  glm::vec3 angularVelocity() const;
+  void SetAngularVelocity(const glm::vec3& w);
+
+  // Kinematic bodies ignore every force and velocity change.
+  void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
+  void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
+  void AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode = ForceMode::Force);
+  // A push away from center that fades linearly to zero at radius, as an impulse-like change
+  // of the given mode; upwardsModifier lifts the apparent centre below the body.
+  void AddExplosionForce(float force, const glm::vec3& center, float radius, float upwardsModifier = 0.0f,
+                         ForceMode mode = ForceMode::Force);
+
+  void Sleep();
+  void WakeUp();
+  bool IsSleeping() const;
+
+  // World-space centre of the body as simulated.
+  glm::vec3 worldCenterOfMass() const;
+  bool inWorld() const { return world_ != nullptr; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class PhysicsWorld;
+  void Touch();  // a mode field changed
+
+  bool isKinematic_ = false;
+  bool useGravity_ = true;
+  float mass_ = 1.0f;
+
+  // Requests kept until the body is built, or forwarded at once when it is.
+  glm::vec3 velocity_{0.0f};
+  glm::vec3 angularVelocity_{0.0f};
+  glm::vec3 pendingForce_{0.0f};   // N, for the next step
+  glm::vec3 pendingTorque_{0.0f};  // N m, for the next step
+  glm::vec3 pendingDv_{0.0f};
+  glm::vec3 pendingDw_{0.0f};
+  bool velocitySet_ = false;
+  bool angularVelocitySet_ = false;
+  int sleepRequest_ = 0;  // 1 sleep, 2 wake
+
+  PhysicsWorld* world_ = nullptr;
+  void* body_ = nullptr;  // the world's body record
+};
+
+}  // namespace engine
