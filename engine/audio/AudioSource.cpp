@@ -135,9 +135,12 @@ void AudioSource::Advance(float realSeconds) {
   }
   position_ += dt * params_.pitch;
   const float len = clip_->length();
-  if (position_ < len) return;
+  // Within half a sample of the end counts as the end, so float frame times land exactly.
+  const float end = len - 0.5f / static_cast<float>(clip_->sampleRate());
+  if (position_ < end) return;
   if (params_.loop && len > 0.0f) {
-    position_ = std::fmod(position_, len);
+    while (position_ >= end) position_ -= len;
+    position_ = std::max(0.0f, position_);
     return;
   }
   Stop();
