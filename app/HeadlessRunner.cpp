@@ -1,6 +1,7 @@
 #include "app/HeadlessRunner.h"
 
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -73,9 +74,11 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   engine::Log::SetConsoleEnabled(!options.consoleLogOff);
   engine::Log::SetConsoleLevel(options.consoleLevel);
 
-  // The trace is always on headless: conditions read run states and channel raises from it.
+  // Tracing costs a JSON record per event, so it is on only when something reads it: the trace
+  // file, or a scenario (its conditions read run states, channel raises and log lines).
   RunContext* ctx = nullptr;
-  TraceHookup hookup(ctx, writer);
+  std::optional<TraceHookup> hookup;
+  if (writer.isOpen() || hasScenario) hookup.emplace(ctx, writer);
 
   GameSession session;
   {

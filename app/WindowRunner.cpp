@@ -1,20 +1,98 @@
 #include "app/WindowRunner.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ostream>
+#include <thread>
 
+#include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
+#include "app/QuitSignals.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Window.h"
+#include "engine/render/GlRenderer.h"
 
 namespace app {
+namespace {
 
-int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
-  // TODO(window): open engine/platform/Window once it lands, build the scene through
-  // GameSession, and run the frame loop at engine::Time::targetFrameRate with the real frame
-  // time, rendering after each Tick; SIGINT/SIGTERM and closing the window both end in
-  // GameSession::Quit(). Until then the game runs headless.
-  err << "quiver: window mode not available yet; running headless\n";
+// The longest real frame the game is told about: after a stall (a breakpoint, a dragged
+// window) it slows down instead of jumping.
+constexpr float kMaxFrameTime = 0.25f;
+
+int FallBackToHeadless(const Options& options, std::ostream& out, std::ostream& err, const std::string& why) {
+  err << "quiver: " << why << "; running headless instead\n";
   Options headless = options;
   headless.headless = true;
   return RunHeadless(headless, out, err);
+}
+
+}  // namespace
+
+int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
+  if (!options.scenarioFile.empty() || !options.traceFile.empty()) {
+    err << "quiver: --scenario and --trace need --headless\n";
+    return kExitBadInput;
+  }
+  engine::Log::SetConsoleEnabled(!options.consoleLogOff);
+  engine::Log::SetConsoleLevel(options.consoleLevel);
+
+  engine::Window window;
+  if (!window.Open()) return FallBackToHeadless(options, out, err, "cannot open a window (" + window.error() + ")");
+  engine::GlRenderer renderer;
+  if (!renderer.Init(window.isGles())) {
+    window.Close();
+    return FallBackToHeadless(options, out, err, "cannot start the renderer");
+  }
+
+  GameSession session;
+  std::string error;
+  const std::string dataDir = options.dataDir.empty() ? engine::Platform::DefaultDataDir() : options.dataDir;
+  if (!session.Begin(dataDir, options.seed, nullptr, error)) {
+    err << "quiver: " << error << "\n";
+    return kExitBadInput;
+  }
+  bool closed = false;
+  window.onPause = [] { engine::Platform::Pause(true); };
+  window.onResume = [] { engine::Platform::Pause(false); };
+  window.onQuit = [&closed] { closed = true; };
+  engine::Platform::urlOpener = [](const std::string& url) { engine::Window::OpenURL(url); };
+  QuitSignals::Reset();
+  QuitSignals::Install();
+
+  engine::Scene& scene = session.BuildScene();
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  while (!closed && !QuitSignals::received()) {
+    if (!window.PollEvents()) break;
+    const Clock::time_point frameStart = Clock::now();
+    const float dt = std::clamp(std::chrono::duration<float>(frameStart - last).count(), 0.0f, kMaxFrameTime);
+    last = frameStart;
+
+    window.BeginFrame();
+    scene.Tick(dt);
+    // TODO(ui): pass the UI system's draw list once the canvas produces one.
+    window.Render(renderer, nullptr);
+    window.Present(&renderer);
+    if (options.frames && engine::Time::frameCount >= *options.frames) break;
+
+    // Vsync normally paces the loop; without it, hold the target frame rate ourselves.
+    const int fps = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
+    std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(1.0 / fps)));
+  }
+
+  session.Quit();
+  const int64_t frames = engine::Time::frameCount;
+  QuitSignals::Uninstall();
+  session.End();
+  engine::Platform::urlOpener = nullptr;
+  renderer.Shutdown();
+  window.Close();
+  out << "quiver: played " << frames << " frames; progress saved in " << dataDir << "\n";
+  return kExitOk;
 }
 
 }  // namespace app

@@ -136,6 +136,21 @@ TEST(QuiverBinary, DataFolderIsCreatedAndHoldsStoreAndLog) {
   EXPECT_FALSE(prefs2.is_object() && prefs2.contains("StoredData"));
 }
 
+TEST(QuiverBinary, WindowModePlaysFramesAndQuits) {
+  // Under ./test there is a virtual display; where no window can be had the game says so and
+  // runs headless. Either way it plays, quits with 0 and uses the data folder it was given.
+  const auto dir = ScratchDir("window");
+  const auto data = dir / "data";
+  const auto r = RunQuiver("--frames 5 --log-level warning --data-dir '" + data.string() + "'", dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const bool windowed = r.out.find("played 5 frames") != std::string::npos;
+  const bool fellBack = r.err.find("running headless instead") != std::string::npos;
+  EXPECT_TRUE(windowed || fellBack) << r.out << r.err;
+  EXPECT_TRUE(std::filesystem::exists(data / "quiver.log"));
+  // A scenario is headless only.
+  EXPECT_EQ(RunQuiver("--scenario '" + (dir / "stdout.txt").string() + "'", dir).exitCode, 2);
+}
+
 TEST(QuiverBinary, TerminateSignalQuitsCleanly) {
   const auto dir = ScratchDir("signal");
   const std::string trace = (dir / "trace.jsonl").string();
