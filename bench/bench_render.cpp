@@ -54,7 +54,7 @@ void BuildLevel(Level& level) {
   sun->transform().SetEulerAngles({45, -35, 0});
   sun->AddComponent<Light>();
   auto grass = Material::Create("Grass", {0.42f, 0.74f, 0.32f, 1});
-  grass->pattern = MaterialPattern::Checker;
+  grass->pattern = MaterialPattern::None;
   auto path = Material::Create("Path", {0.85f, 0.72f, 0.5f, 1});
   auto rock = Material::Create("Rock", {0.6f, 0.6f, 0.65f, 1});
   auto skin = Material::Create("Skin", {0.9f, 0.5f, 0.35f, 1});

@@ -245,10 +245,12 @@ void Window::BeginFrame() {
 void Window::Render(GlRenderer& renderer, const UIDrawList* ui) {
   if (!window_) return;
   const glm::ivec2 d = drawableSize();
-  glViewport(0, 0, d.x, d.y);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);  // the letterbox bars
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (viewport_.z != d.x || viewport_.w != d.y) {
+    glViewport(0, 0, d.x, d.y);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);  // the letterbox bars
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   renderer.Render(ui, viewport_);
   if (imgui_) {
     BeginFrame();

@@ -42,9 +42,9 @@ GLuint Compile(GLenum type, bool gles, const char* prelude, const char* body, co
   return s;
 }
 
-GLuint Link(bool gles, const char* vs, const char* fsPrelude, const char* fs, const char* name) {
-  GLuint v = Compile(GL_VERTEX_SHADER, gles, nullptr, vs, name);
-  GLuint f = Compile(GL_FRAGMENT_SHADER, gles, fsPrelude, fs, name);
+GLuint Link(bool gles, const char* vsPrelude, const char* vs, const char* fs, const char* name) {
+  GLuint v = Compile(GL_VERTEX_SHADER, gles, vsPrelude, vs, name);
+  GLuint f = Compile(GL_FRAGMENT_SHADER, gles, nullptr, fs, name);
   if (!v || !f) {
     if (v) glDeleteShader(v);
     if (f) glDeleteShader(f);
@@ -95,11 +95,12 @@ GlRenderer::~GlRenderer() { Shutdown(); }
 
 bool GlRenderer::Init(bool gles) {
   Shutdown();
-  meshProgram_ = Link(gles, shaders::kMeshVertex, shaders::kFogFunction, shaders::kMeshFragment, "mesh");
-  skyProgram_ = Link(gles, shaders::kSkyVertex, nullptr, shaders::kSkyFragment, "sky");
-  fxProgram_ = Link(gles, shaders::kFxVertex, shaders::kFogFunction, shaders::kFxFragment, "effects");
-  uiProgram_ = Link(gles, shaders::kUiVertex, nullptr, shaders::kUiFragment, "ui");
-  if (!meshProgram_ || !skyProgram_ || !fxProgram_ || !uiProgram_) {
+  meshProgram_ = Link(gles, shaders::kFogFunction, shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
+  patternProgram_ = Link(gles, shaders::kFogFunction, shaders::kMeshVertex, shaders::kPatternFragment, "pattern");
+  skyProgram_ = Link(gles, nullptr, shaders::kSkyVertex, shaders::kSkyFragment, "sky");
+  fxProgram_ = Link(gles, shaders::kFogFunction, shaders::kFxVertex, shaders::kFxFragment, "effects");
+  uiProgram_ = Link(gles, nullptr, shaders::kUiVertex, shaders::kUiFragment, "ui");
+  if (!meshProgram_ || !patternProgram_ || !skyProgram_ || !fxProgram_ || !uiProgram_) {
     Shutdown();
     return false;
   }
@@ -162,8 +163,8 @@ bool GlRenderer::Init(bool gles) {
 }
 
 void GlRenderer::Shutdown() {
-  if (!meshProgram_ && !skyProgram_ && !fxProgram_ && !uiProgram_ && !meshVao_) return;
-  for (GLuint* p : {&meshProgram_, &skyProgram_, &fxProgram_, &uiProgram_})
+  if (!meshProgram_ && !patternProgram_ && !skyProgram_ && !fxProgram_ && !uiProgram_ && !meshVao_) return;
+  for (GLuint* p : {&meshProgram_, &patternProgram_, &skyProgram_, &fxProgram_, &uiProgram_})
     if (*p) {
       glDeleteProgram(*p);
       *p = 0;
@@ -196,13 +197,14 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
   glEnable(GL_SCISSOR_TEST);
   glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+  batcher_.Build(Camera::main());
+  // With a camera the sky covers every pixel the scene leaves, so only depth needs clearing.
   const glm::vec4 clear = RenderSettings::HorizonColor();
   glClearColor(clear.r, clear.g, clear.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClear(batcher_.frame().hasCamera ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
 
-  batcher_.Build(Camera::main());
   stats_.visibleRenderers = batcher_.visibleRenderers();
   stats_.culledRenderers = batcher_.culledRenderers();
   if (batcher_.frame().hasCamera) {
@@ -213,12 +215,13 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // left-handed world: faces wind clockwise seen from outside
     glDisable(GL_BLEND);
-    DrawMeshes(batcher_.opaque());
+    DrawMeshes(batcher_.opaque(), meshProgram_);
+    DrawMeshes(batcher_.opaquePatterned(), patternProgram_);
     DrawSky();
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    DrawMeshes(batcher_.transparent());
+    DrawMeshes(batcher_.transparent(), patternProgram_);
     glDisable(GL_CULL_FACE);
     DrawFx();
     glDepthMask(GL_TRUE);
@@ -240,17 +243,17 @@ void GlRenderer::SetFogUniforms(GLuint p) {
   SetVec3(p, "uCamPosF", f.cameraPosition);
 }
 
-void GlRenderer::DrawMeshes(const std::vector<MeshGpuVertex>& verts) {
+void GlRenderer::DrawMeshes(const std::vector<MeshGpuVertex>& verts, GLuint program) {
   if (verts.empty()) return;
   const FrameParams& f = batcher_.frame();
-  glUseProgram(meshProgram_);
-  glUniformMatrix4fv(U(meshProgram_, "uViewProj"), 1, GL_FALSE, &f.viewProj[0][0]);
-  SetVec3(meshProgram_, "uCamPos", f.cameraPosition);
-  SetVec3(meshProgram_, "uToLight", f.toLight);
-  SetVec3(meshProgram_, "uLightColor", f.lightColor);
-  SetVec3(meshProgram_, "uAmbSky", f.ambientSky);
-  SetVec3(meshProgram_, "uAmbGround", f.ambientGround);
-  SetFogUniforms(meshProgram_);
+  glUseProgram(program);
+  glUniformMatrix4fv(U(program, "uViewProj"), 1, GL_FALSE, &f.viewProj[0][0]);
+  SetVec3(program, "uCamPos", f.cameraPosition);
+  SetVec3(program, "uToLight", f.toLight);
+  SetVec3(program, "uLightColor", f.lightColor);
+  SetVec3(program, "uAmbSky", f.ambientSky);
+  SetVec3(program, "uAmbGround", f.ambientGround);
+  SetFogUniforms(program);
   glBindVertexArray(meshVao_);
   Stream(GL_ARRAY_BUFFER, meshVbo_, meshVboSize_, verts.data(), verts.size() * sizeof(MeshGpuVertex));
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
@@ -262,6 +265,7 @@ void GlRenderer::DrawSky() {
   const FrameParams& f = batcher_.frame();
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
   glUseProgram(skyProgram_);
   SetVec3(skyProgram_, "uCamRight", f.cameraRight * f.tanHalfFovX);
   SetVec3(skyProgram_, "uCamUp", f.cameraUp * f.tanHalfFovY);
@@ -273,10 +277,12 @@ void GlRenderer::DrawSky() {
   SetVec3(skyProgram_, "uToSun", f.toLight);
   SetVec3(skyProgram_, "uFogColorSky", glm::vec3(f.fogColor));
   glUniform1f(U(skyProgram_, "uFogAmount"), f.fog.w * 0.6f);
+  glUniform2f(U(skyProgram_, "uGrid"), static_cast<float>(shaders::kSkyColumns), static_cast<float>(shaders::kSkyRows));
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyColumns * shaders::kSkyRows * 6);
   ++stats_.drawCalls;
   glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
 }
 
 void GlRenderer::DrawFx() {

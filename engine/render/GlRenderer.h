@@ -53,14 +53,14 @@ class GlRenderer {
     uint32_t version = 0;
   };
   unsigned TextureFor(uint32_t image);
-  void DrawMeshes(const std::vector<MeshGpuVertex>& verts);
+  void DrawMeshes(const std::vector<MeshGpuVertex>& verts, unsigned program);
   void DrawSky();
   void DrawFx();
   void DrawUi(const UIDrawList& ui);
   void SetFogUniforms(unsigned program);
 
   bool ready_ = false;
-  unsigned meshProgram_ = 0, skyProgram_ = 0, fxProgram_ = 0, uiProgram_ = 0;
+  unsigned meshProgram_ = 0, patternProgram_ = 0, skyProgram_ = 0, fxProgram_ = 0, uiProgram_ = 0;
   unsigned meshVao_ = 0, meshVbo_ = 0, fxVao_ = 0, fxVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, skyVao_ = 0;
   size_t meshVboSize_ = 0, fxVboSize_ = 0, uiVboSize_ = 0, uiIboSize_ = 0;
   unsigned whiteTexture_ = 0;

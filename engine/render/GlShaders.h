@@ -4,8 +4,10 @@
 // front. Keep them small: under a software rasteriser every fragment instruction counts.
 namespace engine::shaders {
 
-// Lit, flat-shaded meshes. Lighting runs per vertex (every triangle has its own face normal,
-// so per-vertex lighting is flat shading); fragments add the surface pattern and fog.
+// Lit, flat-shaded meshes. Lighting and fog run per vertex (every triangle has its own face
+// normal, so per-vertex lighting is flat shading); the plain fragment shader only writes the
+// colour, the pattern one adds the surface pattern. Fragment work is what a software
+// rasteriser pays for most.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aNormal;
@@ -21,7 +23,7 @@ uniform vec3 uAmbGround;
 out vec4 vColor;
 out vec3 vWorld;
 out vec2 vUV;
-out vec2 vPattern;
+out vec3 vPattern;
 void main() {
   vec3 n = normalize(aNormal.xyz);
   vec3 toCam = normalize(uCamPos - aPos);
@@ -37,10 +39,11 @@ void main() {
   }
   float rim = 1.0 - max(dot(n, toCam), 0.0);
   lit += vec3(0.55, 0.8, 1.0) * (ice * rim * rim * 0.6);
-  vColor = vec4(mix(lit, base, aParams.x), aColor.a);
+  float fog = FogFactor(aPos);
+  vColor = vec4(mix(uFogColor, mix(lit, base, aParams.x), fog), aColor.a);
   vWorld = aPos;
   vUV = aUV;
-  vPattern = vec2(aParams.z, aNormal.w * 127.0);
+  vPattern = vec3(aParams.z * fog, aNormal.w * 127.0, 0.0);
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -58,45 +61,42 @@ float FogFactor(vec3 world) {
 
 inline constexpr const char* kMeshFragment = R"(
 in vec4 vColor;
+layout(location = 0) out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
+inline constexpr const char* kPatternFragment = R"(
+in vec4 vColor;
 in vec3 vWorld;
 in vec2 vUV;
-in vec2 vPattern;
+in vec3 vPattern;
 layout(location = 0) out vec4 oColor;
 void main() {
   vec3 c = vColor.rgb;
-  if (vPattern.x > 0.0) {
-    if (vPattern.y < 1.5) {
-      float s = sin((vUV.x * 3.0 + vUV.y * 2.0) * 9.0 + sin(vUV.y * 17.0 + vUV.x * 5.0) * 2.5);
-      float e = smoothstep(0.7, 1.0, s);
-      c = mix(c + vec3(0.08, 0.12, 0.25), vec3(0.8, 0.95, 1.0), e) ;
-    } else if (vPattern.y < 2.5) {
-      float w = sin(vWorld.x * 1.7 + vUV.x * 6.2832) * sin(vWorld.z * 1.3 + vUV.y * 6.2832);
-      c += vec3(0.10, 0.12, 0.12) * smoothstep(0.55, 1.0, w) * vPattern.x;
-    } else {
-      vec2 f = floor(vWorld.xz * 0.5);
-      c *= 1.0 - 0.06 * mod(f.x + f.y, 2.0) * vPattern.x;
-    }
+  float k = vPattern.x;  // strength, already faded by fog
+  if (vPattern.y < 1.5) {
+    float s = sin((vUV.x * 3.0 + vUV.y * 2.0) * 4.0 + sin(vUV.y * 9.0 + vUV.x * 3.0) * 2.0);
+    c = mix(c + vec3(0.08, 0.12, 0.25) * k, vec3(0.8, 0.95, 1.0), smoothstep(0.7, 1.0, s) * k);
+  } else if (vPattern.y < 2.5) {
+    float w = sin(vWorld.x * 1.7 + vUV.x * 6.2832) * sin(vWorld.z * 1.3 + vUV.y * 6.2832);
+    c += vec3(0.10, 0.12, 0.12) * (smoothstep(0.55, 1.0, w) * k);
+  } else {
+    vec2 f = fract(vWorld.xz * 0.25);
+    c *= 1.0 - 0.06 * k * abs(step(0.5, f.x) - step(0.5, f.y));
   }
-  oColor = vec4(mix(uFogColor, c, FogFactor(vWorld)), vColor.a);
+  oColor = vec4(c, vColor.a);
 }
 )";
 
-// The sky: one triangle covering the screen at the far plane; the view ray is linear in
-// screen space, so it is interpolated and normalised per fragment.
+// The sky: a screen-filling grid at the far plane, coloured per vertex (the view ray is
+// linear in screen space; a grid of kSkyColumns x kSkyRows cells is fine enough for a soft
+// gradient and sun glow and keeps the per-pixel cost at one colour write).
+inline constexpr int kSkyColumns = 6;
+inline constexpr int kSkyRows = 32;
 inline constexpr const char* kSkyVertex = R"(
 uniform vec3 uCamRight;
 uniform vec3 uCamUp;
 uniform vec3 uCamForward;
-out vec3 vDir;
-void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vDir = uCamForward + p.x * uCamRight + p.y * uCamUp;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-inline constexpr const char* kSkyFragment = R"(
-in vec3 vDir;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
@@ -104,16 +104,31 @@ uniform vec4 uSun;
 uniform vec3 uToSun;
 uniform vec3 uFogColorSky;
 uniform float uFogAmount;
-layout(location = 0) out vec4 oColor;
+uniform vec2 uGrid;
+out vec3 vColor;
 void main() {
-  vec3 d = normalize(vDir);
+  int cell = gl_VertexID / 6;
+  int corner = gl_VertexID - cell * 6;
+  int cols = int(uGrid.x);
+  vec2 c = vec2(float(cell - (cell / cols) * cols), float(cell / cols));
+  vec2 o = corner == 0 ? vec2(0.0, 0.0) : corner == 1 ? vec2(1.0, 0.0) : corner == 2 ? vec2(1.0, 1.0)
+         : corner == 3 ? vec2(0.0, 0.0) : corner == 4 ? vec2(1.0, 1.0) : vec2(0.0, 1.0);
+  vec2 p = (c + o) / uGrid * 2.0 - 1.0;
+  vec3 d = normalize(uCamForward + p.x * uCamRight + p.y * uCamUp);
   float h = d.y;
-  vec3 c = h > 0.0 ? mix(uHorizon, uTop, sqrt(h)) : mix(uHorizon, uBottom, sqrt(-h));
+  vec3 col = h > 0.0 ? mix(uHorizon, uTop, sqrt(h)) : mix(uHorizon, uBottom, sqrt(-h));
   float s = max(dot(d, uToSun), 0.0);
-  c += uSun.rgb * (uSun.a * (pow(s, 12.0) * 0.35 + smoothstep(0.9985, 0.9992, s)));
-  c = mix(c, uFogColorSky, uFogAmount * (1.0 - smoothstep(0.0, 0.2, abs(h))));
-  oColor = vec4(c, 1.0);
+  col += uSun.rgb * (uSun.a * (pow(s, 12.0) * 0.35 + pow(s, 200.0) * 0.6));
+  col = mix(col, uFogColorSky, uFogAmount * (1.0 - smoothstep(0.0, 0.2, abs(h))));
+  vColor = col;
+  gl_Position = vec4(p, 1.0, 1.0);
 }
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vColor;
+layout(location = 0) out vec4 oColor;
+void main() { oColor = vec4(vColor, 1.0); }
 )";
 
 // Effects: premultiplied-alpha quads (blob shadows, sprites, particles, bolts, world texts).
@@ -125,12 +140,12 @@ layout(location = 3) in vec4 aKind;
 uniform mat4 uViewProj;
 out vec4 vColor;
 out vec2 vUV;
-out vec3 vWorld;
+out float vFog;
 flat out int vKind;
 void main() {
   vColor = aColor;
+  vFog = FogFactor(aPos);
   vUV = aUV;
-  vWorld = aPos;
   vKind = int(aKind.x * 255.0 + 0.5);
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
@@ -139,9 +154,10 @@ void main() {
 inline constexpr const char* kFxFragment = R"(
 in vec4 vColor;
 in vec2 vUV;
-in vec3 vWorld;
+in float vFog;
 flat in int vKind;
 uniform sampler2D uTex;
+uniform vec3 uFogColor;
 layout(location = 0) out vec4 oColor;
 void main() {
   vec4 c;
@@ -154,7 +170,7 @@ void main() {
     c = vColor * (a * (2.0 - a));
   } else if (vKind == 2) {
     float r = length(vUV * 2.0 - 1.0);
-    c = vColor * (1.0 - smoothstep(0.3, 1.0, r));
+    c = vColor * (1.0 - smoothstep(0.55, 1.0, r));
   } else if (vKind == 3) {
     float x = abs(vUV.x);
     float core = 1.0 - smoothstep(0.12, 0.3, x);
@@ -163,8 +179,7 @@ void main() {
   } else {
     c = vColor * texture(uTex, vUV).a;
   }
-  float f = FogFactor(vWorld);
-  c.rgb = mix(uFogColor * c.a, c.rgb, f);
+  c.rgb = mix(uFogColor * c.a, c.rgb, vFog);
   oColor = c;
 }
 )";

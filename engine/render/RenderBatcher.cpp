@@ -144,10 +144,12 @@ void RenderBatcher::AppendMesh(MeshRenderer& r, const glm::mat4& world, std::vec
 
 void RenderBatcher::Build(const Camera* camera) {
   opaque_.clear();
+  opaquePatterned_.clear();
   transparent_.clear();
   fx_.clear();
   fxBatches_.clear();
   transparentOrder_.clear();
+  opaqueOrder_.clear();
   shadowCasters_.clear();
   visible_ = culled_ = 0;
   frame_ = FrameParams{};
@@ -168,8 +170,17 @@ void RenderBatcher::Build(const Camera* camera) {
       const glm::vec3 c = glm::vec3(world * glm::vec4(r->mesh->boundsCenter(), 1.0f));
       transparentOrder_.emplace_back(glm::distance(c, frame_.cameraPosition), r);
     } else {
-      AppendMesh(*r, world, opaque_);
+      // Near first: the depth test then rejects hidden pixels before they are shaded.
+      const glm::vec3 c = glm::vec3(world * glm::vec4(r->mesh->boundsCenter(), 1.0f));
+      const float d = glm::distance(c, frame_.cameraPosition) - r->mesh->boundsRadius() * MaxScale(world);
+      opaqueOrder_.push_back({d, r, world});
     }
+  }
+  std::sort(opaqueOrder_.begin(), opaqueOrder_.end(),
+            [](const OpaqueItem& a, const OpaqueItem& b) { return a.distance < b.distance; });
+  for (auto& item : opaqueOrder_) {
+    const Material* mat = item.renderer->sharedMaterial().get();
+    AppendMesh(*item.renderer, item.world, mat && mat->patternStrength() > 0.0f ? opaquePatterned_ : opaque_);
   }
   std::sort(transparentOrder_.begin(), transparentOrder_.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });

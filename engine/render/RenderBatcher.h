@@ -2,7 +2,8 @@
 // Turns the live render components into a few vertex streams for one frame, on the CPU and
 // without any GPU calls (so it is testable and measurable headless):
 //   opaque meshes      world-space triangles with their material baked into each vertex,
-//                      all in one stream (one draw call whatever the number of materials)
+//                      in two streams, plain and patterned (two draw calls whatever the
+//                      number of materials)
 //   transparent meshes the same, sorted far to near
 //   effects            premultiplied-alpha quads: blob shadows, sprites, particles, bolts,
 //                      world texts, split into batches only where the image changes
@@ -63,7 +64,8 @@ class RenderBatcher {
   void Build(const Camera* camera);
 
   const FrameParams& frame() const { return frame_; }
-  const std::vector<MeshGpuVertex>& opaque() const { return opaque_; }
+  const std::vector<MeshGpuVertex>& opaque() const { return opaque_; }  // plain surfaces
+  const std::vector<MeshGpuVertex>& opaquePatterned() const { return opaquePatterned_; }
   const std::vector<MeshGpuVertex>& transparent() const { return transparent_; }
   const std::vector<FxGpuVertex>& fx() const { return fx_; }
   const std::vector<FxBatch>& fxBatches() const { return fxBatches_; }
@@ -84,9 +86,15 @@ class RenderBatcher {
 
   FrameParams frame_;
   glm::vec4 planes_[6];
-  std::vector<MeshGpuVertex> opaque_, transparent_;
+  std::vector<MeshGpuVertex> opaque_, opaquePatterned_, transparent_;
   std::vector<FxGpuVertex> fx_;
   std::vector<FxBatch> fxBatches_;
+  struct OpaqueItem {
+    float distance;
+    MeshRenderer* renderer;
+    glm::mat4 world;
+  };
+  std::vector<OpaqueItem> opaqueOrder_;
   std::vector<std::pair<float, MeshRenderer*>> transparentOrder_;
   std::vector<std::pair<float, const void*>> order_;
   std::vector<std::pair<MeshRenderer*, glm::mat4>> shadowCasters_;

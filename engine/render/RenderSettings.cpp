@@ -27,7 +27,7 @@ void RenderSettings::Reset() {
   ambientSkyColor = {0.55f, 0.60f, 0.70f};
   ambientGroundColor = {0.38f, 0.34f, 0.30f};
   shadowGroundY = 0.0f;
-  shadowStrength = 0.35f;
+  shadowStrength = 0.45f;
   groundProbe = nullptr;
 }
 

@@ -33,7 +33,7 @@ struct RenderSettings {
   // Blob shadows fall on the ground found below an object: the probe (the app wires it to a
   // physics ray cast) returns the ground height under a point, or false to use shadowGroundY.
   static inline float shadowGroundY = 0.0f;
-  static inline float shadowStrength = 0.35f;  // darkness at the centre, 0..1
+  static inline float shadowStrength = 0.45f;  // darkness at the centre, 0..1
   static inline std::function<bool(const glm::vec3& from, float& groundY)> groundProbe;
 
   // The sky colours now in effect (from the sky material when one is set).
