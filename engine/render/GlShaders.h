@@ -176,6 +176,9 @@ void main() {
     float core = 1.0 - smoothstep(0.12, 0.3, x);
     float glow = (1.0 - x) * (1.0 - x) * 0.6;
     c = vec4(vColor.rgb * glow + vec3(core) * vColor.rgb * 1.5 + vec3(core * 0.5), vColor.a * core);
+  } else if (vKind == 5) {
+    float x = abs(vUV.x);
+    c = vColor * (1.0 - x * x);
   } else {
     c = vColor * texture(uTex, vUV).a;
   }

@@ -14,6 +14,7 @@
 #include "engine/render/RenderList.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/render/WorldText.h"
 
 namespace engine {
@@ -189,19 +190,26 @@ void RenderBatcher::Build(const Camera* camera) {
   for (auto& [r, world] : shadowCasters_) AddShadow(*r, world);
   AddSprites();
   AddParticles();
+  AddTrails();
   AddBolts();
   AddTexts();
 }
 
 void RenderBatcher::Quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
                          uint32_t color, FxKind kind, uint32_t image, glm::vec2 uv0, glm::vec2 uv1) {
+  Quad2(a, b, c, d, color, color, kind, image, uv0, uv1);
+}
+
+void RenderBatcher::Quad2(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
+                          uint32_t color, uint32_t topColor, FxKind kind, uint32_t image, glm::vec2 uv0,
+                          glm::vec2 uv1) {
   if (fxBatches_.empty() || fxBatches_.back().image != image) {
     fxBatches_.push_back({static_cast<uint32_t>(fx_.size()), 0, image});
   }
   const uint8_t k = static_cast<uint8_t>(kind);
   // a b c d counter-clockwise from the bottom left: uv (min.x, max.y) is the bottom left.
   const FxGpuVertex va{a, {uv0.x, uv1.y}, color, k, {}}, vb{b, {uv1.x, uv1.y}, color, k, {}};
-  const FxGpuVertex vc{c, {uv1.x, uv0.y}, color, k, {}}, vd{d, {uv0.x, uv0.y}, color, k, {}};
+  const FxGpuVertex vc{c, {uv1.x, uv0.y}, topColor, k, {}}, vd{d, {uv0.x, uv0.y}, topColor, k, {}};
   fx_.push_back(va);
   fx_.push_back(vb);
   fx_.push_back(vc);
@@ -296,6 +304,29 @@ void RenderBatcher::AddParticles() {
   }
 }
 
+void RenderBatcher::AddTrails() {
+  for (TrailRenderer* t : RenderList<TrailRenderer>::all()) {
+    const auto& pts = t->points();
+    if (pts.size() < 2 || !t->isActiveAndEnabled() || t->time <= 0.0f) continue;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+      const glm::vec3 a = pts[i].position, b = pts[i + 1].position;
+      const glm::vec3 toCam = frame_.cameraPosition - (a + b) * 0.5f;
+      glm::vec3 side = glm::cross(b - a, toCam);
+      const float len = glm::length(side);
+      if (len < 1e-6f) continue;
+      side /= len;
+      // 0 at the object, 1 at the tail.
+      const float ka = std::clamp(pts[i].age / t->time, 0.0f, 1.0f);
+      const float kb = std::clamp(pts[i + 1].age / t->time, 0.0f, 1.0f);
+      const glm::vec3 sa = side * (glm::mix(t->startWidth, t->endWidth, ka) * 0.5f);
+      const glm::vec3 sb = side * (glm::mix(t->startWidth, t->endWidth, kb) * 0.5f);
+      const uint32_t ca = Premultiplied(glm::mix(t->startColor, t->endColor, ka), t->additive);
+      const uint32_t cb = Premultiplied(glm::mix(t->startColor, t->endColor, kb), t->additive);
+      Quad2(a - sa, a + sa, b + sb, b - sb, ca, cb, FxKind::Ribbon, 0, {-1, 0}, {1, 1});
+    }
+  }
+}
+
 void RenderBatcher::AddBolts() {
   for (LightningBolt* b : RenderList<LightningBolt>::all()) {
     if (!b->isVisible() || !b->isActiveAndEnabled() || b->points().size() < 2) continue;
@@ -334,7 +365,8 @@ void RenderBatcher::AddTexts() {
       for (const auto& g : glyphs) {
         const glm::vec3 a = origin + off + r * g.min.x + u * g.min.y, b = origin + off + r * g.max.x + u * g.min.y;
         const glm::vec3 cc = origin + off + r * g.max.x + u * g.max.y, d = origin + off + r * g.min.x + u * g.max.y;
-        Quad(a, b, cc, d, pass == 0 ? shadow : c, FxKind::Glyph, WorldText::fontImage, g.uvMin, g.uvMax);
+        Quad(a, b, cc, d, pass == 0 ? shadow : c, FxKind::Glyph, WorldText::fontImage, {g.uvMin.x, g.uvMax.y},
+             {g.uvMax.x, g.uvMin.y});
       }
     }
   }

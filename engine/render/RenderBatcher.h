@@ -6,7 +6,7 @@
 //                      number of materials)
 //   transparent meshes the same, sorted far to near
 //   effects            premultiplied-alpha quads: blob shadows, sprites, particles, bolts,
-//                      world texts, split into batches only where the image changes
+//                      trails, world texts, split into batches only where the image changes
 // All buffers are reused from frame to frame; a steady scene allocates nothing.
 #include <cstdint>
 #include <utility>
@@ -28,7 +28,7 @@ struct MeshGpuVertex {
 };
 static_assert(sizeof(MeshGpuVertex) == 32, "packed for the vertex layout");
 
-enum class FxKind : uint8_t { Image = 0, Disc = 1, Shadow = 2, Bolt = 3, Glyph = 4 };
+enum class FxKind : uint8_t { Image = 0, Disc = 1, Shadow = 2, Bolt = 3, Glyph = 4, Ribbon = 5 };
 
 struct FxGpuVertex {
   glm::vec3 position;
@@ -79,10 +79,14 @@ class RenderBatcher {
   void AddShadow(MeshRenderer& r, const glm::mat4& world);
   void AddSprites();
   void AddParticles();
+  void AddTrails();
   void AddBolts();
   void AddTexts();
   void Quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, uint32_t color,
-            FxKind kind, uint32_t image = 0, glm::vec2 uvMin = {0, 0}, glm::vec2 uvMax = {1, 1});
+            FxKind kind, uint32_t image = 0, glm::vec2 uvTopLeft = {0, 0}, glm::vec2 uvBottomRight = {1, 1});
+  // The same with one colour along a-b and another along c-d.
+  void Quad2(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, uint32_t color,
+             uint32_t topColor, FxKind kind, uint32_t image, glm::vec2 uvTopLeft, glm::vec2 uvBottomRight);
 
   FrameParams frame_;
   glm::vec4 planes_[6];

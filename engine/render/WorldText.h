@@ -24,7 +24,9 @@ class WorldText : public Component {
 
   ~WorldText() override;
 
-  // One glyph quad in text units (1 = line height), uv in the font image; set by the font owner.
+  // One glyph quad in text units (1 = line height, the line between y 0 and 1, x from 0 to
+  // the width); uvMin is the atlas uv at the quad's min (bottom-left) corner, uvMax at its max
+  // (top-right) corner. Filled by the font owner (engine::Fonts).
   struct Glyph {
     glm::vec2 min, max;
     glm::vec2 uvMin, uvMax;

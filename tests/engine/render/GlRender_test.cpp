@@ -140,4 +140,27 @@ TEST_F(GlRenderTest, FogAndNightSkyChangeTheFrame) {
   EXPECT_NEAR(box.b, 64, 3);
 }
 
+TEST_F(GlRenderTest, GameAreaIsLetterboxedAndPointerMapsIntoIt) {
+  window.Close();
+  WindowOptions o;
+  o.width = 400;
+  o.height = 400;
+  o.imgui = false;
+  ASSERT_TRUE(window.Open(o));
+  const glm::ivec2 d = window.drawableSize();
+  const glm::ivec4 vp = window.gameViewport();
+  EXPECT_EQ(vp.w, d.y);
+  EXPECT_NEAR(vp.z, d.y * 9 / 16, 1);
+  EXPECT_EQ(vp.x, (d.x - vp.z) / 2);
+  EXPECT_EQ(Screen::width, vp.z);
+  EXPECT_EQ(Screen::height, vp.w);
+  // The window's top-left point is the game area's top edge, left of it by the bar width.
+  const glm::vec2 topLeft = window.WindowToGame({0, 0});
+  EXPECT_NEAR(topLeft.x, -static_cast<float>(vp.x), 0.5f);
+  EXPECT_NEAR(topLeft.y, static_cast<float>(vp.w), 0.5f);
+  const glm::vec2 centre = window.WindowToGame({200, 200});
+  EXPECT_NEAR(centre.x, static_cast<float>(vp.z) / 2, 1.0f);
+  EXPECT_NEAR(centre.y, static_cast<float>(vp.w) / 2, 1.0f);
+}
+
 }  // namespace

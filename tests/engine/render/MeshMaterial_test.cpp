@@ -7,6 +7,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderBatcher.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/render/WorldText.h"
 
 namespace {
 using engine::Material;
@@ -137,6 +140,54 @@ TEST(RenderBatcherTest, BakesMaterialsCullsAndSortsTransparency) {
   box->SetEnabled(false);
   batcher.Build(cam);
   EXPECT_TRUE(batcher.opaque().empty());
+}
+
+TEST(RenderBatcherTest, EffectsBecomeQuadsBatchedByImage) {
+  engine::Screen::width = 720;
+  engine::Screen::height = 1280;
+  engine::Scene scene;
+  auto* cam = scene.CreateObject("Camera")->AddComponent<engine::Camera>();
+  auto* sprite = scene.CreateObject("Shadow")->AddComponent<engine::SpriteRenderer>();
+  sprite->transform().SetPosition({0, 0, 5});
+  sprite->color = {0, 0, 0, 0.5f};
+  auto* trailObj = scene.CreateObject("Arrow");
+  auto* trail = trailObj->AddComponent<engine::TrailRenderer>();
+  for (int i = 0; i < 5; ++i) {
+    trailObj->transform().SetPosition({0, 1, 3.0f + static_cast<float>(i)});
+    trail->Step(0.02f);
+  }
+  EXPECT_EQ(trail->points().size(), 5u);
+  trail->emitting = false;
+  trail->Step(0.25f);  // the oldest points (ages 0.33 and 0.31) are gone
+  EXPECT_EQ(trail->points().size(), 3u);
+  auto* text = scene.CreateObject("Popup")->AddComponent<engine::WorldText>();
+  text->text = "+5";
+  text->outline = false;
+  text->transform().SetPosition({0, 2, 6});
+
+  engine::RenderBatcher batcher;
+  batcher.Build(cam);
+  // Without a font, texts draw nothing: the sprite and two trail segments share one batch.
+  ASSERT_EQ(batcher.fxBatches().size(), 1u);
+  EXPECT_EQ(batcher.fx().size(), 6u * 3u);
+  EXPECT_EQ(batcher.fx()[0].color >> 24, 128u);  // premultiplied alpha kept
+
+  engine::WorldText::fontImage = 77;
+  engine::WorldText::layout = [](const std::string& t, std::vector<engine::WorldText::Glyph>& out, float& width) {
+    width = static_cast<float>(t.size()) * 0.5f;
+    for (size_t i = 0; i < t.size(); ++i)
+      out.push_back({{0.5f * static_cast<float>(i), 0}, {0.5f * static_cast<float>(i) + 0.4f, 1}, {0.1f, 0.9f}, {0.2f, 0.8f}});
+  };
+  batcher.Build(cam);
+  engine::WorldText::layout = nullptr;
+  engine::WorldText::fontImage = 0;
+  ASSERT_EQ(batcher.fxBatches().size(), 2u);
+  const engine::FxBatch& glyphs = batcher.fxBatches()[1];
+  EXPECT_EQ(glyphs.image, 77u);
+  EXPECT_EQ(glyphs.vertexCount, 12u);
+  const engine::FxGpuVertex& bottomLeft = batcher.fx()[glyphs.firstVertex];
+  EXPECT_EQ(bottomLeft.uv, glm::vec2(0.1f, 0.9f));  // the glyph's min corner gets uvMin
+  EXPECT_LT(bottomLeft.position.x, batcher.fx()[glyphs.firstVertex + 1].position.x);
 }
 
 }  // namespace
