@@ -31,6 +31,23 @@ uint32_t Mix(uint32_t a, uint32_t b) {
   return h;
 }
 
+// sin(2 pi x) from a table with linear interpolation (error about 3e-7): the synth's sine calls
+// are most of its time.
+float Sin01(double x) {
+  constexpr int kSize = 4096;
+  static const std::vector<float> table = [] {
+    std::vector<float> t(kSize + 1);
+    for (int i = 0; i <= kSize; ++i) t[static_cast<size_t>(i)] = static_cast<float>(std::sin(kTwoPi * i / kSize));
+    return t;
+  }();
+  x -= std::floor(x);
+  const double f = x * kSize;
+  const int i = static_cast<int>(f);
+  const float k = static_cast<float>(f - i);
+  const float a = table[static_cast<size_t>(i)], b = table[static_cast<size_t>(i) + 1];
+  return a + (b - a) * k;
+}
+
 struct Buffer {
   std::vector<float> data;
   int channels = 1;
@@ -173,22 +190,25 @@ void RenderVoice(const SynthLayer& L, const Voice& v, int sampleRate, Buffer& ou
   double phase = 0.0, modPhase = 0.0;
   float brown = 0.0f;
 
+  // With no sustain the voice is silent from the end of its decay on.
+  const float silentFrom = (L.env.z <= 0.0f && v.held >= L.env.x + L.env.y) ? L.env.x + L.env.y : total;
   for (int64_t i = 0; i < n; ++i) {
     const int64_t frame = first + i;
     if (frame >= out.frames) break;
     const float t = static_cast<float>(i) / sr;
+    if (t > silentFrom) break;
     const float u = v.held > 0.0f ? std::min(1.0f, t / v.held) : 1.0f;
     if (filter.active() && (i & 15) == 0) filter.SetCutoff(filter.CutoffAt(u) * v.filterScale);
 
     float f = sweep ? v.freq * std::pow(sweepRatio, u) : v.freq;
     if (L.vibrato.y != 0.0f)
-      f *= std::exp2(L.vibrato.y / 12.0f * static_cast<float>(std::sin(kTwoPi * L.vibrato.x * t)));
+      f *= std::exp2(L.vibrato.y / 12.0f * Sin01(static_cast<double>(L.vibrato.x) * t));
     const double dp = static_cast<double>(f) / sr;
 
     double p = phase;
     if (L.fm.y != 0.0f || fmEnd != 0.0f) {
       const float index = L.fm.y + (fmEnd - L.fm.y) * u;
-      p += index * std::sin(kTwoPi * modPhase) / kTwoPi;
+      p += index * Sin01(modPhase) / kTwoPi;
       p -= std::floor(p);
       modPhase += dp * L.fm.x;
       modPhase -= std::floor(modPhase);
@@ -197,7 +217,7 @@ void RenderVoice(const SynthLayer& L, const Voice& v, int sampleRate, Buffer& ou
     float s = 0.0f;
     switch (L.wave) {
       case SynthWave::Sine:
-        s = static_cast<float>(std::sin(kTwoPi * p));
+        s = Sin01(p);
         break;
       case SynthWave::Square: {
         s = p < L.duty ? 1.0f : -1.0f;
@@ -228,7 +248,7 @@ void RenderVoice(const SynthLayer& L, const Voice& v, int sampleRate, Buffer& ou
     s = Drive(s, L.drive);
     float level = Envelope(L.env, v.held, t) * v.gain;
     if (L.tremolo.y > 0.0f)
-      level *= 1.0f - L.tremolo.y * (0.5f + 0.5f * static_cast<float>(std::sin(kTwoPi * L.tremolo.x * t)));
+      level *= 1.0f - L.tremolo.y * (0.5f + 0.5f * Sin01(static_cast<double>(L.tremolo.x) * t));
     s *= level;
     out.Add(frame, s * gl, s * gr);
   }
