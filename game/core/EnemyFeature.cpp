@@ -1,0 +1,14 @@
+#include "game/core/EnemyFeature.h"
+
+#include "game/core/AnimatorHash.h"
+#include "game/core/SettingsLoad.h"
+
+void EnemyFeature::Awake() { request_ = engine::Assets::LoadSettingsAsync<EnemySettings>("EnemySettings"); }
+
+void EnemyFeature::OnEnable() {
+  StartSettingsLoad(*this, loadStarted_, request_, "EnemySettings", [this](std::shared_ptr<EnemySettings> s) {
+    Settings = std::move(s);
+    Move = AnimatorHash("isWalk");
+    Attack = AnimatorHash("Attack");
+  });
+}
