@@ -8,12 +8,12 @@
 
 namespace engine {
 
-uint32_t PackColor(const glm::vec4& c) {
+uint32_t PackRgba8(const glm::vec4& c) {
   auto b = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
   return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
 }
 
-glm::vec4 UnpackColor(uint32_t c) {
+glm::vec4 UnpackRgba8(uint32_t c) {
   return glm::vec4(static_cast<float>(c & 0xFF), static_cast<float>((c >> 8) & 0xFF),
                    static_cast<float>((c >> 16) & 0xFF), static_cast<float>(c >> 24)) /
          255.0f;
@@ -41,7 +41,7 @@ void Mesh::AddQuad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3
 }
 
 void Mesh::SetColor(const glm::vec4& color) {
-  const uint32_t c = PackColor(color);
+  const uint32_t c = PackRgba8(color);
   for (auto& v : vertices) v.color = c;
 }
 
@@ -280,7 +280,7 @@ std::shared_ptr<Mesh> Mesh::Combine(const std::vector<Part>& parts, std::string 
     for (auto v : part.mesh->vertices) {
       v.position = glm::vec3(part.transform * glm::vec4(v.position, 1.0f));
       v.normal = glm::normalize(nm * v.normal);
-      v.color = PackColor(UnpackColor(v.color) * part.color);
+      v.color = PackRgba8(UnpackRgba8(v.color) * part.color);
       m->vertices.push_back(v);
     }
   }

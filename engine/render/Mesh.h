@@ -76,7 +76,7 @@ class Mesh {
   std::shared_ptr<Mesh> Clone() const { return std::make_shared<Mesh>(*this); }
 };
 
-uint32_t PackColor(const glm::vec4& c);  // 0..1 RGBA -> RGBA8, R lowest
-glm::vec4 UnpackColor(uint32_t c);
+uint32_t PackRgba8(const glm::vec4& c);  // 0..1 RGBA -> RGBA8, R lowest
+glm::vec4 UnpackRgba8(uint32_t c);
 
 }  // namespace engine

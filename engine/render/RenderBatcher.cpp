@@ -25,7 +25,7 @@ int8_t SByte(float v) { return static_cast<int8_t>(std::lround(std::clamp(v, -1.
 
 uint32_t Premultiplied(const glm::vec4& c, bool additive) {
   const float a = std::clamp(c.a, 0.0f, 1.0f);
-  return PackColor(glm::vec4(glm::vec3(c) * a, additive ? 0.0f : a));
+  return PackRgba8(glm::vec4(glm::vec3(c) * a, additive ? 0.0f : a));
 }
 
 // Everything about a material that changes its baked vertices.
@@ -123,7 +123,7 @@ void RenderBatcher::AppendMesh(MeshRenderer& r, const glm::mat4& world, std::vec
       g.normal[1] = SByte(n.y);
       g.normal[2] = SByte(n.z);
       g.normal[3] = kind;
-      const glm::vec4 c = UnpackColor(v.color) * mat->color;
+      const glm::vec4 c = UnpackRgba8(v.color) * mat->color;
       const glm::vec3 e = glm::vec3(c) + mat->emissionColor;
       g.color[0] = Byte(e.r);
       g.color[1] = Byte(e.g);

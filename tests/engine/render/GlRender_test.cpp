@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include <stb_image.h>
+#include <stb/stb_image.h>
 
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
