@@ -554,6 +554,16 @@ void PhysicsWorld::Impl::ApplyRequests(RbRec& r) {
     rb->pendingDw_ = glm::vec3(0.0f);
     any = true;
   }
+  if (rb->pendingForce_ != glm::vec3(0.0f)) {
+    bt->applyCentralForce(ToBt(rb->pendingForce_));  // Bullet clears forces after each step
+    rb->pendingForce_ = glm::vec3(0.0f);
+    any = true;
+  }
+  if (rb->pendingTorque_ != glm::vec3(0.0f)) {
+    bt->applyTorque(ToBt(rb->pendingTorque_));
+    rb->pendingTorque_ = glm::vec3(0.0f);
+    any = true;
+  }
   rb->velocity_ = glm::vec3(0.0f);
   rb->angularVelocity_ = glm::vec3(0.0f);
   if (any) bt->activate(true);

@@ -1,0 +1,156 @@
+#include "engine/anim/AnimClips.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr float kTau = 6.2831853f;
+
+// Humanoid bone indices (the order of the names below).
+enum H { Hips, LUpLeg, LLeg, RUpLeg, RLeg, Spine, Chest, Head, LArm, LForeArm, RArm, RForeArm };
+enum B { UpperLimb, LowerLimb, String };
+enum C { Grip, LeftWing, RightWing };
+
+float Wave(float t, float cycles = 1.0f, float shift = 0.0f) { return std::sin((t * cycles + shift) * kTau); }
+// 0 -> 1 -> 0 over the clip, peaking at `peak`.
+float Bump(float t, float peak) { return t < peak ? t / peak : (1.0f - t) / (1.0f - peak); }
+
+BonePose Humanoid(std::string_view s, int bone, float t) {
+  BonePose p;
+  if (s == "Idle") {
+    const float breathe = Wave(t);
+    if (bone == Chest) p.euler.x = 2.0f * breathe;
+    if (bone == Head) p.euler.x = -1.5f * breathe;
+    if (bone == LArm) p.euler.z = 4.0f + 2.0f * breathe;
+    if (bone == RArm) p.euler.z = -4.0f - 2.0f * breathe;
+  } else if (s == "Walk") {
+    const float w = Wave(t);
+    const float bend = std::max(0.0f, Wave(t, 1.0f, 0.25f));
+    const float bendR = std::max(0.0f, -Wave(t, 1.0f, 0.25f));
+    switch (bone) {
+      case Hips: p.offset.y = 0.03f * std::abs(Wave(t)); p.euler.y = 5.0f * w; break;
+      case LUpLeg: p.euler.x = -30.0f * w; break;
+      case RUpLeg: p.euler.x = 30.0f * w; break;
+      case LLeg: p.euler.x = 40.0f * bend; break;
+      case RLeg: p.euler.x = 40.0f * bendR; break;
+      case Spine: p.euler.y = -5.0f * w; break;
+      case LArm: p.euler.x = 25.0f * w; p.euler.z = 5.0f; break;
+      case RArm: p.euler.x = -25.0f * w; p.euler.z = -5.0f; break;
+      case LForeArm: p.euler.x = -15.0f; break;
+      case RForeArm: p.euler.x = -15.0f; break;
+      default: break;
+    }
+  } else if (s == "Attack") {
+    const float swing = Bump(t, 0.4f);
+    switch (bone) {
+      case Spine: p.euler.x = 15.0f * swing; break;
+      case Chest: p.euler.y = -20.0f * swing; break;
+      case RArm: p.euler.x = -120.0f * swing; break;
+      case RForeArm: p.euler.x = -30.0f * swing; break;
+      case LArm: p.euler.x = -40.0f * swing; break;
+      default: break;
+    }
+  } else if (s == "Dance") {
+    const float w = Wave(t), w2 = Wave(t, 2.0f);
+    switch (bone) {
+      case Hips: p.offset.y = 0.05f * std::abs(w2); p.euler.y = 20.0f * w; break;
+      case Chest: p.euler.z = 10.0f * w; break;
+      case Head: p.euler.z = -8.0f * w2; break;
+      case LArm: p.euler.z = 120.0f + 20.0f * w2; break;
+      case RArm: p.euler.z = -120.0f - 20.0f * w2; break;
+      case LForeArm: p.euler.x = -40.0f * std::abs(w); break;
+      case RForeArm: p.euler.x = -40.0f * std::abs(w); break;
+      case LUpLeg: p.euler.x = -15.0f * std::max(0.0f, w2); break;
+      case RUpLeg: p.euler.x = -15.0f * std::max(0.0f, -w2); break;
+      default: break;
+    }
+  }
+  return p;
+}
+
+BonePose Bow(std::string_view s, int bone, float t) {
+  BonePose p;
+  if (s == "Shoot") {
+    const float snap = 1.0f - t;  // the string springs back
+    if (bone == UpperLimb) p.euler.x = -4.0f * snap;
+    if (bone == LowerLimb) p.euler.x = 4.0f * snap;
+    if (bone == String) p.offset.z = 0.02f * Wave(t, 3.0f) * snap;
+  } else if (s == "Reload") {
+    const float draw = t < 0.6f ? t / 0.6f : 1.0f;  // pulled back and held for the next shot
+    if (bone == UpperLimb) p.euler.x = 8.0f * draw;
+    if (bone == LowerLimb) p.euler.x = -8.0f * draw;
+    if (bone == String) p.offset.z = -0.25f * draw;
+  } else if (s == "Move") {
+    const float w = Wave(t);
+    if (bone == UpperLimb) p.euler.z = 2.0f * w;
+    if (bone == LowerLimb) p.euler.z = 2.0f * w;
+  }
+  return p;
+}
+
+BonePose Catch(std::string_view s, int bone, float t) {
+  BonePose p;
+  const float flap = 35.0f * Wave(t);
+  if (bone == LeftWing) p.euler.z = flap;
+  if (bone == RightWing) p.euler.z = -flap;
+  if (bone == Grip) {
+    if (s == "Catch") p.euler.x = 70.0f * t;
+    else if (s == "Hold") p.euler.x = 70.0f;
+  }
+  return p;
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& AnimClips::BoneNames(AnimController c) {
+  static const std::vector<std::string_view> humanoid = {"Hips",  "LeftUpLeg", "LeftLeg",    "RightUpLeg",
+                                                         "RightLeg", "Spine",  "Chest",      "Head",
+                                                         "LeftArm",  "LeftForeArm", "RightArm", "RightForeArm"};
+  static const std::vector<std::string_view> bow = {"UpperLimb", "LowerLimb", "String"};
+  static const std::vector<std::string_view> grip = {"Grip", "LeftWing", "RightWing"};
+  switch (c) {
+    case AnimController::Humanoid: return humanoid;
+    case AnimController::Bow: return bow;
+    case AnimController::Catch: return grip;
+  }
+  return humanoid;
+}
+
+float AnimClips::Length(AnimController c, std::string_view s) {
+  switch (c) {
+    case AnimController::Humanoid:
+      if (s == "Idle") return 2.0f;
+      if (s == "Walk") return 1.0f;
+      if (s == "Attack") return 0.8f;
+      if (s == "Dance") return 1.2f;
+      break;
+    case AnimController::Bow:
+      if (s == "Idle") return 2.0f;
+      if (s == "Move") return 0.8f;
+      if (s == "Shoot") return 0.3f;
+      if (s == "Reload") return 0.5f;
+      break;
+    case AnimController::Catch:
+      if (s == "Idle" || s == "Hold") return 1.0f;
+      if (s == "Catch") return 0.5f;
+      break;
+  }
+  return 0.0f;
+}
+
+bool AnimClips::Loops(AnimController c, std::string_view s) {
+  return !(s == "Attack" || s == "Shoot" || s == "Reload" || s == "Catch");
+}
+
+BonePose AnimClips::Sample(AnimController c, std::string_view s, int bone, float t) {
+  switch (c) {
+    case AnimController::Humanoid: return Humanoid(s, bone, t);
+    case AnimController::Bow: return Bow(s, bone, t);
+    case AnimController::Catch: return Catch(s, bone, t);
+  }
+  return {};
+}
+
+}  // namespace engine

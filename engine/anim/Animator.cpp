@@ -1,0 +1,160 @@
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/AnimClips.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+const int kWalk = Animator::StringToHash("isWalk");
+const int kDance = Animator::StringToHash("isDance");
+const int kAttack = Animator::StringToHash("Attack");
+const int kMove = Animator::StringToHash("Move");
+const int kShoot = Animator::StringToHash("Shoot");
+const int kReload = Animator::StringToHash("Reload");
+const int kCatch = Animator::StringToHash("Catch");
+}  // namespace
+
+Animator::Animator(const Animator& other)
+    : Component(other),
+      controller(other.controller),
+      speed(other.speed),
+      bools_(other.bools_),
+      triggers_(other.triggers_),
+      state_(other.state_),
+      time_(other.time_) {}
+
+int Animator::StringToHash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char ch : name) {
+    h ^= static_cast<uint8_t>(ch);
+    h *= 16777619u;
+  }
+  return static_cast<int>(h);
+}
+
+void Animator::SetBool(int id, bool value) {
+  for (auto& [k, v] : bools_)
+    if (k == id) {
+      v = value;
+      return;
+    }
+  bools_.emplace_back(id, value);
+}
+
+bool Animator::GetBool(int id) const {
+  for (auto& [k, v] : bools_)
+    if (k == id) return v;
+  return false;
+}
+
+void Animator::SetTrigger(int id) {
+  if (!IsTriggerSet(id)) triggers_.push_back(id);
+}
+
+void Animator::ResetTrigger(int id) { triggers_.erase(std::remove(triggers_.begin(), triggers_.end(), id), triggers_.end()); }
+
+bool Animator::IsTriggerSet(int id) const { return std::find(triggers_.begin(), triggers_.end(), id) != triggers_.end(); }
+
+bool Animator::ConsumeTrigger(int id) {
+  if (!IsTriggerSet(id)) return false;
+  ResetTrigger(id);
+  return true;
+}
+
+float Animator::normalizedTime() const {
+  const float len = AnimClips::Length(controller, state_);
+  return len > 0.0f ? time_ / len : 0.0f;
+}
+
+void Animator::BindBones() {
+  bones_.clear();
+  for (std::string_view n : AnimClips::BoneNames(controller)) {
+    SceneObject* o = gameObject()->FindInChildren(n, true);
+    if (!o) continue;
+    Bone b;
+    b.name = std::string(n);
+    b.transform = &o->transform();
+    b.restPosition = o->transform().localPosition();
+    b.restRotation = o->transform().localRotation();
+    bones_.push_back(std::move(b));
+  }
+  bound_ = true;
+}
+
+void Animator::OnEnable() {
+  if (!bound_) BindBones();
+}
+
+void Animator::Enter(const std::string& state) {
+  state_ = state;
+  time_ = 0.0f;
+}
+
+void Animator::Advance(float dt) {
+  if (!bound_ && gameObject()) BindBones();
+  time_ += dt * speed;
+  const float len = AnimClips::Length(controller, state_);
+  const bool oneShot = !AnimClips::Loops(controller, state_);
+  const bool ended = oneShot && len > 0.0f && time_ >= len;
+
+  // Transitions: triggers first (from any state), then the bool-driven base state.
+  std::string next;
+  switch (controller) {
+    case AnimController::Humanoid: {
+      if (ConsumeTrigger(kAttack)) next = "Attack";
+      else if (!oneShot || ended) {
+        const std::string base = GetBool(kDance) ? "Dance" : GetBool(kWalk) ? "Walk" : "Idle";
+        if (base != state_) next = base;
+      }
+      break;
+    }
+    case AnimController::Bow: {
+      if (ConsumeTrigger(kShoot)) next = "Shoot";
+      else if (ConsumeTrigger(kReload)) next = "Reload";
+      else if (!oneShot || ended) {
+        const std::string base = GetBool(kMove) ? "Move" : "Idle";
+        if (base != state_) next = base;
+      }
+      break;
+    }
+    case AnimController::Catch: {
+      if (ConsumeTrigger(kCatch)) next = "Catch";
+      else if (ended) next = "Hold";
+      break;
+    }
+  }
+  const std::string finished = ended ? state_ : std::string();
+  if (!next.empty()) Enter(next);
+  else if (ended) time_ = len;
+  if (ended) OnClipEnd.Raise(finished);
+  Pose();
+}
+
+void Animator::Pose() {
+  const float len = AnimClips::Length(controller, state_);
+  float phase = 0.0f;
+  if (len > 0.0f) {
+    phase = time_ / len;
+    if (AnimClips::Loops(controller, state_)) phase -= std::floor(phase);
+    else phase = std::min(phase, 1.0f);
+  }
+  const auto& names = AnimClips::BoneNames(controller);
+  for (Bone& b : bones_) {
+    Transform* t = b.transform.get();
+    if (!t) continue;
+    const int index = static_cast<int>(std::find(names.begin(), names.end(), b.name) - names.begin());
+    const BonePose p = AnimClips::Sample(controller, state_, index, phase);
+    t->SetLocalRotation(glm::normalize(b.restRotation * Transform::Euler(p.euler)));
+    t->SetLocalPosition(b.restPosition + p.offset);
+  }
+}
+
+void Animator::LateUpdate() { Advance(Time::deltaTime); }
+
+}  // namespace engine

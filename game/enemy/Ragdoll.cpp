@@ -1,0 +1,123 @@
+#include "game/enemy/Ragdoll.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+
+namespace {
+
+void Solid(engine::Collider* c) {
+  if (!c) return;
+  c->isTrigger = false;
+  c->SetEnabled(true);
+}
+
+void DisabledTrigger(engine::Collider* c) {
+  if (!c) return;
+  c->isTrigger = true;
+  c->SetEnabled(false);
+}
+
+void Dynamic(engine::Rigidbody* rb) {
+  if (!rb) return;
+  rb->SetKinematic(false);
+  rb->SetUseGravity(true);
+}
+
+void Kinematic(engine::Rigidbody* rb) {
+  if (!rb) return;
+  rb->SetKinematic(true);
+  rb->SetUseGravity(false);
+}
+
+}  // namespace
+
+Ragdoll::Ragdoll(const Ragdoll& other)
+    : Component(other),
+      MainCollider(other.MainCollider),
+      MainRigibody(other.MainRigibody),
+      Animator(other.Animator),
+      Parts(other.Parts) {}
+
+void Ragdoll::FillParts() {
+  for (RagdollPartRefs* p : gameObject()->GetComponentsInChildren<RagdollPartRefs>(false)) {
+    Parts.emplace_back(p);
+    p->InitPart();
+  }
+}
+
+void Ragdoll::InitParts() {
+  Parts.clear();
+  FillParts();
+  engine::Log::Warning("Не забудь проставить PartType у каждой из частей Ragdoll");
+}
+
+void Ragdoll::InitRagdoll() {
+  Parts.clear();
+  Animator = gameObject()->GetComponent<engine::Animator>();
+  FillParts();
+  for (auto& ref : Parts) {
+    if (RagdollPartRefs* p = ref.get()) {
+      Kinematic(p->Rigidbody.get());
+      DisabledTrigger(p->Collider.get());
+    }
+  }
+}
+
+void Ragdoll::PushPart(RagdollPartRefs& part) {
+  if (engine::Rigidbody* rb = part.Rigidbody.get()) rb->AddForce(ForceDirection * ForcePower, ForceMode);
+}
+
+void Ragdoll::ActivateRagdoll() {
+  DisabledTrigger(MainCollider.get());
+  Kinematic(MainRigibody.get());
+  for (auto& ref : Parts) {
+    RagdollPartRefs* p = ref.get();
+    if (!p) continue;
+    Solid(p->Collider.get());
+    Dynamic(p->Rigidbody.get());
+    PushPart(*p);
+  }
+  if (engine::Animator* a = Animator.get()) a->SetEnabled(false);
+}
+
+void Ragdoll::DeActivateRagdoll() {
+  Solid(MainCollider.get());
+  Dynamic(MainRigibody.get());
+  for (auto& ref : Parts) {
+    RagdollPartRefs* p = ref.get();
+    if (!p) continue;
+    Solid(p->Collider.get());
+    Kinematic(p->Rigidbody.get());
+    PushPart(*p);  // kinematic bodies ignore it
+  }
+  if (engine::Animator* a = Animator.get()) a->SetEnabled(true);
+}
+
+void Ragdoll::AddForce() {
+  for (auto& ref : Parts) {
+    RagdollPartRefs* p = ref.get();
+    if (!p) continue;
+    Dynamic(p->Rigidbody.get());
+    PushPart(*p);
+  }
+}
+
+void Ragdoll::ActivateRagdollRigidbodies() {
+  for (auto& ref : Parts)
+    if (RagdollPartRefs* p = ref.get()) Dynamic(p->Rigidbody.get());
+}
+
+void Ragdoll::DeActivateRagdollRigidbodies() {
+  for (auto& ref : Parts)
+    if (RagdollPartRefs* p = ref.get()) Kinematic(p->Rigidbody.get());
+}
+
+void Ragdoll::ActivateRagdollColliders() {
+  for (auto& ref : Parts)
+    if (RagdollPartRefs* p = ref.get()) Solid(p->Collider.get());
+}
+
+void Ragdoll::DeactivateRagdollColliders() {
+  for (auto& ref : Parts)
+    if (RagdollPartRefs* p = ref.get()) DisabledTrigger(p->Collider.get());
+}

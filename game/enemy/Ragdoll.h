@@ -1,0 +1,47 @@
+#pragma once
+// Switches a body between its animated configuration (animator on, parts kinematic without
+// gravity, solid colliders) and its physical one (animator off, parts dynamic with gravity).
+// The main collider and main rigid body are optional; every operation skips them when absent.
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/enemy/RagdollPartRefs.h"
+
+class Ragdoll : public engine::Component {
+  ENGINE_COMPONENT(Ragdoll)
+ public:
+  Ragdoll() = default;
+  // The copy keeps the stored fields; the force properties start at their defaults.
+  Ragdoll(const Ragdoll& other);
+
+  engine::Ref<engine::Collider> MainCollider;
+  engine::Ref<engine::Rigidbody> MainRigibody;
+  engine::Ref<engine::Animator> Animator;
+  std::vector<engine::Ref<RagdollPartRefs>> Parts;
+
+  // Not stored with the template.
+  engine::ForceMode ForceMode = engine::ForceMode::Force;
+  float ForcePower = 0.0f;
+  glm::vec3 ForceDirection{0.0f};
+  bool IsTriggered = false;
+
+  void InitParts();
+  void InitRagdoll();
+  void ActivateRagdoll();
+  void DeActivateRagdoll();
+  void AddForce();
+  void ActivateRagdollRigidbodies();
+  void DeActivateRagdollRigidbodies();
+  void ActivateRagdollColliders();
+  void DeactivateRagdollColliders();
+
+ private:
+  void FillParts();
+  void PushPart(RagdollPartRefs& part);
+};

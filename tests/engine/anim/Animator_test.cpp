@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+using namespace engine;
+
+namespace {
+
+TEST(Animator, IdsAreStableFnv1aOfTheName) {
+  EXPECT_EQ(Animator::StringToHash("isWalk"), Animator::StringToHash(std::string("is") + "Walk"));
+  EXPECT_NE(Animator::StringToHash("isWalk"), Animator::StringToHash("iswalk"));
+  EXPECT_EQ(static_cast<uint32_t>(Animator::StringToHash("")), 2166136261u);
+  EXPECT_EQ(static_cast<uint32_t>(Animator::StringToHash("a")), 0xe40c292cu);  // FNV-1a reference value
+}
+
+TEST(Animator, ParametersByNameAndIdAreTheSame) {
+  Scene scene;
+  auto* a = scene.CreateObject("Body")->AddComponent<Animator>();
+  a->SetBool("isWalk", true);
+  EXPECT_TRUE(a->GetBool(Animator::StringToHash("isWalk")));
+  a->SetBool(Animator::StringToHash("isWalk"), false);
+  EXPECT_FALSE(a->GetBool("isWalk"));
+  EXPECT_FALSE(a->GetBool("neverSet"));
+  a->SetTrigger("Attack");
+  EXPECT_TRUE(a->IsTriggerSet(Animator::StringToHash("Attack")));
+  a->ResetTrigger(Animator::StringToHash("Attack"));
+  EXPECT_FALSE(a->IsTriggerSet(Animator::StringToHash("Attack")));
+}
+
+TEST(Animator, StatesFollowParametersAndOneShotsEndWithAnEvent) {
+  struct Step {
+    const char* set;  // "b:name=1", "t:name" or ""
+    float dt;
+    const char* state;
+  };
+  struct Case {
+    AnimController controller;
+    std::vector<Step> steps;
+    std::vector<std::string> ended;
+  };
+  const Case cases[] = {
+      {AnimController::Humanoid,
+       {{"", 0.1f, "Idle"},
+        {"b:isWalk=1", 0.1f, "Walk"},
+        {"t:Attack", 0.1f, "Attack"},
+        {"", 0.5f, "Attack"},
+        {"", 0.5f, "Walk"},
+        {"b:isDance=1", 0.1f, "Dance"},
+        {"b:isDance=0", 0.1f, "Walk"}},
+       {"Attack"}},
+      {AnimController::Bow,
+       {{"t:Shoot", 0.1f, "Shoot"},
+        {"t:Reload", 0.1f, "Reload"},
+        {"b:Move=1", 0.6f, "Move"},
+        {"b:Move=0", 0.1f, "Idle"}},
+       {"Reload"}},
+      {AnimController::Catch, {{"", 0.1f, "Idle"}, {"t:Catch", 0.1f, "Catch"}, {"", 0.6f, "Hold"}}, {"Catch"}},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    auto* a = scene.CreateObject("Thing")->AddComponent<Animator>();
+    a->controller = c.controller;
+    std::vector<std::string> ended;
+    a->OnClipEnd.Subscribe([&ended](std::string s) { ended.push_back(s); });
+    for (const Step& s : c.steps) {
+      std::string set = s.set;
+      if (set.rfind("b:", 0) == 0) a->SetBool(set.substr(2, set.size() - 4), set.back() == '1');
+      if (set.rfind("t:", 0) == 0) a->SetTrigger(set.substr(2));
+      a->Advance(s.dt);
+      EXPECT_EQ(a->currentState(), s.state) << "after " << s.set;
+    }
+    EXPECT_EQ(ended, c.ended);
+  }
+}
+
+TEST(Animator, PosesNamedBonesAndLeavesThemAloneWhenDisabledOrAtSpeedZero) {
+  Scene scene;
+  SceneObject* body = scene.CreateObject("Body");
+  SceneObject* leg = body->AddChild("LeftUpLeg");
+  auto* a = body->AddComponent<Animator>();
+  a->SetBool("isWalk", true);
+  a->Advance(0.0f);  // Idle -> Walk
+  a->Advance(0.25f);
+  const glm::quat walking = leg->transform().localRotation();
+  EXPECT_GT(std::abs(glm::angle(walking)), 0.1f);
+  EXPECT_NEAR(a->normalizedTime(), 0.25f, 1e-4f);
+  a->speed = 0.0f;
+  a->Advance(0.25f);
+  EXPECT_NEAR(a->normalizedTime(), 0.25f, 1e-4f);
+  a->speed = 1.0f;
+  a->SetEnabled(false);
+  leg->transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+  for (int i = 0; i < 5; ++i) scene.Tick(0.05f);
+  EXPECT_EQ(leg->transform().localRotation(), glm::quat(1, 0, 0, 0));
+  a->SetEnabled(true);
+  for (int i = 0; i < 5; ++i) scene.Tick(0.05f);
+  EXPECT_NE(leg->transform().localRotation(), glm::quat(1, 0, 0, 0));
+}
+
+}  // namespace

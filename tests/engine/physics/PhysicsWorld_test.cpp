@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Layers.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsCallbacks.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+using namespace engine;
+
+namespace {
+
+// Records every callback as "Kind:Other" on its object.
+class Recorder : public PhysicsCallbacks {
+  ENGINE_COMPONENT(Recorder)
+ public:
+  std::vector<std::string> events;
+  void OnTriggerEnter(Collider* o) override { events.push_back("TE:" + o->gameObject()->name()); }
+  void OnTriggerExit(Collider* o) override { events.push_back("TX:" + o->gameObject()->name()); }
+  void OnCollisionEnter(const Collision& c) override { events.push_back("CE:" + c.collider->gameObject()->name()); }
+  void OnCollisionExit(const Collision& c) override { events.push_back("CX:" + c.collider->gameObject()->name()); }
+};
+
+// An arrow that reacts to its first contact only: it disables its own collider.
+class OneShot : public PhysicsCallbacks {
+  ENGINE_COMPONENT(OneShot)
+ public:
+  int hits = 0;
+  void OnTriggerEnter(Collider*) override {
+    ++hits;
+    gameObject()->GetComponent<Collider>()->SetEnabled(false);
+  }
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Physics::ResetSettings(); }
+  void TearDown() override { Physics::ResetSettings(); }
+
+  SceneObject* Box(const char* name, glm::vec3 pos, glm::vec3 size, bool trigger, int body /*0 none 1 kin 2 dyn*/,
+                   int layer = 0) {
+    SceneObject* o = scene.CreateObject(name);
+    o->SetLayer(layer);
+    o->transform().SetPosition(pos);
+    auto* c = o->AddComponent<BoxCollider>();
+    c->size = size;
+    c->isTrigger = trigger;
+    if (body) {
+      auto* rb = o->AddComponent<Rigidbody>();
+      rb->SetKinematic(body == 1);
+    }
+    o->AddComponent<Recorder>();
+    return o;
+  }
+  static std::vector<std::string>& Ev(SceneObject* o) { return o->GetComponent<Recorder>()->events; }
+  void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) Physics::Simulate(0.02f);
+  }
+
+  Scene scene;
+};
+
+TEST_F(PhysicsTest, TriggerEnterAndExitReachBothSidesOncePerOverlap) {
+  struct Case {
+    const char* name;
+    int moverBody;
+    int otherBody;
+    bool moverTrigger;
+    bool otherTrigger;
+  };
+  const Case cases[] = {
+      {"kinematic trigger vs static solid", 1, 0, true, false},
+      {"kinematic trigger vs kinematic solid", 1, 1, true, false},
+      {"kinematic solid vs static trigger", 1, 0, false, true},
+      {"kinematic trigger vs kinematic trigger", 1, 1, true, true},
+      {"static-moved trigger vs kinematic", 0, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    scene.~Scene();
+    new (&scene) Scene();
+    SceneObject* other = Box("Other", {0, 0, 0}, {1, 1, 1}, c.otherTrigger, c.otherBody);
+    SceneObject* mover = Box("Mover", {-3, 0, 0}, {0.5f, 0.5f, 0.5f}, c.moverTrigger, c.moverBody);
+    Step(2);
+    EXPECT_TRUE(Ev(mover).empty());
+    mover->transform().SetPosition({0, 0, 0});
+    Step(3);
+    EXPECT_EQ(Ev(mover), std::vector<std::string>{"TE:Other"});
+    EXPECT_EQ(Ev(other), std::vector<std::string>{"TE:Mover"});
+    mover->transform().SetPosition({3, 0, 0});
+    Step(3);
+    EXPECT_EQ(Ev(mover), (std::vector<std::string>{"TE:Other", "TX:Other"}));
+    EXPECT_EQ(Ev(other), (std::vector<std::string>{"TE:Mover", "TX:Mover"}));
+  }
+}
+
+TEST_F(PhysicsTest, DisabledOrDestroyedWhileOverlappingEndsSilentlyAndReenableEntersAgain) {
+  SceneObject* zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true, 0);
+  SceneObject* a = Box("A", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, false, 1);
+  SceneObject* b = Box("B", {0.2f, 0, 0}, {0.5f, 0.5f, 0.5f}, false, 1);
+  Step();
+  EXPECT_EQ(Ev(zone), (std::vector<std::string>{"TE:A", "TE:B"}));
+  a->GetComponent<Collider>()->SetEnabled(false);
+  scene.Destroy(b);
+  Step(2);
+  EXPECT_EQ(Ev(zone), (std::vector<std::string>{"TE:A", "TE:B"}));  // no exit for either
+  EXPECT_EQ(Ev(a), std::vector<std::string>{"TE:Zone"});
+  a->GetComponent<Collider>()->SetEnabled(true);
+  Step();
+  EXPECT_EQ(Ev(zone), (std::vector<std::string>{"TE:A", "TE:B", "TE:A"}));
+}
+
+TEST_F(PhysicsTest, CallbackDisablingItsColliderStopsFurtherEventsOfTheStep) {
+  Box("W1", {0, 0, 0}, {1, 1, 1}, false, 0);
+  Box("W2", {0.3f, 0, 0}, {1, 1, 1}, false, 0);
+  SceneObject* arrow = Box("Arrow", {5, 0, 0}, {0.2f, 0.2f, 0.2f}, true, 1);
+  auto* shot = arrow->AddComponent<OneShot>();
+  Step();
+  arrow->transform().SetPosition({0.1f, 0, 0});
+  Step();
+  EXPECT_EQ(shot->hits, 1);
+}
+
+TEST_F(PhysicsTest, ThinWallsStopFastArrowsAtThirtyFramesPerSecond) {
+  // 60 units/s moved by the transform every frame of 1/30 s (kinematic) or by velocity (dynamic).
+  for (int mode : {1, 2}) {
+    for (float wallX : {3.0f, 3.37f, 5.91f}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " wall " + std::to_string(wallX));
+      scene.~Scene();
+      new (&scene) Scene();
+      SceneObject* wall = Box("Wall", {wallX, 0, 0}, {0.2f, 4, 4}, false, 0);
+      Box("Behind", {wallX + 1.5f, 0, 0}, {0.2f, 4, 4}, false, 0);
+      SceneObject* arrow = Box("Arrow", {0, 0, 0}, {0.8f, 0.05f, 0.05f}, true, mode);
+      if (mode == 2) {
+        auto* rb = arrow->GetComponent<Rigidbody>();
+        rb->SetUseGravity(false);
+        rb->collisionDetectionMode = CollisionDetectionMode::Continuous;
+        rb->SetVelocity({60, 0, 0});
+      }
+      for (int frame = 0; frame < 10; ++frame) {
+        if (mode == 1) arrow->transform().Translate({2.0f, 0, 0});
+        scene.Tick(1.0f / 30.0f);
+      }
+      ASSERT_FALSE(Ev(arrow).empty());
+      EXPECT_EQ(Ev(arrow).front(), "TE:Wall");
+      EXPECT_EQ(Ev(wall).front(), "TE:Arrow");
+    }
+  }
+}
+
+TEST_F(PhysicsTest, SolidContactsReportCollisionsWithADynamicBody) {
+  SceneObject* ground = Box("Ground", {0, -0.5f, 0}, {10, 1, 10}, false, 0);
+  SceneObject* crate = Box("Crate", {0, 1, 0}, {0.5f, 0.5f, 0.5f}, false, 2);
+  Step(200);
+  ASSERT_FALSE(Ev(crate).empty());
+  EXPECT_EQ(Ev(crate).front(), "CE:Ground");
+  EXPECT_EQ(Ev(ground).front(), "CE:Crate");
+  EXPECT_NEAR(crate->transform().position().y, 0.25f, 0.03f);
+  EXPECT_TRUE(crate->GetComponent<Rigidbody>()->IsSleeping());
+  crate->GetComponent<Rigidbody>()->AddForce({0, 8, 0}, ForceMode::VelocityChange);
+  Step(10);
+  EXPECT_EQ(Ev(crate).back(), "CX:Ground");
+}
+
+TEST_F(PhysicsTest, LayerMatrixAndMasksFilterContactsAndQueries) {
+  const int arrow = Layers::NameToLayer("Arrow"), sky = Layers::NameToLayer("Sky");
+  ASSERT_EQ(arrow, Layers::Arrow);
+  EXPECT_EQ(Layers::LayerToName(Layers::StopPosition), "StopPosition");
+  EXPECT_EQ(LayerMask::GetMask("Ground"), 1u << Layers::Ground);
+  EXPECT_TRUE(LayerMask::IsOnLayer(Layers::Ground, LayerMask::GetMask("Ground")));
+  EXPECT_FALSE(LayerMask::IsOnLayer(Layers::Ground, LayerMask::GetMask("Ground") | LayerMask::GetMask("Sky")));
+
+  Physics::IgnoreLayerCollision(arrow, sky);
+  SceneObject* s = Box("Sky", {0, 0, 0}, {2, 2, 2}, true, 0, sky);
+  SceneObject* g = Box("Ground", {0, -3, 0}, {4, 1, 4}, false, 0, Layers::Ground);
+  SceneObject* a = Box("Arrow", {0, 0, 0}, {0.3f, 0.3f, 0.3f}, true, 1, arrow);
+  Step(2);
+  EXPECT_TRUE(Ev(s).empty());
+  EXPECT_TRUE(Ev(a).empty());
+  Physics::IgnoreLayerCollision(arrow, sky, false);
+  Step(2);
+  EXPECT_EQ(Ev(a), std::vector<std::string>{"TE:Sky"});
+
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 20, LayerMask::GetMask("Ground"), hit));
+  EXPECT_EQ(hit.collider->gameObject(), g);
+  EXPECT_NEAR(hit.point.y, -2.5f, 1e-3f);
+  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+  ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 20, LayerMask::All, hit));
+  EXPECT_EQ(hit.collider->gameObject(), s);  // triggers are hit by default
+  EXPECT_FALSE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 2, LayerMask::All, hit));
+  auto all = Physics::RaycastAll({0, 5, 0}, {0, -1, 0}, 20);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_LE(all[0].distance, all[1].distance);
+  EXPECT_EQ(all[2].collider->gameObject(), g);
+}
+
+TEST_F(PhysicsTest, OverlapSphereFindsSleepingAndStaticCollidersInAge) {
+  SceneObject* far = Box("Far", {10, 0, 0}, {1, 1, 1}, false, 0);
+  SceneObject* b1 = Box("B1", {1, 0, 0}, {1, 1, 1}, false, 1, Layers::Enemy);
+  SceneObject* b2 = Box("B2", {-1, 0, 0}, {1, 1, 1}, true, 0, Layers::Enemy);
+  SceneObject* b3 = Box("B3", {0, 2.8f, 0}, {1, 1, 1}, false, 2, Layers::Default);
+  b3->GetComponent<Rigidbody>()->SetUseGravity(false);
+  auto found = Physics::OverlapSphere({0, 0, 0}, 3.0f);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0]->gameObject(), b1);
+  EXPECT_EQ(found[1]->gameObject(), b2);
+  EXPECT_EQ(found[2]->gameObject(), b3);
+  auto enemies = Physics::OverlapSphere({0, 0, 0}, 3.0f, LayerMask::GetMask("Enemy"));
+  EXPECT_EQ(enemies.size(), 2u);
+  EXPECT_TRUE(Physics::OverlapSphere({20, 0, 0}, 1.0f).empty());
+  (void)far;
+}
+
+TEST_F(PhysicsTest, SwitchingKinematicAndDynamicAtRunTime) {
+  Box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false, 0);
+  SceneObject* o = Box("Body", {0, 3, 0}, {0.5f, 0.5f, 0.5f}, false, 1);
+  auto* rb = o->GetComponent<Rigidbody>();
+  Step(20);
+  EXPECT_FLOAT_EQ(o->transform().position().y, 3.0f);  // kinematic: stays where its transform is
+  rb->SetKinematic(false);
+  rb->AddForce({5, 0, 0}, ForceMode::VelocityChange);  // same frame as the switch
+  Step(1);
+  EXPECT_NEAR(rb->velocity().x, 5.0f, 0.2f);
+  Step(60);
+  EXPECT_NEAR(o->transform().position().y, 0.25f, 0.05f);
+  rb->SetKinematic(true);
+  o->transform().SetPosition({0, 2, 0});
+  Step(10);
+  EXPECT_FLOAT_EQ(o->transform().position().y, 2.0f);
+  EXPECT_EQ(rb->velocity(), glm::vec3(0.0f));
+  rb->SetKinematic(false);
+  rb->SetUseGravity(false);
+  Step(10);
+  EXPECT_NEAR(o->transform().position().y, 2.0f, 1e-3f);
+  rb->SetUseGravity(true);
+  Step(30);
+  EXPECT_LT(o->transform().position().y, 1.0f);
+}
+
+TEST_F(PhysicsTest, ForceModesChangeVelocityAsDocumented) {
+  struct Case {
+    ForceMode mode;
+    float expected;  // dv.x after one 0.02 s step for F = 10 on 2 kg
+  };
+  for (Case c : {Case{ForceMode::Force, 0.1f}, Case{ForceMode::Acceleration, 0.2f}, Case{ForceMode::Impulse, 5.0f},
+                 Case{ForceMode::VelocityChange, 10.0f}}) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    SceneObject* o = Box("F", {0, 50, 0}, {1, 1, 1}, false, 2);
+    auto* rb = o->GetComponent<Rigidbody>();
+    rb->SetMass(2.0f);
+    rb->SetUseGravity(false);
+    rb->drag = 0;
+    rb->AddForce({10, 0, 0}, c.mode);
+    Step();
+    EXPECT_NEAR(rb->velocity().x, c.expected, 1e-3f);
+    scene.Destroy(o);
+  }
+}
+
+TEST_F(PhysicsTest, AutoSimulationOffHoldsTheWorld) {
+  SceneObject* o = Box("Falling", {0, 5, 0}, {1, 1, 1}, false, 2);
+  Physics::autoSimulation = false;
+  for (int i = 0; i < 10; ++i) scene.Tick(0.02f);
+  EXPECT_FLOAT_EQ(o->transform().position().y, 5.0f);
+  Physics::autoSimulation = true;
+  for (int i = 0; i < 10; ++i) scene.Tick(0.02f);
+  EXPECT_LT(o->transform().position().y, 5.0f);
+}
+
+uint64_t RunPile() {
+  Scene s;
+  SceneObject* g = s.CreateObject("Ground");
+  g->AddComponent<BoxCollider>()->size = {30, 1, 30};
+  g->transform().SetPosition({0, -0.5f, 0});
+  std::vector<SceneObject*> boxes;
+  for (int i = 0; i < 30; ++i) {
+    SceneObject* o = s.CreateObject("B" + std::to_string(i));
+    o->transform().SetPosition({0.1f * (i % 5), 0.6f * i + 0.5f, 0.07f * (i % 3)});
+    o->transform().SetRotation(Transform::Euler({i * 7.0f, i * 13.0f, 0}));
+    if (i % 2) o->AddComponent<SphereCollider>()->radius = 0.3f;
+    else o->AddComponent<BoxCollider>()->size = {0.5f, 0.4f, 0.6f};
+    o->AddComponent<Rigidbody>();
+    boxes.push_back(o);
+  }
+  for (int i = 0; i < 200; ++i) s.Tick(0.02f);
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    h = (h ^ u) * 1099511628211ull;
+  };
+  for (SceneObject* o : boxes) {
+    const glm::vec3 p = o->transform().position();
+    const glm::quat q = o->transform().rotation();
+    mix(p.x), mix(p.y), mix(p.z), mix(q.x), mix(q.y), mix(q.z), mix(q.w);
+  }
+  return h;
+}
+
+TEST_F(PhysicsTest, SameInputsGiveTheSameFinalState) { EXPECT_EQ(RunPile(), RunPile()); }
+
+}  // namespace
