@@ -1,0 +1,301 @@
+#include "content/ui/GameScreens.h"
+
+#include "content/ui/UiKit.h"
+#include "engine/ui/UICanvasGroup.h"
+#include "engine/ui/UiPathRegistry.h"
+#include "game/core/SpriteTapCatcher.h"
+#include "game/core/UIFeature.h"
+#include "game/core/VibroFeature.h"
+#include "game/economy/MoneyViewRefs.h"
+#include "game/feedback/IconSwitchRefs.h"
+#include "game/level/CompleteViewRefs.h"
+#include "game/level/FailViewRefs.h"
+#include "game/level/LevelLoadViewRefs.h"
+#include "game/level/LobbyViewRefs.h"
+#include "game/level/PlayViewRefs.h"
+#include "game/level/ProgressBarView.h"
+
+namespace content::ui {
+namespace {
+
+using engine::FontStyle;
+using engine::IconKind;
+using engine::SceneObject;
+using engine::TextAlign;
+using engine::UiPathRegistry;
+
+void Register(const char* path, engine::Component* c) { UiPathRegistry::Register(path, c->gameObject()); }
+
+IconSwitchRefs* Switch(SceneObject* parent, const std::string& name, IconKind on, IconKind off) {
+  engine::UIButton* b = IconButton(parent, name, on, palette::kPanel, 150.0f);
+  engine::UIImage* onImg = b->gameObject()->Find("Icon")->GetComponent<engine::UIImage>();
+  engine::UIImage* offImg = Icon(b->gameObject(), "IconOff", off);
+  RectOf(offImg)->SetStretch(glm::vec4(30.0f));
+  auto* refs = b->gameObject()->AddComponent<IconSwitchRefs>();
+  refs->OnImage = onImg;
+  refs->OffImage = offImg;
+  refs->ButtonSwitch = b;
+  refs->BG = b->gameObject()->GetComponent<engine::UIImage>();
+  return refs;
+}
+
+LevelLoadViewRefs* BuildLevelLoad(SceneObject* canvas) {
+  engine::UIView* view = View(canvas, "LevelLoadView");
+  view->hiddenScale = 1.0f;
+  SceneObject* root = view->gameObject();
+  Panel(root, "Backdrop", {0.36f, 0.62f, 0.86f, 1.0f}, engine::UIImageShape::Rect);
+  RectOf(root->Find("Backdrop"))->SetStretch();
+  engine::UIText* title = Label(root, "Title", "QUIVER", 200.0f, FontStyle::Display);
+  title->shadow = true;
+  RectOf(title)->SetAnchored({0.5f, 0.62f}, {900, 260});
+  engine::UIImage* track = Panel(root, "BarTrack", palette::kShade, engine::UIImageShape::RoundedRect, 30.0f);
+  RectOf(track)->SetAnchored({0.5f, 0.35f}, {760, 60});
+  engine::UIImage* fill = Panel(track->gameObject(), "Bar", palette::kGold, engine::UIImageShape::RoundedRect, 30.0f);
+  RectOf(fill)->SetStretch(glm::vec4(6.0f));
+  fill->fillMethod = engine::UIFillMethod::Horizontal;
+  fill->SetFillAmount(0.0f);
+  engine::UIText* err = Label(root, "Error", "", 44.0f, FontStyle::Body, palette::kWhite);
+  err->wrap = true;
+  RectOf(err)->SetAnchored({0.5f, 0.27f}, {900, 160});
+  err->gameObject()->SetActive(false);
+  engine::UIButton* retry = Button(root, "RetryLoadButton", "TRY AGAIN", palette::kOrange, 64.0f);
+  RectOf(retry)->SetAnchored({0.5f, 0.16f}, {560, 170});
+  retry->gameObject()->SetActive(false);
+
+  auto* refs = root->AddComponent<LevelLoadViewRefs>();
+  refs->View = view;
+  refs->LoadProgressBar = fill;
+  refs->errorTXT = err;
+  refs->RetryLoadButton = retry;
+  Register("levelLoadView.RetryLoadButton", retry);
+  return refs;
+}
+
+LobbyViewRefs* BuildLobby(SceneObject* canvas) {
+  engine::UIView* view = View(canvas, "LobbyView");
+  SceneObject* root = view->gameObject();
+  engine::UIText* level = Label(root, "LevelText", "LEVEL 1", 150.0f, FontStyle::Display);
+  level->shadow = true;
+  RectOf(level)->SetAnchored({0.5f, 0.80f}, {900, 200});
+  engine::UIText* boss = Label(root, "BossLevelText", "BOSS LEVEL", 150.0f, FontStyle::Display, palette::kRed);
+  boss->outline = true;
+  boss->outlineColor = palette::kWhite;
+  RectOf(boss)->SetAnchored({0.5f, 0.80f}, {940, 200});
+  boss->gameObject()->SetActive(false);
+  engine::UIText* hint = Label(root, "Hint", "Tap to shoot. Clear every camp!", 48.0f);
+  hint->shadow = true;
+  RectOf(hint)->SetAnchored({0.5f, 0.73f}, {900, 80});
+
+  engine::UIButton* start = Button(root, "StartButton", "START", palette::kGreen, 110.0f);
+  RectOf(start)->SetAnchored({0.5f, 0.16f}, {640, 220});
+  engine::UIButton* shop = IconButton(root, "ShopButton", IconKind::Star, palette::kBlue, 160.0f);
+  RectOf(shop)->SetAnchored({0.0f, 0.16f}, {160, 160}, {110, 0}, {0.0f, 0.5f});
+  engine::UIImage* shopMark = Icon(shop->gameObject(), "Available", IconKind::Circle, palette::kRed);
+  RectOf(shopMark)->SetAnchored({1.0f, 1.0f}, {46, 46}, {-10, -10});
+  shopMark->gameObject()->SetActive(false);
+
+  auto* refs = root->AddComponent<LobbyViewRefs>();
+  refs->UIView = view;
+  refs->StartButton = start;
+  refs->levelTXT = level;
+  refs->boss_levelTXT = boss;
+  refs->ShopButton = shop;
+  refs->ShopHasAwaliableItemIcon = shopMark->gameObject();
+  Register("lobbyView.StartButton", start);
+  Register("lobbyView.ShopButton", shop);
+  return refs;
+}
+
+MoneyViewRefs* BuildMoney(SceneObject* canvas) {
+  engine::UIView* view = View(canvas, "MoneyView");
+  view->hiddenScale = 1.0f;
+  SceneObject* root = view->gameObject();
+  engine::UIImage* pill = Panel(root, "Pill", palette::kShade, engine::UIImageShape::RoundedRect, 50.0f);
+  pill->raycastTarget = false;
+  RectOf(pill)->SetAnchored({0.0f, 1.0f}, {380, 110}, {40, -60}, {0.0f, 1.0f});
+  engine::UIImage* coin = Icon(pill->gameObject(), "Coin", IconKind::Coin);
+  RectOf(coin)->SetAnchored({0.0f, 0.5f}, {96, 96}, {8, 0}, {0.0f, 0.5f});
+  engine::UIText* money = Label(pill->gameObject(), "MoneyText", "0", 64.0f, FontStyle::Display, palette::kWhite,
+                                TextAlign::MiddleLeft);
+  RectOf(money)->SetStretch({120, 8, 20, 8});
+  engine::UIText* added = Label(root, "AddedMoney", "", 60.0f, FontStyle::Display, palette::kGold, TextAlign::MiddleLeft);
+  added->shadow = true;
+  RectOf(added)->SetAnchored({0.0f, 1.0f}, {360, 90}, {160, -180}, {0.0f, 1.0f});
+  added->gameObject()->SetActive(false);
+
+  auto* refs = root->AddComponent<MoneyViewRefs>();
+  refs->UIView = view;
+  refs->moneyTXT = money;
+  refs->balanceIMG = coin;
+  refs->addedMoney = added;
+  return refs;
+}
+
+PlayViewRefs* BuildPlay(SceneObject* canvas) {
+  engine::UIView* view = View(canvas, "PlayView");
+  view->hiddenScale = 1.0f;
+  SceneObject* root = view->gameObject();
+  // The shooting area covers the screen under the buttons; it only catches taps.
+  engine::UIImage* area = Panel(root, "ArrowShootArea", palette::kClear, engine::UIImageShape::Rect);
+  RectOf(area)->SetStretch({0, 260, 0, 260});
+  auto* catcher = area->gameObject()->AddComponent<SpriteTapCatcher>();
+  engine::UIButton* restart = IconButton(root, "RestartButton", IconKind::Restart, palette::kPanel, 150.0f);
+  RectOf(restart)->SetAnchored({0.0f, 1.0f}, {150, 150}, {50, -60}, {0.0f, 1.0f});
+  SceneObject* glow = Rect(root, "Glow");
+  RectOf(glow)->SetAnchored({0.5f, 0.0f}, {220, 220}, {0, 130});
+  SceneObject* buttons = Rect(root, "ArrowButtons");
+  RectOf(buttons)->SetHorizontalStretch(0.0f, 220.0f, 130.0f, 30.0f, 30.0f);
+
+  auto* refs = root->AddComponent<PlayViewRefs>();
+  refs->UIView = view;
+  refs->RestartButton = restart;
+  refs->arrowShootArea = catcher;
+  refs->GlowTransform = &glow->transform();
+  Register("playView.RestartButton", restart);
+  Register("playView.arrowShootArea", catcher);
+  return refs;
+}
+
+ProgressBarView* BuildProgress(SceneObject* canvas) {
+  engine::UIView* view = View(canvas, "ProgressBarView");
+  view->hiddenScale = 1.0f;
+  SceneObject* root = view->gameObject();
+  SceneObject* bar = Rect(root, "Bar");
+  RectOf(bar)->SetAnchored({0.5f, 1.0f}, {640, 120}, {60, -75}, {0.5f, 1.0f});
+  engine::UIImage* track = Panel(bar, "Track", palette::kShade, engine::UIImageShape::RoundedRect, 22.0f);
+  track->raycastTarget = false;
+  RectOf(track)->SetAnchored({0.5f, 0.5f}, {440, 44});
+  engine::UIImage* line = Panel(track->gameObject(), "Line", palette::kGreen, engine::UIImageShape::RoundedRect, 18.0f);
+  line->raycastTarget = false;
+  line->fillMethod = engine::UIFillMethod::Horizontal;
+  line->SetFillAmount(0.0f);
+  RectOf(line)->SetStretch(glm::vec4(5.0f));
+  auto circle = [&](const char* name, float x, const glm::vec4& color) {
+    engine::UIImage* c = Panel(bar, name, color, engine::UIImageShape::Circle);
+    c->raycastTarget = false;
+    RectOf(c)->SetAnchored({x, 0.5f}, {110, 110});
+    engine::UIText* t = Label(c->gameObject(), "Text", "1", 54.0f, FontStyle::Display);
+    RectOf(t)->SetStretch(glm::vec4(12.0f));
+    return t;
+  };
+  engine::UIText* current = circle("Current", 0.0f, palette::kGreen);
+  engine::UIText* next = circle("Next", 1.0f, palette::kGrey);
+
+  auto* refs = root->AddComponent<ProgressBarView>();
+  refs->View = view;
+  refs->progressLine = line;
+  refs->currentLVL = current;
+  refs->nextLVL = next;
+  return refs;
+}
+
+CompleteViewRefs* BuildComplete(SceneObject* canvas) {
+  engine::UIView* view = View(canvas, "CompleteView");
+  SceneObject* root = view->gameObject();
+  Panel(root, "Shade", palette::kShade, engine::UIImageShape::Rect);
+  RectOf(root->Find("Shade"))->SetStretch();
+  engine::UIText* title = Label(root, "Title", "LEVEL COMPLETE!", 120.0f, FontStyle::Display, palette::kGold);
+  title->outline = true;
+  title->outlineColor = palette::kInk;
+  RectOf(title)->SetAnchored({0.5f, 0.74f}, {980, 200});
+  for (int i = 0; i < 3; ++i) {
+    engine::UIImage* star = Icon(root, "Star" + std::to_string(i), IconKind::Star, palette::kGold);
+    RectOf(star)->SetAnchored({0.5f, 0.62f}, {170, 170}, {static_cast<float>((i - 1) * 200), i == 1 ? 30.0f : 0.0f});
+  }
+  SceneObject* reward = Rect(root, "ShootReward");
+  RectOf(reward)->SetAnchored({0.5f, 0.45f}, {900, 260});
+  SceneObject* aim = Rect(reward, "Aim");
+  SceneObject* arrow = Rect(reward, "Arrow");
+  engine::UIButton* shoot = Button(reward, "ShootButton", "BONUS SHOT", palette::kOrange, 64.0f);
+  RectOf(shoot)->SetAnchored({0.5f, 0.5f}, {560, 170});
+  reward->SetActive(false);
+
+  engine::UIButton* next = Button(root, "NextButton", "NEXT", palette::kGreen, 100.0f);
+  RectOf(next)->SetAnchored({0.5f, 0.22f}, {620, 210});
+  engine::UIButton* noThanks = Button(root, "NoThanksButton", "No thanks", palette::kGrey, 54.0f);
+  RectOf(noThanks)->SetAnchored({0.5f, 0.10f}, {440, 140});
+  noThanks->gameObject()->SetActive(false);
+
+  auto* refs = root->AddComponent<CompleteViewRefs>();
+  refs->UIView = view;
+  refs->nextLevelBTN = next;
+  refs->NoThanksButton = noThanks;
+  refs->ShootRewardObject = reward;
+  refs->Aim = &aim->transform();
+  refs->Arrow = &arrow->transform();
+  refs->ShootButton = shoot;
+  Register("completeView.nextLevelBTN", next);
+  Register("completeView.NoThanksButton", noThanks);
+  Register("completeView.ShootButton", shoot);
+  return refs;
+}
+
+FailViewRefs* BuildFail(SceneObject* canvas) {
+  engine::UIView* view = View(canvas, "FailView");
+  SceneObject* root = view->gameObject();
+  Panel(root, "Shade", {0.25f, 0.04f, 0.06f, 0.55f}, engine::UIImageShape::Rect);
+  RectOf(root->Find("Shade"))->SetStretch();
+  engine::UIText* title = Label(root, "Title", "LEVEL FAILED", 130.0f, FontStyle::Display, palette::kRed);
+  title->outline = true;
+  title->outlineColor = palette::kWhite;
+  RectOf(title)->SetAnchored({0.5f, 0.70f}, {980, 200});
+  engine::UIButton* revive = Button(root, "ReviveButton", "REVIVE", palette::kBlue, 90.0f);
+  RectOf(revive)->SetAnchored({0.5f, 0.42f}, {620, 210});
+  revive->gameObject()->SetActive(false);
+  engine::UIButton* retry = Button(root, "RetryButton", "RETRY", palette::kOrange, 100.0f);
+  RectOf(retry)->SetAnchored({0.5f, 0.22f}, {620, 210});
+
+  auto* refs = root->AddComponent<FailViewRefs>();
+  refs->View = view;
+  refs->retryButton = retry;
+  refs->ReviveButton = revive;
+  Register("failView.retryButton", retry);
+  Register("failView.ReviveButton", revive);
+  return refs;
+}
+
+}  // namespace
+
+void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, const ScreenOptions& options) {
+  // Draw order is child order: the game screens first, then the overlays, then the load screen.
+  ui.moneyView = BuildMoney(canvas);
+  ui.playView = BuildPlay(canvas);
+  ui.progressBarView = BuildProgress(canvas);
+  ui.lobbyView = BuildLobby(canvas);
+  ui.completeView = BuildComplete(canvas);
+  ui.failView = BuildFail(canvas);
+
+  // Sound and haptics switches, top right, in the lobby.
+  SceneObject* lobby = ui.lobbyView->gameObject();
+  IconSwitchRefs* sound = Switch(lobby, "SoundSwitch", IconKind::SpeakerOn, IconKind::SpeakerOff);
+  RectOf(sound)->SetAnchored({1.0f, 1.0f}, {150, 150}, {-50, -60}, {1.0f, 1.0f});
+  ui.audioIcon = sound;
+  Register("audioIcon", sound->ButtonSwitch.get());
+  IconSwitchRefs* haptics = Switch(lobby, "HapticsSwitch", IconKind::VibrationOn, IconKind::VibrationOff);
+  RectOf(haptics)->SetAnchored({1.0f, 1.0f}, {150, 150}, {-50, -230}, {1.0f, 1.0f});
+  if (vibro) vibro->Icon = haptics;
+  Register("vibroIcon", haptics->ButtonSwitch.get());
+
+  if (options.developerPanel) {
+    SceneObject* panel = Rect(canvas, "CheatPanel");
+    RectOf(panel)->SetStretch();
+    engine::UIButton* prev = Button(panel, "PrevLevelButton", "<", {0.3f, 0.3f, 0.35f, 0.8f}, 60.0f);
+    RectOf(prev)->SetAnchored({0.0f, 0.0f}, {kMinTouch, kMinTouch}, {20, 20}, {0.0f, 0.0f});
+    engine::UIButton* next = Button(panel, "NextLevelButton", ">", {0.3f, 0.3f, 0.35f, 0.8f}, 60.0f);
+    RectOf(next)->SetAnchored({1.0f, 0.0f}, {kMinTouch, kMinTouch}, {-20, 20}, {1.0f, 0.0f});
+    ui.PrevLevelButton = prev->gameObject();
+    ui.NextLevelButton = next->gameObject();
+    Register("PrevLevelButton", prev);
+    Register("NextLevelButton", next);
+  }
+
+  // Swallows every tap around an advertisement.
+  engine::UIImage* block = Panel(canvas, "AdsClickBlockPanel", {0, 0, 0, 0.01f}, engine::UIImageShape::Rect);
+  RectOf(block)->SetStretch();
+  block->gameObject()->SetActive(false);
+  ui.AdsClickBlockPanel = block->gameObject();
+
+  ui.levelLoadView = BuildLevelLoad(canvas);
+}
+
+}  // namespace content::ui
