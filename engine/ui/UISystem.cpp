@@ -1,0 +1,304 @@
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
+#include "engine/ui/PointerHandler.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UICanvasGroup.h"
+#include "engine/ui/UIDrawBuilder.h"
+#include "engine/ui/UIRect.h"
+#include "engine/ui/UIRectMask.h"
+#include "engine/ui/UIView.h"
+#include "engine/ui/UiPathRegistry.h"
+
+namespace engine {
+namespace {
+
+glm::vec4 Intersect(glm::vec4 a, glm::vec4 b) {  // (x, y, w, h); w 0 means unlimited
+  if (a.z <= 0.0f) return b;
+  if (b.z <= 0.0f) return a;
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.z, b.x + b.z), y1 = std::min(a.y + a.w, b.y + b.w);
+  // An empty intersection keeps a tiny positive width so it still clips everything.
+  return glm::vec4(x0, y0, std::max(x1 - x0, 1e-4f), std::max(y1 - y0, 0.0f));
+}
+
+bool InClip(glm::vec4 clip, glm::vec2 p) {
+  return clip.z <= 0.0f || (p.x >= clip.x && p.x <= clip.x + clip.z && p.y >= clip.y && p.y <= clip.y + clip.w);
+}
+
+bool GroupsInteractable(const SceneObject* o) {
+  for (; o; o = o->parent())
+    if (UICanvasGroup* g = o->GetComponent<UICanvasGroup>(); g && g->enabled() && !g->interactable) return false;
+  return true;
+}
+
+}  // namespace
+
+UISystem::UISystem() {
+  if (!UiPathRegistry::HasClicker()) {
+    UiPathRegistry::SetClicker([](SceneObject& element, std::string& error) {
+      Scene* s = element.scene();
+      if (!s) {
+        error = "the UI element '" + element.name() + "' is not in a live scene";
+        return false;
+      }
+      return s->System<UISystem>().Click(element, &error);
+    });
+  }
+  pointers_.resize(4);
+}
+
+UISystem::~UISystem() = default;
+
+void UISystem::AddCanvas(UICanvas* canvas) {
+  for (auto& c : canvases_)
+    if (c.get() == canvas) return;
+  canvases_.emplace_back(canvas);
+  canvasesDirty_ = true;
+}
+
+void UISystem::RemoveCanvas(UICanvas* canvas) {
+  std::erase_if(canvases_, [canvas](const Ref<UICanvas>& c) { return !c.alive() || c.get() == canvas; });
+}
+
+void UISystem::SortCanvases() {
+  std::erase_if(canvases_, [](const Ref<UICanvas>& c) { return !c.alive(); });
+  // Insertion sort: stable and allocation-free; the list is short and nearly sorted.
+  for (size_t i = 1; i < canvases_.size(); ++i)
+    for (size_t j = i; j > 0 && canvases_[j - 1].get()->sortOrder > canvases_[j].get()->sortOrder; --j)
+      std::swap(canvases_[j - 1], canvases_[j]);
+}
+
+void UISystem::Layout() {
+  SortCanvases();
+  nodes_.clear();
+  for (auto& ref : canvases_) {
+    UICanvas* canvas = ref.get();
+    if (!canvas || !canvas->isActiveAndEnabled() || !canvas->isRoot()) continue;
+    SceneObject& o = *canvas->gameObject();
+    UIRect* rect = o.GetComponent<UIRect>();
+    if (!rect) continue;
+    canvas->ApplyScreen(*rect);
+    Transform* pt = o.transform().parent();
+    const glm::mat4 parentWorld = pt ? pt->localToWorldMatrix() : glm::mat4(1.0f);
+    Walk(o, rect->size(), rect->pivot(), parentWorld, 1.0f, true, true, glm::vec4(0.0f));
+  }
+}
+
+void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot, const glm::mat4& parentWorld,
+                    float alpha, bool interactable, bool raycast, glm::vec4 clip) {
+  if (!o.activeSelf()) return;
+  UIRect* rect = o.GetComponent<UIRect>();
+  if (rect) {
+    UICanvas* cv = o.GetComponent<UICanvas>();
+    if (!cv || !cv->isRoot()) rect->ApplyLayout(parentSize, parentPivot);  // a root canvas placed itself
+  }
+  const glm::mat4 world = parentWorld * o.transform().localMatrix();
+  if (rect) rect->SetCachedWorld(world);
+
+  if (UIView* v = o.GetComponent<UIView>(); v && v->enabled()) {
+    if (!v->IsVisible()) return;
+    alpha *= std::clamp(v->alpha(), 0.0f, 1.0f);
+    if (!v->acceptsPointers()) raycast = false;
+  }
+  if (UICanvasGroup* g = o.GetComponent<UICanvasGroup>(); g && g->enabled()) {
+    alpha *= g->alpha;
+    interactable = interactable && g->interactable;
+    raycast = raycast && g->blocksRaycasts;
+  }
+  if (rect)
+    if (UIRectMask* m = o.GetComponent<UIRectMask>(); m && m->enabled()) {
+      const glm::vec4 r = rect->rect();
+      glm::vec2 lo(1e30f), hi(-1e30f);
+      for (glm::vec2 c : {glm::vec2(r.x, r.y), glm::vec2(r.x, r.y + r.w), glm::vec2(r.x + r.z, r.y + r.w), glm::vec2(r.x + r.z, r.y)}) {
+        const glm::vec2 s = ToScreen(world, c);
+        lo = glm::min(lo, s);
+        hi = glm::max(hi, s);
+      }
+      clip = Intersect(clip, glm::vec4(lo, std::max(hi.x - lo.x, 1e-4f), std::max(hi.y - lo.y, 0.0f)));
+    }
+  if (UIButton* b = o.GetComponent<UIButton>(); b && b->enabled()) b->ApplyLook(interactable);
+  if (rect)
+    if (UIGraphic* g = o.GetComponent<UIGraphic>(); g && g->enabled() && std::fabs(world[0][0] * world[1][1] - world[0][1] * world[1][0]) > 1e-9f) {
+      Node n;
+      n.object = &o;
+      n.rect = rect;
+      n.graphic = g;
+      n.ctx.world = world;
+      n.ctx.clip = clip;
+      n.ctx.alpha = alpha;
+      n.ctx.pixelScale = glm::length(glm::vec2(world[0]));
+      n.raycast = raycast;
+      nodes_.push_back(n);
+    }
+  const glm::vec2 size = rect ? rect->size() : parentSize;
+  const glm::vec2 pivot = rect ? rect->pivot() : parentPivot;
+  for (const auto& child : o.children()) Walk(*child, size, pivot, world, alpha, interactable, raycast, clip);
+}
+
+SceneObject* UISystem::HitNode(glm::vec2 p) {
+  for (size_t i = nodes_.size(); i-- > 0;) {
+    const Node& n = nodes_[i];
+    if (!n.raycast || !n.graphic->raycastTarget || !n.graphic->enabled()) continue;
+    if (!InClip(n.ctx.clip, p)) continue;
+    if (std::fabs(glm::determinant(n.ctx.world)) < 1e-12f) continue;  // scaled to nothing
+    const glm::vec4 lp = glm::inverse(n.ctx.world) * glm::vec4(p, 0.0f, 1.0f);
+    const glm::vec4 r = n.rect->rect();
+    if (lp.x >= r.x && lp.x <= r.x + r.z && lp.y >= r.y && lp.y <= r.y + r.w) return n.object;
+  }
+  return nullptr;
+}
+
+SceneObject* UISystem::HitTest(glm::vec2 screenPoint) {
+  Layout();
+  return HitNode(screenPoint);
+}
+
+SceneObject* UISystem::HandlerOf(SceneObject* hit) {
+  for (SceneObject* o = hit; o; o = o->parent()) {
+    if (UIButton* b = o->GetComponent<UIButton>(); b && b->isActiveAndEnabled()) return o;
+    for (auto& c : o->components())
+      if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && !h->isDestroyed() && h->isActiveAndEnabled()) return o;
+    if (UICanvas* cv = o->GetComponent<UICanvas>(); cv && cv->isRoot()) break;
+  }
+  return nullptr;
+}
+
+SceneObject* UISystem::HandlerAt(glm::vec2 screenPoint) { return HandlerOf(HitTest(screenPoint)); }
+
+glm::vec2 UISystem::ScreenCenterOf(const SceneObject& element) {
+  UIRect* r = element.GetComponent<UIRect>();
+  if (!r) return glm::vec2(element.transform().position());
+  return r->ScreenCenter();
+}
+
+bool UISystem::Click(SceneObject& element, std::string* error) {
+  auto fail = [&](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  const std::string& name = element.name();
+  if (element.isDestroyed()) return fail("the UI element '" + name + "' has been destroyed");
+  if (!element.activeInHierarchy()) return fail("the UI element '" + name + "' is inactive");
+  if (!element.GetComponent<UIRect>()) return fail("the UI element '" + name + "' has no UIRect");
+  Layout();
+  const glm::vec2 c = ScreenCenterOf(element);
+  if (c.x < 0.0f || c.y < 0.0f || c.x > static_cast<float>(Screen::width) || c.y > static_cast<float>(Screen::height))
+    return fail("the UI element '" + name + "' is off screen");
+  SceneObject* hit = HitNode(c);
+  if (!hit) return fail("nothing takes pointers at the centre of '" + name + "' (hidden view, no raycast target, or shrunk to nothing)");
+  SceneObject* expected = HandlerOf(&element);
+  SceneObject* got = HandlerOf(hit);
+  const bool inside = hit == &element || hit->IsChildOf(&element);
+  if (got != expected || (!expected && !inside))
+    return fail("the UI element '" + name + "' is covered by '" + hit->name() + "'");
+  if (expected)
+    if (UIButton* b = expected->GetComponent<UIButton>(); b && !b->IsInteractable(GroupsInteractable(expected)))
+      return fail("the button '" + expected->name() + "' is not interactable");
+  Input::Tap(c);
+  return true;
+}
+
+UISystem::PointerState& UISystem::StateFor(int pointerId) {
+  for (auto& p : pointers_)
+    if (p.id == pointerId) return p;
+  for (auto& p : pointers_)
+    if (p.id < 0) {
+      p.id = pointerId;
+      return p;
+    }
+  pointers_.push_back({});
+  pointers_.back().id = pointerId;
+  return pointers_.back();
+}
+
+void UISystem::SendEnterExit(PointerState& st, SceneObject* now, const glm::vec2& pos) {
+  SceneObject* before = st.hovered.get();
+  if (before == now) return;
+  PointerEventData e;
+  e.position = pos;
+  e.pressPosition = st.pressPosition;
+  e.pointerId = st.id;
+  if (before) {
+    handlers_.clear();
+    before->GetComponents<PointerHandler>(handlers_);
+    for (PointerHandler* h : handlers_)
+      if (h->isActiveAndEnabled()) h->OnPointerExit(e);
+  }
+  st.hovered = Ref<SceneObject>(now);
+  if (now) {
+    handlers_.clear();
+    now->GetComponents<PointerHandler>(handlers_);
+    for (PointerHandler* h : handlers_)
+      if (h->isActiveAndEnabled()) h->OnPointerEnter(e);
+  }
+}
+
+void UISystem::Deliver(const PointerInput& in) {
+  PointerState& st = StateFor(in.pointerId);
+  SceneObject* target = HandlerOf(HitNode(in.position));
+  if (in.action == PointerAction::Down) st.pressPosition = in.position;
+  SendEnterExit(st, target, in.position);
+  PointerEventData e;
+  e.position = in.position;
+  e.pressPosition = st.pressPosition;
+  e.pointerId = in.pointerId;
+  if (in.action == PointerAction::Down) {
+    st.pressed = Ref<SceneObject>(target);
+    if (!target) return;
+    handlers_.clear();
+    target->GetComponents<PointerHandler>(handlers_);
+    for (PointerHandler* h : handlers_)
+      if (h->isActiveAndEnabled()) h->OnPointerDown(e);
+    if (UIButton* b = target->GetComponent<UIButton>(); b && b->IsInteractable(GroupsInteractable(target))) b->PointerDown();
+  } else if (in.action == PointerAction::Up) {
+    SceneObject* pressed = st.pressed.get();
+    st.pressed.Reset();
+    if (!pressed) return;
+    handlers_.clear();
+    pressed->GetComponents<PointerHandler>(handlers_);
+    for (PointerHandler* h : handlers_)
+      if (h->isActiveAndEnabled()) h->OnPointerUp(e);
+    UIButton* b = pressed->GetComponent<UIButton>();
+    if (b) b->PointerUp();
+    if (pressed != target) return;
+    // Handlers may have changed the tree during the up; re-read them.
+    handlers_.clear();
+    pressed->GetComponents<PointerHandler>(handlers_);
+    for (PointerHandler* h : handlers_)
+      if (h->isActiveAndEnabled()) h->OnPointerClick(e);
+    b = pressed->GetComponent<UIButton>();
+    if (b && b->IsInteractable(GroupsInteractable(pressed))) b->Click();
+  }
+}
+
+void UISystem::ProcessInput() {
+  Input::Take(events_);
+  if (events_.empty()) return;
+  Layout();
+  for (const PointerInput& e : events_) {
+    Deliver(e);
+    // A handler may have shown, hidden or moved things; the next event sees the new layout.
+    if (&e != &events_.back()) Layout();
+  }
+  events_.clear();
+}
+
+void UISystem::OnFrameBegin() { ProcessInput(); }
+
+void UISystem::OnLateUpdate() {
+  Layout();
+  drawList_.Clear();
+  if (!buildDrawList) return;
+  UIDrawBuilder out(drawList_);
+  for (Node& n : nodes_)
+    if (n.graphic->enabled()) n.graphic->Populate(out, *n.rect, n.ctx);
+}
+
+}  // namespace engine
