@@ -5,7 +5,9 @@
 //   xvfb-run -a ./bench_render     or    SDL_VIDEODRIVER=offscreen ./bench_render
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include <epoxy/gl.h>
@@ -164,6 +166,7 @@ void BM_GlFrameTypicalLevel(benchmark::State& state) {
     return;
   }
   GlRenderer renderer;
+  renderer.renderScale = static_cast<float>(state.range(0)) / 100.0f;
   if (!renderer.Init(window.isGles())) {
     state.SkipWithError("renderer init failed");
     for (auto _ : state) {
@@ -174,6 +177,10 @@ void BM_GlFrameTypicalLevel(benchmark::State& state) {
     Level level;
     BuildLevel(level);
     int frame = 0;
+    // CPU time of every thread of the process (the rasteriser's too): on a busy machine the
+    // wall-clock figure includes waiting for cores; this one is what the frame costs.
+    timespec cpu0{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
     for (auto _ : state) {
       MoveEnemies(level, frame++);
       level.scene->Tick(1.0f / 60.0f);
@@ -182,6 +189,11 @@ void BM_GlFrameTypicalLevel(benchmark::State& state) {
       glFinish();  // count the rasterisation, not just the submission
       window.Present();
     }
+    timespec cpu1{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu1);
+    const double cpuMs = (static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) * 1e3 +
+                          static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-6);
+    state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["triangles"] = renderer.stats().triangles;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -189,7 +201,8 @@ void BM_GlFrameTypicalLevel(benchmark::State& state) {
   renderer.Shutdown();
   window.Close();
 }
-BENCHMARK(BM_GlFrameTypicalLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument: the 3D scene's render scale in percent.
+BENCHMARK(BM_GlFrameTypicalLevel)->Arg(100)->Arg(75)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

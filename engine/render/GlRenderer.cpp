@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <cstdlib>
 
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
@@ -185,6 +186,7 @@ void GlRenderer::Shutdown() {
   textures_.clear();
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
   whiteTexture_ = 0;
+  ReleaseSceneTarget();
   ready_ = false;
 }
 
@@ -194,21 +196,28 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   stats_ = RenderStats{};
   viewport_ = viewport;
   if (!ready_) return;
-  glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
   batcher_.Build(Camera::main());
+  stats_.visibleRenderers = batcher_.visibleRenderers();
+  stats_.culledRenderers = batcher_.culledRenderers();
+
+  const float scale = std::clamp(renderScale, 0.5f, 1.0f);
+  const glm::ivec2 sceneSize(std::max(1, static_cast<int>(static_cast<float>(viewport.z) * scale + 0.5f)),
+                             std::max(1, static_cast<int>(static_cast<float>(viewport.w) * scale + 0.5f)));
+  const bool scaled = scale < 0.999f && PrepareSceneTarget(sceneSize);
+  if (!scaled) ReleaseSceneTarget();
+  const glm::ivec4 sceneViewport = scaled ? glm::ivec4(0, 0, sceneSize.x, sceneSize.y) : viewport;
+  if (scaled) glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  glViewport(sceneViewport.x, sceneViewport.y, sceneViewport.z, sceneViewport.w);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(sceneViewport.x, sceneViewport.y, sceneViewport.z, sceneViewport.w);
   // With a camera the sky covers every pixel the scene leaves, so only depth needs clearing.
   const glm::vec4 clear = RenderSettings::HorizonColor();
   glClearColor(clear.r, clear.g, clear.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClearDepth(1.0);
   glClear(batcher_.frame().hasCamera ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
-
-  stats_.visibleRenderers = batcher_.visibleRenderers();
-  stats_.culledRenderers = batcher_.culledRenderers();
   if (batcher_.frame().hasCamera) {
-    // Opaque first so the sky and the effects only shade what stays visible.
+    // Opaque first, near to far, so the sky and the effects only shade what stays visible.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -228,10 +237,56 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  if (scaled) {
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, viewport.x, viewport.y, viewport.x + viewport.z,
+                      viewport.y + viewport.w, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ++stats_.drawCalls;
+    glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+  }
   if (ui) DrawUi(*ui);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+}
+
+bool GlRenderer::PrepareSceneTarget(const glm::ivec2& size) {
+  if (sceneFbo_ && sceneSize_ == size) return true;
+  ReleaseSceneTarget();
+  glGenFramebuffers(1, &sceneFbo_);
+  glGenRenderbuffers(1, &sceneColor_);
+  glGenRenderbuffers(1, &sceneDepth_);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+  glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!ok) {
+    Log::Warning("RENDER: cannot make the scaled scene target; drawing at full resolution");
+    ReleaseSceneTarget();
+    renderScale = 1.0f;
+    return false;
+  }
+  sceneSize_ = size;
+  return true;
+}
+
+void GlRenderer::ReleaseSceneTarget() {
+  if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+  if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+  if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+  sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+  sceneSize_ = {0, 0};
 }
 
 // ---- [SECTION] passes: meshes, sky, effects, UI ----

@@ -44,6 +44,11 @@ class GlRenderer {
   // The same pixels written as a PNG file; false (with a log line) on failure.
   bool SavePng(const std::string& path) const;
 
+  // The 3D scene can be drawn at a fraction of the game area's resolution and scaled up (the UI
+  // always draws at full resolution): a software rasteriser's cost is mostly per pixel.
+  // 1 draws directly; 0.5 .. 1.
+  float renderScale = 1.0f;
+
   const RenderStats& stats() const { return stats_; }
   const RenderBatcher& batcher() const { return batcher_; }
 
@@ -58,6 +63,8 @@ class GlRenderer {
   void DrawFx();
   void DrawUi(const UIDrawList& ui);
   void SetFogUniforms(unsigned program);
+  bool PrepareSceneTarget(const glm::ivec2& size);  // the scaled-down target, made or resized
+  void ReleaseSceneTarget();
 
   bool ready_ = false;
   unsigned meshProgram_ = 0, patternProgram_ = 0, skyProgram_ = 0, fxProgram_ = 0, uiProgram_ = 0;
@@ -66,6 +73,8 @@ class GlRenderer {
   unsigned whiteTexture_ = 0;
   std::vector<Texture> textures_;  // by image id
   glm::ivec4 viewport_{0};
+  unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+  glm::ivec2 sceneSize_{0};
   RenderBatcher batcher_;
   RenderStats stats_;
 };

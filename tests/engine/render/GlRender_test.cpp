@@ -85,24 +85,29 @@ TEST_F(GlRenderTest, SkyGroundAndBoxLandWhereTheyBelong) {
   ui.indices = {0, 1, 2, 0, 2, 3};
   ui.commands.push_back({0, false, {0, 0, 0, 0}, 0, 6});
   scene.Tick(1.0f / 60.0f);
-  window.Render(renderer, &ui);
   EXPECT_EQ(Screen::width, 180);
   EXPECT_EQ(Screen::height, 320);
 
-  std::vector<uint8_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(renderer.ReadPixels(px, w, h));
-  ASSERT_EQ(w, 180);
-  ASSERT_EQ(h, 320);
-  const Rgb sky = At(px, w, h, 0.5f, 0.03f), ground = At(px, w, h, 0.5f, 0.95f), box = At(px, w, h, 0.5f, 0.5f);
-  const Rgb corner = At(px, w, h, 0.03f, 0.98f);
-  EXPECT_GT(sky.b, sky.r + 40) << sky.r << "," << sky.g << "," << sky.b;
-  EXPECT_GT(ground.g, ground.r + 20) << ground.r << "," << ground.g << "," << ground.b;
-  EXPECT_GT(ground.g, ground.b + 20);
-  EXPECT_GT(box.r, box.g + 60) << box.r << "," << box.g << "," << box.b;
-  EXPECT_GT(box.r, box.b + 60);
-  EXPECT_GT(corner.r + corner.g + corner.b, 3 * 250);  // the UI quad
-  EXPECT_LE(renderer.stats().drawCalls, 6);
+  // Directly, and through the scaled-down scene target.
+  for (float scale : {0.5f, 1.0f}) {
+    SCOPED_TRACE(scale);
+    renderer.renderScale = scale;
+    window.Render(renderer, &ui);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer.ReadPixels(px, w, h));
+    ASSERT_EQ(w, 180);
+    ASSERT_EQ(h, 320);
+    const Rgb sky = At(px, w, h, 0.5f, 0.03f), ground = At(px, w, h, 0.5f, 0.95f), box = At(px, w, h, 0.5f, 0.5f);
+    const Rgb corner = At(px, w, h, 0.03f, 0.98f);
+    EXPECT_GT(sky.b, sky.r + 40) << sky.r << "," << sky.g << "," << sky.b;
+    EXPECT_GT(ground.g, ground.r + 20) << ground.r << "," << ground.g << "," << ground.b;
+    EXPECT_GT(ground.g, ground.b + 20);
+    EXPECT_GT(box.r, box.g + 60) << box.r << "," << box.g << "," << box.b;
+    EXPECT_GT(box.r, box.b + 60);
+    EXPECT_GT(corner.r + corner.g + corner.b, 3 * 250);  // the UI quad
+    EXPECT_LE(renderer.stats().drawCalls, 7);
+  }
 
   // Screenshot to PNG, read back.
   const auto path = std::filesystem::temp_directory_path() / "quiver-render-test.png";
