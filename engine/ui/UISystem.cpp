@@ -6,6 +6,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
+#include "engine/render/WorldText.h"
+#include "engine/ui/Fonts.h"
 #include "engine/ui/PointerHandler.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UICanvas.h"
@@ -296,6 +298,8 @@ void UISystem::OnLateUpdate() {
   Layout();
   drawList_.Clear();
   if (!buildDrawList) return;
+  // World texts share the display font; hand it to them the first time anything is drawn.
+  if (!WorldText::layout) Fonts::InstallWorldTextLayout();
   UIDrawBuilder out(drawList_);
   for (Node& n : nodes_)
     if (n.graphic->enabled()) n.graphic->Populate(out, *n.rect, n.ctx);
