@@ -1,14 +1,138 @@
 #include "content/GameScene.h"
 
+#include "content/player/PlayerTemplate.h"
+#include "content/scenery/SceneryTemplates.h"
+#include "content/ui/GameScreens.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/UICanvas.h"
+#include "engine/ui/UISystem.h"
+#include "game/core/AdsFeature.h"
+#include "game/core/AnalyticsFeature.h"
+#include "game/core/ArrowFeature.h"
+#include "game/core/BossFeature.h"
+#include "game/core/BowFeature.h"
+#include "game/core/EnemyFeature.h"
+#include "game/core/EnvFeature.h"
+#include "game/core/LevelFeature.h"
+#include "game/core/PlayerFeature.h"
+#include "game/core/RateUsFeature.h"
+#include "game/core/SaveAndLoadDataFeature.h"
+#include "game/core/ShopFeature.h"
+#include "game/core/SlowMotionFeature.h"
+#include "game/core/TutorialFeature.h"
+#include "game/core/UIFeature.h"
+#include "game/core/VibroFeature.h"
+#include "game/feedback/AudioFeature.h"
+#include "game/feedback/AudioOnOffButtonLogic.h"
+#include "game/feedback/IconSwitchRefs.h"
+#include "game/level/ChangeViewsLogic.h"
+#include "game/level/CheatPanelLogic.h"
+#include "game/level/EnemyActivateLogic.h"
+#include "game/level/FPSDisplay.h"
+#include "game/level/InitLevelTextsLogic.h"
+#include "game/level/InitStateButtonsLogic.h"
+#include "game/level/LevelGenerationLogic.h"
+#include "game/level/LevelSpawnLogic.h"
+#include "game/level/LevelTimerLogic.h"
+#include "game/level/PlayerMoveRotateLogic.h"
+#include "game/level/ProgressBarLogic.h"
+#include "game/level/StagesInitLogic.h"
+#include "game/level/SubscribeStopPosLogic.h"
+#include "game/services/AppEvents.h"
+#include "game/services/RateUsSettings.h"
+#include "game/env/SlowMotionSettings.h"
+#include "game/tutorial/TutorialSettings.h"
 
 namespace content {
+namespace {
 
-void BuildGameScene(engine::Scene& scene, const GameSceneOptions&) {
-  // Grows as the game's domains land: hubs, services, camera, canvas and screens.
-  engine::SceneObject* root = scene.CreateObject("Game");
-  root->SetActive(false);
-  root->SetActive(true);
+template <class T>
+T* Hub(engine::SceneObject* parent, const char* name) {
+  return parent->AddChild(name)->AddComponent<T>();
+}
+
+void SetUpWorldLook(engine::SceneObject* world) {
+  engine::RenderSettings::Reset();
+  engine::SceneObject* sun = world->AddChild("Sun");
+  sun->transform().SetLocalEulerAngles({50.0f, -30.0f, 0.0f});
+  sun->AddComponent<engine::Light>();
+}
+
+}  // namespace
+
+void RegisterTemplates() {
+  RegisterPlayerTemplate();
+  RegisterSceneryTemplates();
+}
+
+void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
+  RegisterTemplates();
+  AppEvents::ResetAll();
+
+  // Everything is built under one inactive root and woken at the end, in child order: the
+  // services first (the saved record is read before anything else wakes), then the hubs, the
+  // screens and the behaviour components.
+  engine::SceneObject* game = scene.CreateObject("Game");
+  game->SetActive(false);
+
+  engine::SceneObject* services = game->AddChild("Services");
+  Hub<SaveAndLoadDataFeature>(services, "SaveAndLoad");
+  Hub<AnalyticsFeature>(services, "Analytics");
+  auto* audio = Hub<AudioFeature>(services, "Audio");
+  audio->CreateSourcePools();
+
+  engine::SceneObject* hubs = game->AddChild("Hubs");
+  auto* level = Hub<LevelFeature>(hubs, "LevelFeature");
+  level->LevelCollection = engine::Assets::LoadSettings<LevelCollection>("LevelCollection");
+  level->Settings = engine::Assets::LoadSettings<LevelSettings>("LevelSettings");
+  Hub<EnemyFeature>(hubs, "EnemyFeature");
+  Hub<BossFeature>(hubs, "BossFeature");
+  Hub<BowFeature>(hubs, "BowFeature");
+  Hub<ArrowFeature>(hubs, "ArrowFeature");
+  Hub<EnvFeature>(hubs, "EnvFeature");
+  auto* player = Hub<PlayerFeature>(hubs, "PlayerFeature");
+  player->playerSettings = engine::Assets::LoadSettings<PlayerSettings>("PlayerSettings");
+  auto* ui = Hub<UIFeature>(hubs, "UIFeature");
+  auto* vibro = Hub<VibroFeature>(hubs, "VibroFeature");
+  Hub<ShopFeature>(hubs, "ShopFeature");
+  auto* rateUs = Hub<RateUsFeature>(hubs, "RateUsFeature");
+  rateUs->Settings = engine::Assets::LoadSettings<RateUsSettings>("RateUsSettings");
+  Hub<AdsFeature>(hubs, "AdsFeature");
+  auto* tutorial = Hub<TutorialFeature>(hubs, "TutorialFeature");
+  tutorial->settings = engine::Assets::LoadSettings<TutorialSettings>("TutorialSettings");
+  auto* slowMotion = Hub<SlowMotionFeature>(hubs, "SlowMotionFeature");
+  slowMotion->settings = engine::Assets::LoadSettings<SlowMotionSettings>("SlowMotionSettings");
+
+  engine::SceneObject* world = game->AddChild("World");
+  SetUpWorldLook(world);
+
+  engine::SceneObject* canvas = game->AddChild("Canvas");
+  engine::UICanvas::AddTo(*canvas, 0);
+  ui::BuildGameScreens(canvas, *ui, vibro, {options.developerBuild});
+  scene.System<engine::UISystem>();
+
+  engine::SceneObject* logic = game->AddChild("Logic");
+  logic->AddComponent<LevelGenerationLogic>();
+  logic->AddComponent<LevelSpawnLogic>();
+  logic->AddComponent<ChangeViewsLogic>();
+  logic->AddComponent<InitStateButtonsLogic>();
+  logic->AddComponent<InitLevelTextsLogic>();
+  logic->AddComponent<LevelTimerLogic>();
+  logic->AddComponent<ProgressBarLogic>();
+  logic->AddComponent<SubscribeStopPosLogic>();
+  logic->AddComponent<StagesInitLogic>();
+  logic->AddComponent<EnemyActivateLogic>();
+  logic->AddComponent<PlayerMoveRotateLogic>();
+  ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
+  if (options.developerBuild) {
+    logic->AddComponent<CheatPanelLogic>();
+    logic->AddComponent<FPSDisplay>();
+  }
+
+  game->SetActive(true);
 }
 
 }  // namespace content

@@ -15,4 +15,7 @@ struct GameSceneOptions {
 // with the whole scene present.
 void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options = {});
 
+// Registers every object template of the game with the asset catalog (idempotent).
+void RegisterTemplates();
+
 }  // namespace content
