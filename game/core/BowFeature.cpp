@@ -1,6 +1,6 @@
 #include "game/core/BowFeature.h"
 
-#include "game/core/AnimatorHash.h"
+#include "engine/anim/Animator.h"
 #include "game/core/SettingsLoad.h"
 
 void BowFeature::Awake() { request_ = engine::Assets::LoadSettingsAsync<BowSettings>("BowSettings"); }
@@ -8,8 +8,8 @@ void BowFeature::Awake() { request_ = engine::Assets::LoadSettingsAsync<BowSetti
 void BowFeature::OnEnable() {
   StartSettingsLoad(*this, loadStarted_, request_, "BowSettings", [this](std::shared_ptr<BowSettings> s) {
     Settings = std::move(s);
-    Shoot = AnimatorHash("Shoot");
-    Reload = AnimatorHash("Reload");
-    Move = AnimatorHash("Move");
+    Shoot = engine::Animator::StringToHash("Shoot");
+    Reload = engine::Animator::StringToHash("Reload");
+    Move = engine::Animator::StringToHash("Move");
   });
 }

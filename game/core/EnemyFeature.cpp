@@ -1,6 +1,6 @@
 #include "game/core/EnemyFeature.h"
 
-#include "game/core/AnimatorHash.h"
+#include "engine/anim/Animator.h"
 #include "game/core/SettingsLoad.h"
 
 void EnemyFeature::Awake() { request_ = engine::Assets::LoadSettingsAsync<EnemySettings>("EnemySettings"); }
@@ -8,7 +8,7 @@ void EnemyFeature::Awake() { request_ = engine::Assets::LoadSettingsAsync<EnemyS
 void EnemyFeature::OnEnable() {
   StartSettingsLoad(*this, loadStarted_, request_, "EnemySettings", [this](std::shared_ptr<EnemySettings> s) {
     Settings = std::move(s);
-    Move = AnimatorHash("isWalk");
-    Attack = AnimatorHash("Attack");
+    Move = engine::Animator::StringToHash("isWalk");
+    Attack = engine::Animator::StringToHash("Attack");
   });
 }

@@ -14,9 +14,8 @@
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/EnemySettings.h"
 #include "game/enemy/EnemyStageRefs.h"
-
-class RagdollPartRefs;
-class TornadoRefs;
+#include "game/enemy/RagdollPartRefs.h"
+#include "game/env/TornadoRefs.h"
 
 class EnemyFeature : public engine::Component {
   ENGINE_COMPONENT(EnemyFeature)

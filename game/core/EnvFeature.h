@@ -12,16 +12,14 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "game/enemy/EnemyRefs.h"
+#include "game/enemy/RagdollPartRefs.h"
 #include "game/env/EnvSettings.h"
 #include "game/env/SkyRefs.h"
 #include "game/env/TornadoRefs.h"
 #include "game/weapon/ArrowRefs.h"
 
-namespace engine {
-class Collider;
-}
-class RagdollPartRefs;
 
 class EnvFeature : public engine::Component {
   ENGINE_COMPONENT(EnvFeature)

@@ -130,10 +130,11 @@ TEST(SpriteTapCatcherTest, LogsEachEventOnlyWithShowLog) {
     all();
     std::vector<std::string> lines;
     for (const auto& l : log.lines()) lines.push_back(l.message);
-    if (showLog)
+    if (showLog) {
       EXPECT_EQ(lines, (std::vector<std::string>{"Enter Aim_1", "Down Aim_1", "Up Aim_1", "Click Aim_1", "Exit Aim_1"}));
-    else
+    } else {
       EXPECT_TRUE(lines.empty());
+    }
   }
   EXPECT_EQ(clicks, 2);  // forwarded either way
   EXPECT_EQ(at, glm::vec2(120.0f, 340.0f));

@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "game/core/AnimatorHash.h"
+#include "engine/anim/Animator.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/BowFeature.h"
 #include "game/core/EnemyFeature.h"
@@ -117,11 +117,11 @@ TEST_F(HubStartupTest, EveryLoadCompletesWithItsStepsBeforeTheGateOpens) {
   // Each event once, to a subscriber that subscribed in its own wake.
   EXPECT_EQ(probe->events, (std::vector<std::string>{"env", "arrow", "player"}));
 
-  EXPECT_EQ(enemy->Move, AnimatorHash("isWalk"));
-  EXPECT_EQ(enemy->Attack, AnimatorHash("Attack"));
-  EXPECT_EQ(bow->Shoot, AnimatorHash("Shoot"));
-  EXPECT_EQ(bow->Reload, AnimatorHash("Reload"));
-  EXPECT_EQ(bow->Move, AnimatorHash("Move"));
+  EXPECT_EQ(enemy->Move, engine::Animator::StringToHash("isWalk"));
+  EXPECT_EQ(enemy->Attack, engine::Animator::StringToHash("Attack"));
+  EXPECT_EQ(bow->Shoot, engine::Animator::StringToHash("Shoot"));
+  EXPECT_EQ(bow->Reload, engine::Animator::StringToHash("Reload"));
+  EXPECT_EQ(bow->Move, engine::Animator::StringToHash("Move"));
   EXPECT_NE(bow->Shoot, bow->Reload);
 
   // The player is one instance, a scene root, made from the "Player" template.
@@ -180,7 +180,9 @@ TEST_F(HubStartupTest, AFailedLoadIsLoggedLeavesTheFieldEmptyAndDoesNotHoldTheGa
 
     EXPECT_GE(probe->gateFrame, 1);  // the build goes on
     EXPECT_TRUE(probe->sawEnemy && probe->sawArrow && probe->sawBow && probe->sawPlayer);
-    for (const std::string& fragment : c.logged) EXPECT_TRUE(log.Contains(engine::LogLevel::Error, fragment)) << fragment;
+    for (const std::string& fragment : c.logged) {
+      EXPECT_TRUE(log.Contains(engine::LogLevel::Error, fragment)) << fragment;
+    }
     if (c.loads) {
       ASSERT_NE(env->Settings, nullptr);
       EXPECT_FLOAT_EQ(env->Settings->BigTornadoScale, EnvSettings{}.BigTornadoScale);

@@ -81,7 +81,9 @@ TEST_F(SaveTest, LoadFollowsTheStoreTheVersionAndTheLoadingFlag) {
     EXPECT_TRUE(save->data.SoundOn);
     EXPECT_TRUE(save->data.VibrateOn);
     EXPECT_TRUE(log.lines().empty());  // a refused old version is silent too
-    if (c.stored) EXPECT_EQ(engine::Prefs::GetString(kKey), c.stored);  // untouched until a save
+    if (c.stored) {
+      EXPECT_EQ(engine::Prefs::GetString(kKey), c.stored);  // untouched until a save
+    }
   }
 }
 
@@ -132,7 +134,9 @@ TEST_F(SaveTest, SavesOnPhonePauseAndOnQuitOnly) {
       engine::Platform::Pause(c.pauseFlag);
     EXPECT_EQ(engine::Prefs::HasKey(kKey), c.expectWritten);
     EXPECT_EQ(prepared, c.expectWritten ? 1 : 0);
-    if (c.expectWritten) EXPECT_EQ(nlohmann::json::parse(engine::Prefs::GetString(kKey))["earnerdMoneyCount"], 123);
+    if (c.expectWritten) {
+      EXPECT_EQ(nlohmann::json::parse(engine::Prefs::GetString(kKey))["earnerdMoneyCount"], 123);
+    }
   }
 }
 
