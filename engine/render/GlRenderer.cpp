@@ -101,7 +101,8 @@ bool GlRenderer::Init(bool gles) {
   skyProgram_ = Link(gles, nullptr, shaders::kSkyVertex, shaders::kSkyFragment, "sky");
   fxProgram_ = Link(gles, shaders::kFogFunction, shaders::kFxVertex, shaders::kFxFragment, "effects");
   uiProgram_ = Link(gles, nullptr, shaders::kUiVertex, shaders::kUiFragment, "ui");
-  if (!meshProgram_ || !patternProgram_ || !skyProgram_ || !fxProgram_ || !uiProgram_) {
+  blitProgram_ = Link(gles, nullptr, shaders::kBlitVertex, shaders::kBlitFragment, "blit");
+  if (!meshProgram_ || !patternProgram_ || !skyProgram_ || !fxProgram_ || !uiProgram_ || !blitProgram_) {
     Shutdown();
     return false;
   }
@@ -165,7 +166,7 @@ bool GlRenderer::Init(bool gles) {
 
 void GlRenderer::Shutdown() {
   if (!meshProgram_ && !patternProgram_ && !skyProgram_ && !fxProgram_ && !uiProgram_ && !meshVao_) return;
-  for (GLuint* p : {&meshProgram_, &patternProgram_, &skyProgram_, &fxProgram_, &uiProgram_})
+  for (GLuint* p : {&meshProgram_, &patternProgram_, &skyProgram_, &fxProgram_, &uiProgram_, &blitProgram_})
     if (*p) {
       glDeleteProgram(*p);
       *p = 0;
@@ -239,16 +240,17 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   if (scaled) {
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, viewport.x, viewport.y, viewport.x + viewport.z,
-                      viewport.y + viewport.w, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // A textured triangle rather than a framebuffer blit: it runs on the rasteriser's threads.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    ++stats_.drawCalls;
     glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
-    glEnable(GL_SCISSOR_TEST);
     glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+    glUseProgram(blitProgram_);
+    glUniform1i(U(blitProgram_, "uTex"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
   }
   if (ui) DrawUi(*ui);
   glDisable(GL_SCISSOR_TEST);
@@ -260,14 +262,18 @@ bool GlRenderer::PrepareSceneTarget(const glm::ivec2& size) {
   if (sceneFbo_ && sceneSize_ == size) return true;
   ReleaseSceneTarget();
   glGenFramebuffers(1, &sceneFbo_);
-  glGenRenderbuffers(1, &sceneColor_);
+  glGenTextures(1, &sceneColor_);
   glGenRenderbuffers(1, &sceneDepth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, sceneColor_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+  glBindTexture(GL_TEXTURE_2D, sceneColor_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
   glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
   const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -283,7 +289,7 @@ bool GlRenderer::PrepareSceneTarget(const glm::ivec2& size) {
 
 void GlRenderer::ReleaseSceneTarget() {
   if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
-  if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
+  if (sceneColor_) glDeleteTextures(1, &sceneColor_);
   if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
   sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
   sceneSize_ = {0, 0};

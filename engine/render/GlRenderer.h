@@ -67,7 +67,7 @@ class GlRenderer {
   void ReleaseSceneTarget();
 
   bool ready_ = false;
-  unsigned meshProgram_ = 0, patternProgram_ = 0, skyProgram_ = 0, fxProgram_ = 0, uiProgram_ = 0;
+  unsigned meshProgram_ = 0, patternProgram_ = 0, skyProgram_ = 0, fxProgram_ = 0, uiProgram_ = 0, blitProgram_ = 0;
   unsigned meshVao_ = 0, meshVbo_ = 0, fxVao_ = 0, fxVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, skyVao_ = 0;
   size_t meshVboSize_ = 0, fxVboSize_ = 0, uiVboSize_ = 0, uiIboSize_ = 0;
   unsigned whiteTexture_ = 0;

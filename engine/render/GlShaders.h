@@ -187,6 +187,23 @@ void main() {
 }
 )";
 
+// Scales the reduced-resolution scene up into the game area: one triangle over the screen.
+inline constexpr const char* kBlitVertex = R"(
+out vec2 vUV;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vUV = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kBlitFragment = R"(
+in vec2 vUV;
+uniform sampler2D uTex;
+layout(location = 0) out vec4 oColor;
+void main() { oColor = vec4(texture(uTex, vUV).rgb, 1.0); }
+)";
+
 // The UI draw list: screen pixels, straight alpha.
 inline constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
