@@ -276,7 +276,9 @@ void Emblem(IconKind kind, Painter& g) {
   auto local = [c, s](vec2 p) { return (p - c) / s; };
   switch (kind) {
     case IconKind::ArrowFlame:
-      for (auto [scale, col] : {std::pair{1.0f, vec4(1.0f, 0.38f, 0.05f, 1.0f)}, std::pair{0.6f, vec4(1.0f, 0.85f, 0.2f, 1.0f)}}) {
+      for (const auto& layer : {std::pair{1.0f, vec4(1.0f, 0.38f, 0.05f, 1.0f)}, std::pair{0.6f, vec4(1.0f, 0.85f, 0.2f, 1.0f)}}) {
+        const float scale = layer.first;
+        const vec4 col = layer.second;
         g.Fill([=](vec2 p) {
           const vec2 q = local(p) / scale + vec2(0.0f, 0.35f * (1.0f - scale));
           return std::min(Circle(q, {0, -0.3f}, 0.5f), Polygon(q, {{-0.48f, -0.15f}, {0.0f, 1.0f}, {0.48f, -0.15f}})) * s * scale;
