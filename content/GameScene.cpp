@@ -1,5 +1,7 @@
 #include "content/GameScene.h"
 
+#include "content/enemies/EnemyTemplates.h"
+#include "content/env/HazardTemplates.h"
 #include "content/player/PlayerTemplate.h"
 #include "content/scenery/SceneryTemplates.h"
 #include "content/ui/GameScreens.h"
@@ -66,6 +68,8 @@ void SetUpWorldLook(engine::SceneObject* world) {
 void RegisterTemplates() {
   RegisterPlayerTemplate();
   RegisterSceneryTemplates();
+  RegisterEnemyTemplates();
+  RegisterHazardTemplates();
 }
 
 void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
