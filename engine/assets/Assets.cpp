@@ -151,10 +151,16 @@ SceneObject* Assets::GetTemplate(const std::string& key) {
 AssetRequest<SceneObject> Assets::LoadTemplateAsync(const std::string& key) {
   AssetRequest<SceneObject> req;
   auto s = req.state();
+  auto built = S().templates.find(key);
+  const bool cached = built != S().templates.end() && built->second.root;
   SceneObject* t = GetTemplate(key);
   if (t) {
     // Non-owning: templates live in the catalog for the whole run.
     s->value = std::shared_ptr<SceneObject>(std::shared_ptr<SceneObject>{}, t);
+  }
+  if (cached && t) {
+    s->task->done = true;  // already loaded: at once, so a level of cached templates builds in one frame
+    return req;
   }
   CompleteNextFrame(s->task, t == nullptr, t ? "" : "cannot load template '" + key + "'");
   return req;
