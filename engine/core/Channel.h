@@ -106,18 +106,29 @@ class Channel {
   // Removes every handler of this owner.
   template <class Owner>
   void Unsubscribe(const Owner* owner) {
-    auto life = owner->life();
+    if (!owner) return;
+    const auto& life = owner->life();
     for (auto& e : handlers_)
       if (e.owner.owned && !e.owner.life.owner_before(life) && !life.owner_before(e.owner.life)) e.removed = true;
     dirty_ = true;
+    if (depth_ == 0) Compact();  // during a raise, the raise compacts when it ends
   }
-  void Clear() { handlers_.clear(); }
+  void Clear() {
+    if (depth_ == 0) {
+      handlers_.clear();
+      return;
+    }
+    // A handler is running: keep the entries (and the running function) until the raise ends.
+    for (auto& e : handlers_) e.removed = true;
+    dirty_ = true;
+  }
 
   bool HasHandlers() const {
     for (auto& e : handlers_)
       if (!e.removed && e.owner.Alive()) return true;
     return false;
   }
+  // Entries held, including ones of dead owners not yet dropped by a raise.
   size_t handlerCount() const { return handlers_.size(); }
 
   void Raise(Args... args) {

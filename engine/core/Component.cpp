@@ -23,6 +23,7 @@ Scene* Component::scene() const { return owner_ ? owner_->scene() : nullptr; }
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  Scene::DeferDestroyScope defer(scene());
   RefreshActive();
 }
 
@@ -34,10 +35,11 @@ void Component::RefreshActive() {
   if (objectActive && !awoken_) {
     awoken_ = true;
     Awake();
-    // Awake may have disabled this component or deactivated its object.
+    // Awake may have disabled this component, deactivated or destroyed its object; the calls
+    // it made have already sent what they needed, so look at the state afresh.
     if (destroyed_ || !owner_->activeInHierarchy()) return;
   }
-  const bool should = objectActive && enabled_ && !destroyPending_;
+  const bool should = owner_->activeInHierarchy() && !owner_->destroyPending_ && enabled_ && !destroyPending_;
   if (should && !live_) {
     live_ = true;
     OnEnable();
@@ -67,11 +69,14 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
                  "': it is inactive, disabled or not in the scene");
     return {};
   }
+  // The routine's first stretch runs now, maybe outside a frame: its destroys wait.
+  Scene::DeferDestroyScope defer(s);
   return s->routines().Start(this, std::move(routine));
 }
 
 void Component::StopCoroutine(const RoutineHandle& handle) {
-  if (Scene* s = scene()) s->routines().Stop(handle.id());
+  // Only this component's own routines: a copied component holds its original's handles.
+  if (Scene* s = scene()) s->routines().Stop(handle.id(), this);
 }
 
 void Component::StopAllCoroutines() {

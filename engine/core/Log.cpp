@@ -13,6 +13,7 @@ namespace {
 struct LogState {
   std::vector<std::pair<int, Log::Listener>> listeners;
   int nextId = 1;
+  int writing = 0;  // nesting depth of Write: removals wait until the outermost one ends
   bool consoleEnabled = true;
   LogLevel consoleLevel = LogLevel::Info;
   std::shared_ptr<spdlog::logger> console;
@@ -54,8 +55,17 @@ void Log::Write(LogLevel level, std::string_view message) {
     s.console->log(ToSpd(level), "{}", message);
   }
   if (s.file) s.file->log(ToSpd(level), "{}", message);
-  // Index loop: a listener may add or remove listeners.
+  // Index loop over a copy of each listener: a listener may add or remove listeners. A removed
+  // one is only marked (id 0) while lines are being delivered, so no index shifts under us.
+  struct Delivering {
+    LogState& s;
+    explicit Delivering(LogState& st) : s(st) { ++s.writing; }
+    ~Delivering() {
+      if (--s.writing == 0) std::erase_if(s.listeners, [](const auto& p) { return p.first == 0; });
+    }
+  } delivering(s);
   for (size_t i = 0; i < s.listeners.size(); ++i) {
+    if (s.listeners[i].first == 0) continue;
     auto fn = s.listeners[i].second;
     fn(level, message);
   }
@@ -69,8 +79,14 @@ int Log::AddListener(Listener listener) {
 }
 
 void Log::RemoveListener(int id) {
-  auto& l = State().listeners;
-  l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& p) { return p.first == id; }), l.end());
+  LogState& s = State();
+  if (id == 0) return;
+  if (s.writing > 0) {
+    for (auto& p : s.listeners)
+      if (p.first == id) p.first = 0;
+    return;
+  }
+  std::erase_if(s.listeners, [id](const auto& p) { return p.first == id; });
 }
 
 void Log::SetConsoleLevel(LogLevel minimum) { State().consoleLevel = minimum; }

@@ -39,7 +39,8 @@ float Random::Value() {
 int Random::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
   uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
-  return minInclusive + static_cast<int>(Next() % span);
+  // In 64 bits: the offset may exceed INT_MAX when the range spans most of int.
+  return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(Next() % span));
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {

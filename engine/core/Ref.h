@@ -23,7 +23,9 @@ class RefBase;
 
 // Set by Instantiate for the duration of a copy.
 struct RefCloneRecorder {
-  static thread_local std::vector<RefBase*>* active;
+  // Defined here with its constant initializer, so that every translation unit reads it
+  // directly instead of through a thread-local wrapper call.
+  static inline thread_local std::vector<RefBase*>* active = nullptr;
 };
 
 class RefBase {
@@ -31,17 +33,30 @@ class RefBase {
   enum class Kind : uint8_t { None, Object, Component };
 
   RefBase() = default;
-  RefBase(const RefBase& other) : base_(other.base_), life_(other.life_), kind_(other.kind_) {
-    if (RefCloneRecorder::active && kind_ != Kind::None) RefCloneRecorder::active->push_back(this);
-  }
+  // Every way a Ref gets its target from another one registers it while a copy is being made
+  // (a hand-written copy constructor may assign, a container may move), and a Ref that dies
+  // meanwhile (a temporary) unregisters, so the remapping never writes through a dead pointer.
+  RefBase(const RefBase& other) : base_(other.base_), life_(other.life_), kind_(other.kind_) { Record(); }
   RefBase& operator=(const RefBase& other) {
     base_ = other.base_;
     life_ = other.life_;
     kind_ = other.kind_;
+    Record();
     return *this;
   }
-  RefBase(RefBase&&) noexcept = default;
-  RefBase& operator=(RefBase&&) noexcept = default;
+  RefBase(RefBase&& other) noexcept : base_(other.base_), life_(std::move(other.life_)), kind_(other.kind_) {
+    Record();
+  }
+  RefBase& operator=(RefBase&& other) noexcept {
+    base_ = other.base_;
+    life_ = std::move(other.life_);
+    kind_ = other.kind_;
+    Record();
+    return *this;
+  }
+  ~RefBase() {
+    if (std::vector<RefBase*>* rec = RefCloneRecorder::active) Unrecord(*rec);
+  }
 
   bool alive() const { return base_ && !life_.expired(); }
   void Reset() {
@@ -60,6 +75,17 @@ class RefBase {
   }
 
  protected:
+  void Record() {
+    std::vector<RefBase*>* rec = RefCloneRecorder::active;
+    if (rec && kind_ != Kind::None) rec->push_back(this);
+  }
+  void Unrecord(std::vector<RefBase*>& v) {
+    for (size_t i = v.size(); i-- > 0;)
+      if (v[i] == this) {
+        v[i] = v.back();
+        v.pop_back();
+      }
+  }
   void BindObject(SceneObject* o);
   void BindComponent(Component* c);
   void* rawAlive() const { return alive() ? base_ : nullptr; }

@@ -135,6 +135,15 @@ void RoutineScheduler::Stop(uint64_t id) {
   }
 }
 
+void RoutineScheduler::Stop(uint64_t id, const Component* owner) {
+  if (id == 0) return;
+  for (auto& e : entries_)
+    if (e.id == id) {
+      if (e.owner == owner) Stop(id);
+      return;
+    }
+}
+
 void RoutineScheduler::StopAll(Component* owner) {
   if (owner && owner->routineCount_ == 0) return;
   for (auto& e : entries_) {

@@ -15,6 +15,7 @@ class RoutineScheduler {
   ~RoutineScheduler();
   RoutineHandle Start(Component* owner, Routine routine);
   void Stop(uint64_t id);
+  void Stop(uint64_t id, const Component* owner);  // only if that routine belongs to owner
   void StopAll(Component* owner);
   void StopEverything();
   void Resume();  // one pass over due routines

@@ -20,16 +20,31 @@ Scene::~Scene() {
   // Routines and tweens may refer to objects: end them first.
   routines_->StopEverything();
   tweens_->KillAll();
-  for (auto& r : roots_) {
-    r->Visit(true, [](SceneObject& o) {
-      for (auto& c : o.components_) c->DoDestroy();
+  // Everything goes below anyway: a Destroy from an OnDestroy only queues. Index loops, as an
+  // OnDestroy may still create objects or add components.
+  ++deferDepth_;
+  for (size_t i = 0; i < roots_.size(); ++i) {
+    roots_[i]->Visit(true, [](SceneObject& o) {
+      for (size_t k = 0; k < o.components_.size(); ++k) o.components_[k]->DoDestroy();
       return true;
     });
   }
+  pendingObjects_.clear();
+  pendingComponents_.clear();
+  routines_->StopEverything();  // any started by an OnDisable or OnDestroy above
   roots_.clear();
   systemOrder_.clear();
   systems_.clear();
-  if (current_ == this) current_ = previous_;
+  // Unlink from the chain of live scenes wherever this one sits in it.
+  if (current_ == this) {
+    current_ = previous_;
+  } else {
+    for (Scene* s = current_; s; s = s->previous_)
+      if (s->previous_ == this) {
+        s->previous_ = previous_;
+        break;
+      }
+  }
 }
 
 SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
@@ -77,8 +92,6 @@ std::unique_ptr<SceneObject> CloneTree(const SceneObject& src, CloneMaps& maps) 
 
 }  // namespace
 
-thread_local std::vector<RefBase*>* RefCloneRecorder::active = nullptr;
-
 SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
   std::vector<RefBase*> recorded;
   CloneMaps maps;
@@ -98,6 +111,7 @@ SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent
   }
 
   SceneObject* raw = copy.get();
+  DeferDestroyScope defer(this);  // the copy's Awake may destroy things; the caller gets a live object
   if (parent) {
     raw->parent_ = parent;
     parent->children_.push_back(std::move(copy));
@@ -113,86 +127,99 @@ SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent
 SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent, const glm::vec3& position,
                                 const glm::quat& rotation) {
   // Place the copy before it wakes, so that Awake sees its final pose.
-  std::vector<RefBase*> recorded;
   const bool wasActive = original.activeSelf();
   const_cast<SceneObject&>(original).activeSelf_ = false;
   SceneObject* copy = Instantiate(original, parent);
   const_cast<SceneObject&>(original).activeSelf_ = wasActive;
   copy->transform().SetPosition(position);
   copy->transform().SetRotation(rotation);
+  DeferDestroyScope defer(this);
   copy->SetActive(wasActive);
   return copy;
 }
 
 void Scene::Destroy(SceneObject* object) {
   if (!object || object->destroyPending_) return;
-  if (!inFrame_) {
+  if (immediateDestroyAllowed()) {
     DestroyImmediate(object);
     return;
   }
   object->destroyPending_ = true;
-  pendingObjects_.push_back(object);
+  pendingObjects_.emplace_back(object);
 }
 
 void Scene::Destroy(Component* component) {
-  if (!component || component->destroyPending_) return;
+  if (!component || component->destroyPending_ || component->destroyed_) return;
   component->destroyPending_ = true;
-  if (!inFrame_) {
-    pendingComponents_.push_back(component);
-    FlushDestroyed();
-    return;
-  }
-  pendingComponents_.push_back(component);
+  pendingComponents_.emplace_back(component);
+  if (immediateDestroyAllowed()) FlushDestroyed();
 }
 
 void Scene::DestroyImmediate(SceneObject* object) {
   if (!object) return;
-  if (inFrame_) {
-    Log::Warning("SCENE: DestroyImmediate of '" + object->name() + "' inside a frame is deferred to the frame end");
+  if (!immediateDestroyAllowed()) {
+    if (inFrame_)
+      Log::Warning("SCENE: DestroyImmediate of '" + object->name() + "' inside a frame is deferred to the frame end");
     Destroy(object);
     return;
   }
   object->destroyPending_ = true;
-  pendingObjects_.push_back(object);
+  pendingObjects_.emplace_back(object);
   FlushDestroyed();
 }
 
 void Scene::FlushDestroyed() {
-  // Destroying can queue more (OnDestroy may destroy others): loop until quiet.
+  // Destroying can queue more (OnDestroy may destroy others): loop until quiet. While this
+  // runs, Destroy only queues, even outside a frame.
+  DeferDestroyScope defer(this);
+  std::vector<Ref<Component>> comps;
+  std::vector<Ref<SceneObject>> objs;
   while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
-    std::vector<Component*> comps;
+    comps.clear();
     comps.swap(pendingComponents_);
-    for (Component* c : comps) {
-      // The component's object may have been freed in this flush already: check by life.
+    for (auto& ref : comps) {
+      Component* c = ref.get();  // empty if its object was freed in this flush already
+      if (!c || !c->owner_) continue;
       SceneObject* owner = c->owner_;
-      if (!owner) continue;
       c->DoDestroy();
+      if (!ref) continue;  // its OnDestroy freed it some other way
       auto& list = owner->components_;
       list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
     }
-    std::vector<SceneObject*> objs;
+    objs.clear();
     objs.swap(pendingObjects_);
-    // An object may sit in the list below an ancestor that is also being destroyed; keep only
-    // the topmost ones, then free each subtree once.
-    std::vector<Ref<SceneObject>> tops;
-    for (SceneObject* o : objs) {
-      bool ancestorPending = false;
-      for (SceneObject* p = o->parent_; p; p = p->parent_)
-        if (p->destroyPending_) ancestorPending = true;
-      if (!ancestorPending) tops.emplace_back(o);
-    }
-    for (auto& ref : tops) {
-      SceneObject* o = ref.get();
-      if (!o) continue;
-      o->Visit(true, [](SceneObject& n) {
-        n.destroyPending_ = true;
-        for (auto& c : n.components_) c->DoDestroy();
-        return true;
-      });
-      std::unique_ptr<SceneObject> owned = o->DetachFromParent();
-      owned.reset();  // frees the subtree; every Ref into it now reads empty
+    // Topmost objects first, so that a subtree sends its callbacks in hierarchy order; an
+    // object below another pending one is normally freed with it, else it goes second.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (auto& ref : objs) {
+        SceneObject* o = ref.get();
+        if (!o) continue;
+        if (pass == 0) {
+          bool ancestorPending = false;
+          for (SceneObject* p = o->parent_; p && !ancestorPending; p = p->parent_) ancestorPending = p->destroyPending_;
+          if (ancestorPending) continue;
+        }
+        FreeSubtree(o);
+      }
     }
   }
+}
+
+void Scene::FreeSubtree(SceneObject* o) {
+  Ref<SceneObject> ref(o);
+  // Mark the whole subtree first, so that an OnDestroy in it that destroys a part of the same
+  // subtree is a no-op, then send the callbacks in hierarchy order.
+  o->Visit(true, [](SceneObject& n) {
+    n.destroyPending_ = true;
+    return true;
+  });
+  o->Visit(true, [](SceneObject& n) {
+    for (size_t k = 0; k < n.components_.size(); ++k) n.components_[k]->DoDestroy();
+    return true;
+  });
+  if (!ref) return;
+  std::unique_ptr<SceneObject> owned = o->DetachFromParent();
+  owned.reset();  // frees the subtree; every Ref into it now reads empty
 }
 
 SceneObject* Scene::FindObject(std::string_view name) const {
@@ -244,11 +271,13 @@ void Scene::Tick(float unscaledDeltaTime) {
   while (step > 0 && fixedAccumulator_ >= step - 1e-7) {
     fixedAccumulator_ -= step;
     Time::inFixedStep = true;
+    Time::deltaTime = Time::fixedDeltaTime;  // what FixedUpdate code integrates with
     for (size_t i = 0; i < frameList_.size(); ++i)
       if (live(frameList_[i]) && frameList_[i]->started_) frameList_[i]->FixedUpdate();
     for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnFixedStep(Time::fixedDeltaTime);
     Time::fixedStepCount++;
     Time::inFixedStep = false;
+    Time::deltaTime = dt;
   }
 
   for (size_t i = 0; i < frameList_.size(); ++i)

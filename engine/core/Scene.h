@@ -48,7 +48,8 @@ class Scene {
   SceneObject* Instantiate(const SceneObject& original, SceneObject* parent, const glm::vec3& position,
                            const glm::quat& rotation);
 
-  // Takes effect at the end of the frame (or now, outside a frame, when immediate).
+  // Takes effect at the end of the frame. Outside a frame it is immediate, unless it is called
+  // from a component callback (Awake, OnEnable, a routine...), which waits for the next frame end.
   void Destroy(SceneObject* object);
   void Destroy(Component* component);
   void DestroyImmediate(SceneObject* object);
@@ -107,6 +108,7 @@ class Scene {
 
   void CollectLive(std::vector<Component*>& out);
   void FlushDestroyed();
+  void FreeSubtree(SceneObject* object);
   void RebuildSystemOrder();
   void AdoptRoot(std::unique_ptr<SceneObject> root);
 
@@ -114,8 +116,10 @@ class Scene {
   Scene* previous_ = nullptr;
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
-  std::vector<SceneObject*> pendingObjects_;
-  std::vector<Component*> pendingComponents_;
+  // Weak, so that an entry whose target was freed meanwhile (a child destroyed along with its
+  // parent, a component of a freed object) reads empty instead of dangling.
+  std::vector<Ref<SceneObject>> pendingObjects_;
+  std::vector<Ref<Component>> pendingComponents_;
   std::vector<Component*> frameList_;  // reused each frame
   std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
   std::vector<SceneSystem*> systemOrder_;
@@ -123,6 +127,23 @@ class Scene {
   std::unique_ptr<TweenManager> tweens_;
   double fixedAccumulator_ = 0.0;
   bool inFrame_ = false;
+  // Above zero while component callbacks or a destroy flush run outside a frame: a Destroy
+  // there waits for the end of the next frame, as the caller may still use the object.
+  int deferDepth_ = 0;
+  bool immediateDestroyAllowed() const { return !inFrame_ && deferDepth_ == 0; }
+
+  // Marks a stretch of engine-driven callbacks (see deferDepth_).
+  struct DeferDestroyScope {
+    Scene* scene;
+    explicit DeferDestroyScope(Scene* s) : scene(s) {
+      if (scene) ++scene->deferDepth_;
+    }
+    ~DeferDestroyScope() {
+      if (scene) --scene->deferDepth_;
+    }
+    DeferDestroyScope(const DeferDestroyScope&) = delete;
+    DeferDestroyScope& operator=(const DeferDestroyScope&) = delete;
+  };
 };
 
 }  // namespace engine

@@ -25,7 +25,9 @@ bool SceneObject::activeInHierarchy() const {
 void SceneObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
-  if (scene_) PropagateActive();
+  if (!scene_) return;
+  Scene::DeferDestroyScope defer(scene_);
+  PropagateActive();
 }
 
 void SceneObject::PropagateActive() {
@@ -93,6 +95,10 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     Log::Error("SCENE: cannot parent '" + name_ + "' under its own descendant '" + newParent->name_ + "'");
     return;
   }
+  if (!newParent && !scene_) {
+    Log::Error("SCENE: '" + name_ + "' is part of a template and cannot become a root");
+    return;
+  }
   const glm::vec3 wp = transform_.position();
   const glm::quat wr = transform_.rotation();
   const glm::vec3 ws = transform_.lossyScale();
@@ -117,7 +123,10 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     transform_.SetLocalScale(glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                                        ps.z != 0 ? ws.z / ps.z : ws.z));
   }
-  if (scene_ && wasActive != activeInHierarchy()) PropagateActive();
+  if (scene_ && wasActive != activeInHierarchy()) {
+    Scene::DeferDestroyScope defer(scene_);
+    PropagateActive();
+  }
 }
 
 SceneObject* SceneObject::Find(std::string_view path) const {
@@ -161,7 +170,10 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   components_.push_back(std::move(c));
-  if (scene_) raw->RefreshActive();
+  if (scene_) {
+    Scene::DeferDestroyScope defer(scene_);  // the caller gets the component back alive
+    raw->RefreshActive();
+  }
   return raw;
 }
 

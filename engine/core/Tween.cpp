@@ -1,5 +1,6 @@
 #include "engine/core/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -172,12 +173,13 @@ struct ShakeDriver : TweenDriver {
   }
   void Begin() override { origin = get(); }
   void Apply(float k) override {
-    const float f = k * static_cast<float>(points.size() - 1);
-    const size_t i = std::min(static_cast<size_t>(f), points.size() - 2);
-    const float u = f - static_cast<float>(i);
+    // One segment per point: segment i runs from point i-1 (the origin for the first) to point
+    // i, so the last one eases from the last shake back onto the origin (the final zero point).
+    const float f = k * static_cast<float>(points.size());
+    const size_t i = std::min(static_cast<size_t>(std::max(f, 0.0f)), points.size() - 1);
+    const float u = std::clamp(f - static_cast<float>(i), 0.0f, 1.0f);
     const glm::vec3 prev = i == 0 ? glm::vec3(0) : points[i - 1];
     const glm::vec3 next = points[i];
-    // segment i runs from the previous point to point i; the last segment lands on zero
     glm::vec3 off = k >= 1.0f ? glm::vec3(0) : glm::mix(prev, next, u);
     set(origin + off);
   }

@@ -1,6 +1,7 @@
 #include "engine/core/TweenManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -34,8 +35,13 @@ void TweenManager::Finish(Slot& s, bool runComplete) {
   if (!s.active) return;
   s.active = false;
   auto complete = std::move(s.onComplete);
-  s.onUpdate = nullptr;
-  s.driver.reset();
+  s.onComplete = nullptr;
+  // During Update the driver or the update callback may be the code that is killing this
+  // tween: keep them alive until the update pass releases the slot.
+  if (updating_ == 0) {
+    s.onUpdate = nullptr;
+    s.driver.reset();
+  }
   if (runComplete && complete) complete();
 }
 
@@ -50,10 +56,13 @@ void TweenManager::Kill(uint32_t index, uint32_t generation, bool complete) {
 }
 
 void TweenManager::Update(float scaledDt, float unscaledDt) {
+  // Elapsed time adds up in float: a tween counts as done within this fraction of its end.
+  constexpr float kEndSlack = 1e-5f;
+  ++updating_;
   const size_t n = order_.size();
   for (size_t k = 0; k < n; ++k) {
     const uint32_t index = order_[k];
-    Slot& s = slots_[index];
+    Slot& s = slots_[index];  // a deque: stays put while callbacks add tweens
     if (!s.active) continue;
     if (s.hasLife && s.targetLife.expired()) {  // target destroyed: die silently
       Finish(s, false);
@@ -73,30 +82,39 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
     s.elapsed += dt;
     bool finished = false;
     float t = s.duration > 0 ? s.elapsed / s.duration : 1.0f;
-    if (t >= 1.0f) {
+    if (t >= 1.0f - kEndSlack) {
       s.loopsDone++;
       if (s.loops >= 0 && s.loopsDone >= s.loops) {
         t = 1.0f;
         finished = true;
       } else {
         s.driver->Apply(Evaluate(s.ease, 1.0f));
-        s.elapsed = s.duration > 0 ? std::fmod(s.elapsed, s.duration) : 0.0f;
+        if (!s.active) continue;  // the setter killed it
+        s.elapsed = s.duration > 0 ? std::fmod(std::max(0.0f, s.elapsed - s.duration), s.duration) : 0.0f;
         if (s.loopType == LoopType::Yoyo) s.driver->Flip();
         else if (s.loopType == LoopType::Incremental) s.driver->Advance();
         t = s.duration > 0 ? s.elapsed / s.duration : 0.0f;
       }
     }
     s.driver->Apply(Evaluate(s.ease, t));
+    if (!s.active) continue;
     if (s.onUpdate) s.onUpdate();
     // The update callback may have killed this tween.
-    if (finished && slots_[index].active) Finish(slots_[index], true);
+    if (finished && s.active) Finish(s, true);
   }
+  --updating_;
   // Drop finished slots from the order and recycle them.
   size_t w = 0;
   for (size_t k = 0; k < order_.size(); ++k) {
     const uint32_t index = order_[k];
-    if (slots_[index].active) order_[w++] = index;
-    else free_.push_back(index);
+    Slot& s = slots_[index];
+    if (s.active) {
+      order_[w++] = index;
+    } else {
+      s.driver.reset();
+      s.onUpdate = nullptr;
+      free_.push_back(index);
+    }
   }
   order_.resize(w);
 }
