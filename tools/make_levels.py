@@ -24,6 +24,7 @@ ASSETS = os.path.join(ROOT, "assets")
 ENEMY_KEYS = {"D": "Enemy_Default", "F": "Enemy_Fire", "I": "Enemy_Ice", "E": "Enemy_Electro", "B": "Boss"}
 MIN_ENEMY_GAP = 2.2   # metres between an enemy and the path (the tool demands 1)
 ARENA_DEPTH = 34.0    # scenery keeps out of this far ahead of a fighting spot
+WATER_SIZE = 8.0      # the Water template is an 8 m square pond at scale 1
 TURN_SCALE = 2.5      # the table's turns are written small; the roads meander this much more
 
 # ---------------------------------------------------------------------------------------------
@@ -394,7 +395,7 @@ def make_level(n, spec):
                 occupied.append(to_world(a.pos, a.out_yaw, x, z))
             elif letter == "W":
                 x, z, w, d = v
-                prefabs.append(pose("Water", x, 0, z, 0, (w, 1, d)))
+                prefabs.append(pose("Water", x, 0, z, 0, (w / WATER_SIZE, 1, d / WATER_SIZE)))
             elif letter == "X":
                 x, z = v
                 prefabs.append(pose("Barrel", x, 0, z, rng.uniform(0, 360)))
