@@ -27,6 +27,8 @@
 #include "game/core/TutorialFeature.h"
 #include "game/core/UIFeature.h"
 #include "game/core/VibroFeature.h"
+#include "game/enemy/EnemyCollideReactionLogic.h"
+#include "game/enemy/EnemyMoveLogic.h"
 #include "game/feedback/AudioFeature.h"
 #include "game/feedback/AudioOnOffButtonLogic.h"
 #include "game/feedback/IconSwitchRefs.h"
@@ -130,6 +132,8 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<StagesInitLogic>();
   logic->AddComponent<EnemyActivateLogic>();
   logic->AddComponent<PlayerMoveRotateLogic>();
+  logic->AddComponent<EnemyMoveLogic>();
+  logic->AddComponent<EnemyCollideReactionLogic>();
   ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
   if (options.developerBuild) {
     logic->AddComponent<CheatPanelLogic>();
