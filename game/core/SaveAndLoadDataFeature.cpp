@@ -31,9 +31,15 @@ std::string SaveAndLoadDataFeature::KeepCopy(const std::string& key, const std::
 void SaveAndLoadDataFeature::TryLoadData() {
   if (loadingEnabled && engine::Prefs::HasKey(kStorageKey)) {
     const std::string text = engine::Prefs::GetString(kStorageKey);
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-      const std::string problem = parsed.is_discarded() ? "it is not valid JSON" : "it is not a JSON object";
+    nlohmann::json parsed;
+    std::string problem;
+    try {
+      parsed = nlohmann::json::parse(text);
+      if (!parsed.is_object()) problem = "it is not a JSON object";
+    } catch (const nlohmann::json::parse_error& e) {
+      problem = std::string("it is not valid JSON (") + e.what() + ")";
+    }
+    if (!problem.empty()) {
       const std::string kept = KeepCopy(kCorruptKey, text);
       engine::Log::Error(std::string("SAVE: the stored record under '") + kStorageKey + "' cannot be read: " +
                          problem + "; it is kept under '" + kept +
