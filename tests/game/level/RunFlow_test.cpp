@@ -1,0 +1,122 @@
+// The run through the real game scene and the shipped level 1: Start, the first camp's enemies
+// activated, clearing each camp sends the player on to the next stop, the last stop completes
+// the level; Next builds level 2; a player who never shoots loses.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/GameSession.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/UiPathRegistry.h"
+#include "game/core/EnemyFeature.h"
+#include "game/core/LevelFeature.h"
+#include "game/core/PlayerFeature.h"
+#include "game/core/SaveAndLoadDataFeature.h"
+#include "game/enemy/EnemyRefs.h"
+#include "game/enemy/EnemyStageRefs.h"
+#include "game/level/LevelRefs.h"
+#include "game/level/PlayerRefs.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class RunFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(session_.Begin("", 7, nullptr, error)) << error;
+    scene_ = &session_.BuildScene();
+    level_ = scene_->Find<LevelFeature>();
+    enemies_ = scene_->Find<EnemyFeature>();
+    player_ = scene_->Find<PlayerFeature>();
+    save_ = scene_->Find<SaveAndLoadDataFeature>();
+    ASSERT_TRUE(level_ && enemies_ && player_ && save_);
+    level_->OnLevelSpawn.Subscribe([this] { ++spawns_; });
+    enemies_->OnNextStage.Subscribe([this] { ++stops_; });
+  }
+  void TearDown() override { session_.End(); }
+
+  bool TickUntil(const std::function<bool()>& done, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+      if (done()) return true;
+      scene_->Tick(kFrame);
+    }
+    return done();
+  }
+  void Click(const std::string& path) {
+    std::string error;
+    ASSERT_TRUE(engine::UiPathRegistry::Click(path, error)) << path << ": " << error;
+    scene_->Tick(kFrame);
+  }
+  void KillStage(int stage) {
+    for (auto& e : enemies_->stagesList[static_cast<size_t>(stage)]->enemies) {
+      if (!e || !e->isAlive()) continue;
+      e->healthPoints = 0;
+      enemies_->OnDeadEnemy.Raise();
+    }
+  }
+
+  app::GameSession session_;
+  engine::Scene* scene_ = nullptr;
+  LevelFeature* level_ = nullptr;
+  EnemyFeature* enemies_ = nullptr;
+  PlayerFeature* player_ = nullptr;
+  SaveAndLoadDataFeature* save_ = nullptr;
+  int spawns_ = 0;
+  int stops_ = 0;
+};
+
+TEST_F(RunFlowTest, ClearingEveryCampWalksTheLevelToItsEnd) {
+  ASSERT_TRUE(TickUntil([&] { return spawns_ == 1; }, 5.0f));
+  EXPECT_EQ(level_->state, EnumLevelState::Lobby);
+  LevelRefs* level = level_->level.get();
+  ASSERT_TRUE(level);
+  const int camps = static_cast<int>(enemies_->stagesList.size()) - 1;
+  ASSERT_GE(camps, 1);
+  EXPECT_EQ(static_cast<int>(level->stopPositions.size()), camps);
+
+  Click("lobbyView.StartButton");
+  EXPECT_EQ(level_->state, EnumLevelState::Running);
+  EXPECT_EQ(save_->data.dirtyStartLevel, 1);
+  for (auto& e : enemies_->stagesList[0]->enemies) EXPECT_TRUE(e->isMove) << "first camp activated";
+
+  for (int stage = 0; stage < camps; ++stage) {
+    ASSERT_EQ(enemies_->stage, stage);
+    KillStage(stage);
+    EXPECT_EQ(enemies_->stage, stage + 1) << "a cleared camp advances the stage";
+    const int stopsBefore = stops_;
+    ASSERT_TRUE(TickUntil([&] { return stops_ > stopsBefore; }, 60.0f)) << "the player reaches stop " << stage;
+    EXPECT_EQ(player_->player->playerStage, stage + 1);
+    if (stage + 1 < camps) {
+      for (auto& e : enemies_->stagesList[static_cast<size_t>(stage + 1)]->enemies) {
+        if (e->isAlive()) {
+          EXPECT_TRUE(e->isMove) << "the next camp walks once the player stops";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(level_->state, EnumLevelState::LevelComplete);
+  EXPECT_EQ(save_->data.completeLevelsCount, 1);
+  EXPECT_EQ(save_->data.earnerdMoneyCount, level_->MoneyPerLevel);
+
+  Click("completeView.nextLevelBTN");
+  EXPECT_EQ(level_->state, EnumLevelState::Lobby);
+  ASSERT_TRUE(TickUntil([&] { return spawns_ == 2; }, 5.0f));
+  EXPECT_EQ(level_->level->gameObject()->name(), "Level_02");
+}
+
+TEST_F(RunFlowTest, APlayerWhoNeverShootsLosesAndRetryRebuildsTheSameLevel) {
+  ASSERT_TRUE(TickUntil([&] { return spawns_ == 1; }, 5.0f));
+  const std::string first = level_->level->gameObject()->name();
+  Click("lobbyView.StartButton");
+  ASSERT_TRUE(TickUntil([&] { return level_->state == EnumLevelState::LevelFailed; }, 60.0f));
+  for (auto& e : enemies_->stagesList[0]->enemies) EXPECT_FALSE(e->isMove) << "enemies stop after the attack";
+  Click("failView.retryButton");
+  EXPECT_EQ(level_->state, EnumLevelState::Lobby);
+  ASSERT_TRUE(TickUntil([&] { return spawns_ == 2; }, 5.0f));
+  EXPECT_EQ(level_->level->gameObject()->name(), first);
+  EXPECT_EQ(save_->data.completeLevelsCount, 0);
+}
+
+}  // namespace
