@@ -8,6 +8,7 @@
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
 #include "app/QuitSignals.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -62,6 +63,8 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   QuitSignals::Reset();
   QuitSignals::Install();
 
+  // Sound is optional: without a device this is one warning and the silent backend.
+  engine::AudioDevice::Open(engine::AudioBackendKind::OpenAL);
   engine::Scene& scene = session.BuildScene();
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
@@ -88,6 +91,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   const int64_t frames = engine::Time::frameCount;
   QuitSignals::Uninstall();
   session.End();
+  engine::AudioDevice::Close();
   engine::Platform::urlOpener = nullptr;
   renderer.Shutdown();
   window.Close();
