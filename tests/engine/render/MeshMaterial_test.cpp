@@ -166,6 +166,8 @@ TEST(RenderBatcherTest, EffectsBecomeQuadsBatchedByImage) {
   text->transform().SetPosition({0, 2, 6});
 
   engine::RenderBatcher batcher;
+  engine::WorldText::layout = nullptr;  // whatever another test installed
+  engine::WorldText::fontImage = 0;
   batcher.Build(cam);
   // Without a font, texts draw nothing: the sprite and two trail segments share one batch.
   ASSERT_EQ(batcher.fxBatches().size(), 1u);
