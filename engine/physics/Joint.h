@@ -34,7 +34,9 @@ class Joint : public Component {
   glm::vec3 connectedAnchor{0.0f};
   glm::quat connectedFrame{1.0f, 0.0f, 0.0f, 0.0f};
 
-  glm::quat LocalFrame() const;  // rotation whose X is axis... see the .cpp
+  // The joint frame in this object's space: X is the axis for cone-twist joints, Z for hinges
+  // (Bullet's conventions); secondaryAxis fixes the roll.
+  glm::quat LocalFrame() const;
 
  protected:
   void OnEnable() override;

@@ -115,7 +115,6 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 RbRec* PhysicsWorld::Impl::FindOwner(const Collider* c, const Rigidbody* skip) const {
   for (const SceneObject* o = c->gameObject(); o; o = o->parent()) {
-    std::vector<Rigidbody*> found;
     for (auto& comp : o->components()) {
       auto* rb = dynamic_cast<Rigidbody*>(comp.get());
       if (!rb || rb == skip) continue;

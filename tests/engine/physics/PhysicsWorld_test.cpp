@@ -123,11 +123,17 @@ TEST_F(PhysicsTest, CallbackDisablingItsColliderStopsFurtherEventsOfTheStep) {
   Box("W1", {0, 0, 0}, {1, 1, 1}, false, 0);
   Box("W2", {0.3f, 0, 0}, {1, 1, 1}, false, 0);
   SceneObject* arrow = Box("Arrow", {5, 0, 0}, {0.2f, 0.2f, 0.2f}, true, 1);
+  SceneObject* second = Box("Second", {5, 1, 0}, {0.2f, 0.2f, 0.2f}, true, 1);
   auto* shot = arrow->AddComponent<OneShot>();
+  auto* shot2 = second->AddComponent<OneShot>();
   Step();
   arrow->transform().SetPosition({0.1f, 0, 0});
+  second->transform().SetPosition({0.2f, 0.1f, 0});
   Step();
+  // Each arrow reacts to one contact; the wall it reached first still hears both.
   EXPECT_EQ(shot->hits, 1);
+  EXPECT_EQ(shot2->hits, 1);
+  EXPECT_EQ(Ev(second).size(), 1u);
 }
 
 TEST_F(PhysicsTest, ThinWallsStopFastArrowsAtThirtyFramesPerSecond) {
