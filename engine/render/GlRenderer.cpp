@@ -160,6 +160,10 @@ bool GlRenderer::Init(bool gles) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string rendererName = name ? name : "";
+  software_ = rendererName.find("llvmpipe") != std::string::npos ||
+              rendererName.find("softpipe") != std::string::npos || rendererName.find("SWR") != std::string::npos;
   ready_ = true;
   return true;
 }
@@ -201,7 +205,7 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   stats_.visibleRenderers = batcher_.visibleRenderers();
   stats_.culledRenderers = batcher_.culledRenderers();
 
-  const float scale = std::clamp(renderScale, 0.5f, 1.0f);
+  const float scale = renderScale <= 0.0f ? (software_ ? 0.75f : 1.0f) : std::clamp(renderScale, 0.5f, 1.0f);
   const glm::ivec2 sceneSize(std::max(1, static_cast<int>(static_cast<float>(viewport.z) * scale + 0.5f)),
                              std::max(1, static_cast<int>(static_cast<float>(viewport.w) * scale + 0.5f)));
   const bool scaled = scale < 0.999f && PrepareSceneTarget(sceneSize);
@@ -281,6 +285,7 @@ bool GlRenderer::PrepareSceneTarget(const glm::ivec2& size) {
     Log::Warning("RENDER: cannot make the scaled scene target; drawing at full resolution");
     ReleaseSceneTarget();
     renderScale = 1.0f;
+    software_ = false;
     return false;
   }
   sceneSize_ = size;

@@ -46,8 +46,9 @@ class GlRenderer {
 
   // The 3D scene can be drawn at a fraction of the game area's resolution and scaled up (the UI
   // always draws at full resolution): a software rasteriser's cost is mostly per pixel.
-  // 1 draws directly; 0.5 .. 1.
-  float renderScale = 1.0f;
+  // 1 draws directly; 0.5 .. 1; 0 chooses: 0.75 on a software rasteriser (llvmpipe), else 1.
+  float renderScale = 0.0f;
+  bool softwareRasterizer() const { return software_; }
 
   const RenderStats& stats() const { return stats_; }
   const RenderBatcher& batcher() const { return batcher_; }
@@ -67,6 +68,7 @@ class GlRenderer {
   void ReleaseSceneTarget();
 
   bool ready_ = false;
+  bool software_ = false;
   unsigned meshProgram_ = 0, patternProgram_ = 0, skyProgram_ = 0, fxProgram_ = 0, uiProgram_ = 0, blitProgram_ = 0;
   unsigned meshVao_ = 0, meshVbo_ = 0, fxVao_ = 0, fxVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, skyVao_ = 0;
   size_t meshVboSize_ = 0, fxVboSize_ = 0, uiVboSize_ = 0, uiIboSize_ = 0;
