@@ -15,6 +15,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/ui/ImmediateGui.h"
+#include "engine/ui/UISystem.h"
 
 namespace app {
 namespace {
@@ -76,8 +78,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
 
     window.BeginFrame();
     scene.Tick(dt);
-    // TODO(ui): pass the UI system's draw list once the canvas produces one.
-    window.Render(renderer, nullptr);
+    window.Render(renderer, &scene.System<engine::UISystem>().drawList());
     window.Present(&renderer);
     if (options.frames && engine::Time::frameCount >= *options.frames) break;
 

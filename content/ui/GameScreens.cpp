@@ -31,11 +31,14 @@ IconSwitchRefs* Switch(SceneObject* parent, const std::string& name, IconKind on
   engine::UIImage* onImg = b->gameObject()->Find("Icon")->GetComponent<engine::UIImage>();
   engine::UIImage* offImg = Icon(b->gameObject(), "IconOff", off);
   RectOf(offImg)->SetStretch(glm::vec4(30.0f));
+  offImg->SetEnabled(false);  // the switch's logic shows the icon of the saved state
   auto* refs = b->gameObject()->AddComponent<IconSwitchRefs>();
   refs->OnImage = onImg;
   refs->OffImage = offImg;
   refs->ButtonSwitch = b;
   refs->BG = b->gameObject()->GetComponent<engine::UIImage>();
+  refs->ColorOn = {0.22f, 0.55f, 0.95f, 1.0f};
+  refs->ColorOff = {0.45f, 0.47f, 0.52f, 1.0f};
   return refs;
 }
 
@@ -89,7 +92,7 @@ LobbyViewRefs* BuildLobby(SceneObject* canvas) {
   engine::UIButton* start = Button(root, "StartButton", "START", palette::kGreen, 110.0f);
   RectOf(start)->SetAnchored({0.5f, 0.16f}, {640, 220});
   engine::UIButton* shop = IconButton(root, "ShopButton", IconKind::Star, palette::kBlue, 160.0f);
-  RectOf(shop)->SetAnchored({0.0f, 0.16f}, {160, 160}, {110, 0}, {0.0f, 0.5f});
+  RectOf(shop)->SetAnchored({0.0f, 0.31f}, {160, 160}, {60, 0}, {0.0f, 0.5f});
   engine::UIImage* shopMark = Icon(shop->gameObject(), "Available", IconKind::Circle, palette::kRed);
   RectOf(shopMark)->SetAnchored({1.0f, 1.0f}, {46, 46}, {-10, -10});
   shopMark->gameObject()->SetActive(false);

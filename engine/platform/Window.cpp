@@ -3,6 +3,8 @@
 // [SECTION] frame
 #include "engine/platform/Window.h"
 
+#include "engine/ui/ImmediateGui.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -255,11 +257,29 @@ void Window::Render(GlRenderer& renderer, const UIDrawList* ui) {
   if (imgui_) {
     BeginFrame();
     if (onImGui) onImGui();
+    DrawImmediateLabels();
     ImGui::Render();
     imguiFrame_ = false;
     glViewport(0, 0, d.x, d.y);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   }
+}
+
+// Labels that components (the frame-rate counter) added during the frame, in game-area pixels
+// with the origin at the top left; the game area sits inside the letterbox.
+void Window::DrawImmediateLabels() {
+  const size_t n = ImmediateGui::count();
+  if (n == 0) return;
+  ImDrawList* dl = ImGui::GetForegroundDrawList();
+  for (size_t i = 0; i < n; ++i) {
+    const GuiLabel& l = ImmediateGui::label(i);
+    const ImU32 color = ImGui::ColorConvertFloat4ToU32(ImVec4(l.color.r, l.color.g, l.color.b, l.color.a));
+    // The viewport is bottom-left based; ImGui is top-left based in window pixels.
+    const float x = static_cast<float>(viewport_.x) + l.rect.x;
+    const float y = static_cast<float>(drawableSize().y - (viewport_.y + viewport_.w)) + l.rect.y;
+    dl->AddText(ImGui::GetFont(), static_cast<float>(l.fontSize), ImVec2(x, y), color, l.text.c_str());
+  }
+  ImmediateGui::Clear();
 }
 
 bool Window::SaveScreenshot(const std::string& path, const GlRenderer& renderer) const {

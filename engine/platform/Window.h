@@ -85,6 +85,7 @@ class Window {
   glm::ivec4 viewport_{0};
   std::string error_;
   std::string pendingScreenshot_;
+  void DrawImmediateLabels();
 };
 
 }  // namespace engine

@@ -1,12 +1,13 @@
 #pragma once
 // A tiny immediate-mode layer for developer overlays: components add labels during the frame,
-// the window backend draws them with Dear ImGui after the scene, and the list is cleared for the
-// next frame. Headless the labels are only recorded (tests read them).
+// the window backend draws them with Dear ImGui after the scene; the list starts afresh each frame. Headless the labels are only recorded (tests read them).
 // Rectangles are screen pixels with the origin at the TOP left, as immediate-mode GUIs use.
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "engine/core/Time.h"
 
 namespace engine {
 
@@ -20,6 +21,11 @@ struct GuiLabel {
 class ImmediateGui {
  public:
   static void Label(const glm::vec4& rect, int fontSize, const glm::vec4& color, const std::string& text) {
+    // A new frame starts a new list, drawn or not (headless nothing draws it).
+    if (frame_ != Time::frameCount) {
+      frame_ = Time::frameCount;
+      count_ = 0;
+    }
     if (count_ < labels_.size()) {
       GuiLabel& l = labels_[count_];
       l.rect = rect;
@@ -38,6 +44,7 @@ class ImmediateGui {
  private:
   static inline std::vector<GuiLabel> labels_;
   static inline size_t count_ = 0;
+  static inline int64_t frame_ = -1;
 };
 
 }  // namespace engine
