@@ -19,22 +19,26 @@ class ClipRenderPool {
     return pool;
   }
 
-  void Enqueue(AudioClipPtr clip) {
+  // The queue does not keep clips alive: a clip dropped by everyone before its turn is skipped,
+  // and its destructor (which may talk to the output backend) stays on the main thread.
+  void Enqueue(const AudioClipPtr& clip) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       StartWorkersLocked();
-      queue_.push_back(std::move(clip));
+      queue_.push_back(clip);
     }
     wake_.notify_one();
   }
 
-  // Takes the next clip off the queue, or nullptr.
+  // Takes the next live clip off the queue, or nullptr.
   AudioClipPtr Pop() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (queue_.empty()) return nullptr;
-    AudioClipPtr c = std::move(queue_.front());
-    queue_.pop_front();
-    return c;
+    while (!queue_.empty()) {
+      AudioClipPtr c = queue_.front().lock();
+      queue_.pop_front();
+      if (c) return c;
+    }
+    return nullptr;
   }
 
   ~ClipRenderPool() {
@@ -62,10 +66,10 @@ class ClipRenderPool {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
         if (stop_) return;
-        clip = std::move(queue_.front());
+        clip = queue_.front().lock();
         queue_.pop_front();
       }
-      Claim(*clip);
+      if (clip) Claim(*clip);
     }
   }
 
@@ -84,7 +88,7 @@ class ClipRenderPool {
  private:
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<AudioClipPtr> queue_;
+  std::deque<std::weak_ptr<AudioClip>> queue_;
   std::vector<std::thread> workers_;
   bool stop_ = false;
 };
