@@ -1,7 +1,9 @@
 #pragma once
 // Components on UI elements that want pointer events derive from this. The UI system hit-tests
-// pointers in draw order and delivers enter, exit, down, up and click to the topmost element
-// that accepts pointers, to every PointerHandler on that element's object.
+// pointers in draw order, takes the topmost raycast-target element, walks up from it to the
+// nearest object with a PointerHandler or a UIButton, and delivers enter, exit, down, up and
+// click to every PointerHandler on that object. Up goes to the object that got the down; click
+// follows only when the up lands on that same object.
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"

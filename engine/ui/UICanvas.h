@@ -4,7 +4,8 @@
 // portrait) always fits on the screen whole: the canvas matches the screen's width or height,
 // whichever keeps that area, and the other side gets the extra room.
 //
-// Canvases draw in ascending sortOrder (ties in hierarchy order); the last drawn is hit first.
+// Canvases draw in ascending sortOrder (ties in the order they were enabled); the last drawn is
+// hit first.
 // A canvas under another UIRect is a plain rectangle of its parent's tree.
 //
 // Build one with UICanvas::Create, which adds both components:
