@@ -12,13 +12,17 @@
 #include "game/core/RandomHelper.h"
 #include "game/core/SpriteTapCatcher.h"
 
-namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
-
+namespace corehelpers {
+// Outside the unnamed namespace: the component macro's constants must have external linkage.
 class Owner : public engine::Component {
   ENGINE_COMPONENT(Owner)
 };
+}  // namespace corehelpers
+
+namespace {
+
+using corehelpers::Owner;
+constexpr float kFrame = 1.0f / 60.0f;
 
 struct DelayedCallTest : ::testing::Test {
   void TearDown() override { engine::Time::timeScale = 1.0f; }

@@ -16,13 +16,15 @@
 #include "game/core/BowFeature.h"
 #include "game/core/EnemyFeature.h"
 #include "game/core/EnvFeature.h"
+#include "game/core/AnalyticsFeature.h"
+#include "game/core/GlobalSceneObject.h"
+#include "game/core/SaveAndLoadDataFeature.h"
+#include "engine/platform/Prefs.h"
 #include "game/core/LevelFeature.h"
 #include "game/core/PlayerFeature.h"
 #include "game/core/SettingsReady.h"
 
-namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
+namespace hubstartup {
 
 // Stands in for the level builder: subscribes when it wakes, like any behaviour component, and
 // on its first frame awaits the gate, then notes what the first OnLevelSpawn would find.
@@ -54,6 +56,13 @@ class GateProbe : public engine::Component {
     sawPlayer = static_cast<bool>(s->Find<PlayerFeature>()->player);
   }
 };
+
+}  // namespace hubstartup
+
+namespace {
+
+using hubstartup::GateProbe;
+constexpr float kFrame = 1.0f / 60.0f;
 
 class HubStartupTest : public ::testing::Test {
  protected:
@@ -206,6 +215,33 @@ TEST_F(HubStartupTest, AMissingPlayerTemplateIsLoggedAndThePlayerStaysEmpty) {
   EXPECT_FALSE(probe->sawPlayer);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Player"));
   EXPECT_EQ(probe->events, (std::vector<std::string>{"env", "arrow"}));
+}
+
+TEST_F(HubStartupTest, GlobalObjectsAreMadeInOrderWithTheRecordLoadedFirst) {
+  engine::Prefs::Close();
+  engine::Prefs::SetString("StoredData", R"({"dataVersion":1.0,"completeLevelsCount":4})");
+  engine::Assets::RegisterTemplate("SaveAndLoadDataFeature",
+                                   [](engine::SceneObject& root) { root.AddComponent<SaveAndLoadDataFeature>(); });
+  engine::Assets::RegisterTemplate("AnalyticsFeature",
+                                   [](engine::SceneObject& root) { root.AddComponent<AnalyticsFeature>(); });
+  engine::Assets::RegisterTemplate("SociumInit", [](engine::SceneObject&) {});
+  engine::LogCapture log;
+  engine::Scene scene;
+  auto* global = scene.CreateObject("Global")->AddComponent<GlobalSceneObject>();
+  EXPECT_TRUE(global->gameObject()->children().empty());  // waking makes nothing
+  global->CreateGlobalObjects();
+
+  std::vector<std::string> names;
+  for (const auto& child : global->gameObject()->children()) names.push_back(child->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"SaveAndLoadDataFeature", "AnalyticsFeature", "SociumInit"}));
+  auto* save = scene.Find<SaveAndLoadDataFeature>();
+  ASSERT_NE(save, nullptr);
+  EXPECT_TRUE(save->dataLoaded);
+  EXPECT_EQ(save->data.completeLevelsCount, 4);
+  // The two templates that are not registered are named in error lines and skipped.
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "AudioFeature"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "TrackionObject"));
+  engine::Prefs::Close();
 }
 
 TEST(LevelFeatureState, FirstFrameIsLobbyAndEveryChangeRaisesWithTheNewState) {
