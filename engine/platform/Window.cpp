@@ -36,6 +36,7 @@ Window::~Window() { Close(); }
 bool Window::Open(const WindowOptions& o) {
   Close();
   error_.clear();
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error_ = std::string("WINDOW: cannot start the video system: ") + SDL_GetError();
     Log::Error(error_);
@@ -93,7 +94,6 @@ bool Window::Open(const WindowOptions& o) {
     ImGui_ImplOpenGL3_Init(gles_ ? "#version 300 es" : "#version 330 core");
     imgui_ = true;
   }
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
   fullscreen_ = false;
   if (o.fullscreen) SetFullscreen(true);
   UpdateViewport();

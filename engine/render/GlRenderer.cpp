@@ -9,6 +9,7 @@
 #include <string>
 #include <cstdlib>
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
@@ -170,6 +171,17 @@ bool GlRenderer::Init(bool gles) {
 
 void GlRenderer::Shutdown() {
   if (!meshProgram_ && !patternProgram_ && !skyProgram_ && !fxProgram_ && !uiProgram_ && !meshVao_) return;
+  if (!SDL_GL_GetCurrentContext()) {
+    // The window (and its context, with every object in it) is already gone: just forget them.
+    meshProgram_ = patternProgram_ = skyProgram_ = fxProgram_ = uiProgram_ = blitProgram_ = 0;
+    meshVao_ = fxVao_ = uiVao_ = skyVao_ = meshVbo_ = fxVbo_ = uiVbo_ = uiIbo_ = 0;
+    meshVboSize_ = fxVboSize_ = uiVboSize_ = uiIboSize_ = 0;
+    textures_.clear();
+    whiteTexture_ = sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+    sceneSize_ = {0, 0};
+    ready_ = false;
+    return;
+  }
   for (GLuint* p : {&meshProgram_, &patternProgram_, &skyProgram_, &fxProgram_, &uiProgram_, &blitProgram_})
     if (*p) {
       glDeleteProgram(*p);
