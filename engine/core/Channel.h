@@ -69,6 +69,12 @@ OrderedJson TraceArg(const T& v) {
   }
 }
 
+// Raises in progress. A Destroy from a handler outside a frame waits for the next frame end,
+// since the raiser (and the channel's own hub) may still be in use.
+struct ChannelRaiseDepth {
+  static inline int depth = 0;
+};
+
 namespace detail {
 struct HandlerOwner {
   std::weak_ptr<LifeToken> life;
@@ -133,13 +139,16 @@ class Channel {
 
   void Raise(Args... args) {
     if (handlers_.empty()) return;
-    if (Trace::enabled()) TraceRaise(args...);
+    // Traced only when someone listens (entries of dead or removed owners do not count).
+    if (Trace::enabled() && HasHandlers()) TraceRaise(args...);
     // Handlers added during the raise run from the next raise on.
     const size_t n = handlers_.size();
     ++depth_;
+    ++ChannelRaiseDepth::depth;
     struct DepthGuard {
       Channel* c;
       ~DepthGuard() {
+        --ChannelRaiseDepth::depth;
         if (--c->depth_ == 0 && c->dirty_) c->Compact();
       }
     } guard{this};
@@ -215,13 +224,17 @@ class TaskChannel {
   }
 
   Task Invoke(Args... args) {
-    if (Trace::enabled() && !handlers_.empty()) {
+    if (Trace::enabled() && HasHandlers()) {
       OrderedJson a = OrderedJson::array();
       (a.push_back(TraceArg(args)), ...);
       Trace::Emit("channel", OrderedJson{{"hub", hub_}, {"channel", name_}, {"args", std::move(a)}});
     }
     Task last = Task::Completed();
     const size_t n = handlers_.size();
+    ++ChannelRaiseDepth::depth;
+    struct DepthGuard {
+      ~DepthGuard() { --ChannelRaiseDepth::depth; }
+    } guard;
     for (size_t i = 0; i < n; ++i) {
       if (!handlers_[i].owner.Alive()) continue;
       last = handlers_[i].fn(args...);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/core/Channel.h"
 #include "engine/core/Log.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Time.h"
@@ -136,6 +137,10 @@ SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent
   DeferDestroyScope defer(this);
   copy->SetActive(wasActive);
   return copy;
+}
+
+bool Scene::immediateDestroyAllowed() const {
+  return !inFrame_ && deferDepth_ == 0 && ChannelRaiseDepth::depth == 0;
 }
 
 void Scene::Destroy(SceneObject* object) {

@@ -49,7 +49,8 @@ class Scene {
                            const glm::quat& rotation);
 
   // Takes effect at the end of the frame. Outside a frame it is immediate, unless it is called
-  // from a component callback (Awake, OnEnable, a routine...), which waits for the next frame end.
+  // from a component callback (Awake, OnEnable, a routine...) or a channel handler, which waits
+  // for the next frame end.
   void Destroy(SceneObject* object);
   void Destroy(Component* component);
   void DestroyImmediate(SceneObject* object);
@@ -130,7 +131,7 @@ class Scene {
   // Above zero while component callbacks or a destroy flush run outside a frame: a Destroy
   // there waits for the end of the next frame, as the caller may still use the object.
   int deferDepth_ = 0;
-  bool immediateDestroyAllowed() const { return !inFrame_ && deferDepth_ == 0; }
+  bool immediateDestroyAllowed() const;
 
   // Marks a stretch of engine-driven callbacks (see deferDepth_).
   struct DeferDestroyScope {

@@ -116,6 +116,25 @@ TEST(Channel, OwnerDestroyedDuringAFrameStillHearsUntilTheFrameEnds) {
   EXPECT_EQ(j.Take(), (Lines{"heard 1"}));
 }
 
+TEST(Channel, HandlerDestroyingTheHubOutsideAFrame) {
+  // A platform notification (pause, quit) is raised between frames; a handler that destroys
+  // the hub holding the channel must not free it under the raise.
+  engine::Scene scene;
+  Journal j;
+  Hub* hub = scene.CreateObject("Hub")->AddComponent<Hub>();
+  engine::Ref<Hub> ref(hub);
+  hub->OnA.Subscribe(hub, [&, hub](int) {
+    scene.Destroy(hub->gameObject());
+    j.Add("destroy asked");
+  });
+  hub->OnA.Subscribe(hub, [&](int) { j.Add("second"); });
+  hub->OnA.Raise(1);
+  EXPECT_EQ(j.Take(), (Lines{"destroy asked", "second"}));
+  EXPECT_TRUE(ref);
+  Tick(scene);
+  EXPECT_FALSE(ref);
+}
+
 TEST(Channel, SubscribingDuringARaiseRunsFromTheNextRaise) {
   Journal j;
   engine::Channel<> ch{"Hub", "OnB"};
@@ -246,6 +265,16 @@ TEST(ChannelTrace, EveryRaiseIsRecordedWithHubChannelAndArguments) {
     engine::TaskChannel<int> work{"Hub", "OnWork"};
     work.Subscribe([](int) { return engine::Task::Completed(); });
     work.Invoke(9);
+    // Raises nobody hears are not recorded: no handlers, or only a destroyed owner's.
+    engine::Channel<int> quiet{"Hub", "OnQuiet"};
+    quiet.Raise(1);
+    Tag* gone = scene.CreateObject("Gone")->AddComponent<Tag>();
+    quiet.Subscribe(gone, [](int) {});
+    engine::TaskChannel<int> quietWork{"Hub", "OnQuietWork"};
+    quietWork.Subscribe(gone, [](int) { return engine::Task::Completed(); });
+    scene.Destroy(gone->gameObject());
+    quiet.Raise(2);
+    quietWork.Invoke(3);
     ASSERT_EQ(sink.records.size(), 2u);
     const engine::OrderedJson& r = sink.records[0];
     const engine::OrderedJson expected = engine::OrderedJson::parse(R"({"frame":2,"t":0.033333,"kind":"channel",
