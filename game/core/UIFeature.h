@@ -10,6 +10,7 @@
 #include "game/economy/RewardArrowViewRefs.h"
 #include "game/economy/ShopViewRefs.h"
 #include "game/economy/UpgradeArrowViewRefs.h"
+#include "game/feedback/IconSwitchRefs.h"
 #include "game/level/CompleteViewRefs.h"
 #include "game/level/FailViewRefs.h"
 #include "game/level/LevelLoadViewRefs.h"
@@ -19,8 +20,6 @@
 #include "game/services/RateUsViewRefs.h"
 #include "game/weapon/ArrowRefs.h"
 #include "game/weapon/EnumArrowType.h"
-
-class IconSwitchRefs;
 
 class UIFeature : public engine::Component {
   ENGINE_COMPONENT(UIFeature)

@@ -3,8 +3,7 @@
 #include "engine/core/Channel.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-class IconSwitchRefs;
+#include "game/feedback/IconSwitchRefs.h"
 
 class VibroFeature : public engine::Component {
   ENGINE_COMPONENT(VibroFeature)
