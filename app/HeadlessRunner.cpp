@@ -16,6 +16,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/UISystem.h"
 
 namespace app {
 namespace {
@@ -88,11 +90,19 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       return kExitBadInput;
     }
   }
+  // No wall clock headless: the local clock starts at the scenario's time and follows the game.
+  const int64_t clockStart = scenario.clockStartTicks;
+  // Counted in whole frames, so that 60 frames are exactly one second of clock.
+  engine::Platform::clockOverride = [clockStart] {
+    return clockStart + engine::Time::frameCount * engine::Platform::kTicksPerSecond / kHeadlessFramesPerSecond;
+  };
   QuitSignals::Reset();
   QuitSignals::Install();
   engine::Trace::Emit("run", engine::OrderedJson{{"version", VersionString()}, {"seed", options.seed}});
 
   engine::Scene& scene = session.BuildScene();
+  // Nothing draws headless: the UI still lays out and takes pointers, but builds no draw list.
+  if (auto* ui = scene.FindSystem<engine::UISystem>()) ui->buildDrawList = false;
   RunContext context(scene);
   ctx = &context;
 
@@ -165,6 +175,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   const double gameTime = engine::Time::time;
   ctx = nullptr;
   QuitSignals::Uninstall();
+  engine::Platform::clockOverride = nullptr;
   writer.Close();
   const std::string dataDir = session.dataDir();
   session.End();

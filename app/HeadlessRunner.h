@@ -7,7 +7,8 @@
 
 namespace app {
 
-constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+constexpr int kHeadlessFramesPerSecond = 60;
+constexpr float kHeadlessFrameTime = 1.0f / kHeadlessFramesPerSecond;
 constexpr int64_t kDefaultHeadlessFrames = 600;  // without --frames or a scenario: 10 s of play
 
 // Returns an exit code (see ExitCode). The summary goes to `out` (to `err` when the trace is on

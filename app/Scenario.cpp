@@ -1,11 +1,39 @@
 #include "app/Scenario.h"
 
+#include "engine/platform/Platform.h"
+
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 namespace app {
 
 using json = nlohmann::json;
+
+namespace {
+// Days from 1970-01-01 to the given proleptic Gregorian date.
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+}  // namespace
+
+std::optional<int64_t> ParseClock(std::string_view text) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  char tail = 0;
+  const std::string t(text);
+  if (std::sscanf(t.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) return std::nullopt;
+  if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59 || h < 0 || mi < 0 || s < 0)
+    return std::nullopt;
+  const int64_t seconds = DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
+  return engine::Platform::kUnixEpochTicks + seconds * engine::Platform::kTicksPerSecond;
+}
+
+const int64_t Scenario::kDefaultClockStartTicks = *ParseClock("2026-01-01T12:00:00");
 
 bool LoadScenario(const std::string& file, Scenario& out, std::string& error) {
   std::ifstream in(file, std::ios::binary);
@@ -76,10 +104,17 @@ bool ParseScenario(std::string_view text, const std::string& file, Scenario& out
         return false;
       }
       out.steps = v;
+    } else if (key == "clock") {
+      auto ticks = v.is_string() ? ParseClock(v.get<std::string>()) : std::nullopt;
+      if (!ticks) {
+        error = file + ": \"clock\" must be a local time like \"2026-01-01T12:00:00\"";
+        return false;
+      }
+      out.clockStartTicks = *ticks;
     } else if (key == "description") {
       // Free text for the reader.
     } else {
-      error = file + ": unknown key \"" + key + "\" (expected record, settings, ads, steps, description)";
+      error = file + ": unknown key \"" + key + "\" (expected record, settings, ads, clock, steps, description)";
       return false;
     }
   }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "game/core/SaveAndLoadDataFeature.h"
 #include "tests/app/RunnerTestSupport.h"
 
 namespace {
@@ -109,22 +110,32 @@ TEST(QuiverBinary, SameScenarioAndSeedGiveTheSameTraceByteForByte) {
   EXPECT_EQ(traces[0], traces[1]);
 }
 
+// The record the game keeps in the store after a run, or null.
+nlohmann::json StoredRecord(const std::filesystem::path& data) {
+  const auto prefs = nlohmann::json::parse(ReadFile(data / "prefs.json"), nullptr, false);
+  if (!prefs.is_object() || !prefs.contains("StoredData") || !prefs["StoredData"].is_string()) return nullptr;
+  return nlohmann::json::parse(prefs["StoredData"].get<std::string>(), nullptr, false);
+}
+
 TEST(QuiverBinary, DataFolderIsCreatedAndHoldsStoreAndLog) {
   const auto dir = ScratchDir("data");
   const auto data = dir / "nested" / "data";
-  WriteFile(dir / "s.json", R"({"record": {"completeLevelsCount": 7, "money": 120}, "steps": [{"frames": 3}]})");
+  // A record of the current layout, so the game takes it rather than setting it aside.
+  nlohmann::json record = {{"dataVersion", SaveAndLoadDataFeature{}.dataVersion},
+                           {"completeLevelsCount", 7},
+                           {"earnerdMoneyCount", 120}};
+  WriteFile(dir / "s.json", nlohmann::json({{"record", record}, {"steps", {{{"frames", 3}}}}}).dump());
   const auto r = RunQuiver("--headless --scenario '" + (dir / "s.json").string() + "' --data-dir '" + data.string() + "'",
                            dir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_TRUE(std::filesystem::is_directory(data));
   EXPECT_TRUE(std::filesystem::exists(data / "quiver.log"));
-  // The scenario's record went into the store under "StoredData", as compact JSON text.
-  const auto prefs = nlohmann::json::parse(ReadFile(data / "prefs.json"), nullptr, false);
-  ASSERT_TRUE(prefs.is_object()) << ReadFile(data / "prefs.json");
-  ASSERT_TRUE(prefs.contains("StoredData"));
-  const auto record = nlohmann::json::parse(prefs["StoredData"].get<std::string>(), nullptr, false);
-  EXPECT_EQ(record["completeLevelsCount"], 7);
-  EXPECT_EQ(record["money"], 120);
+  // The scenario's record went into the store under "StoredData"; the game read it and saved it
+  // back when it quit.
+  const nlohmann::json saved = StoredRecord(data);
+  ASSERT_TRUE(saved.is_object()) << ReadFile(data / "prefs.json");
+  EXPECT_EQ(saved.value("completeLevelsCount", -1), 7);
+  EXPECT_EQ(saved.value("earnerdMoneyCount", -1), 120);
 
   // A scenario without a record starts a fresh player in the same folder.
   WriteFile(dir / "fresh.json", R"({"steps": [{"frames": 1}]})");
@@ -132,8 +143,31 @@ TEST(QuiverBinary, DataFolderIsCreatedAndHoldsStoreAndLog) {
                                 data.string() + "'",
                             dir);
   ASSERT_EQ(r2.exitCode, 0) << r2.err;
-  const auto prefs2 = nlohmann::json::parse(ReadFile(data / "prefs.json"), nullptr, false);
-  EXPECT_FALSE(prefs2.is_object() && prefs2.contains("StoredData"));
+  const nlohmann::json fresh = StoredRecord(data);
+  EXPECT_EQ(fresh.is_object() ? fresh.value("completeLevelsCount", -1) : 0, 0);
+}
+
+TEST(QuiverBinary, StartButtonClickedByPathStartsTheRun) {
+  // The whole game, headless: the lobby's Start button, clicked by its path through the real UI,
+  // sets the run going; quitting saves the record.
+  const auto dir = ScratchDir("start");
+  WriteFile(dir / "s.json", R"({"steps": [
+      {"until": {"channel": "LevelFeature.OnLevelSpawn"}, "timeout": 10},
+      {"wait": 1},
+      {"expect": {"state": "Lobby"}},
+      {"click": "lobbyView.StartButton"},
+      {"until": {"state": "Running"}, "timeout": 2},
+      {"quit": true}]})");
+  const auto r = RunQuiver("--headless --scenario '" + (dir / "s.json").string() + "' --trace '" +
+                               (dir / "trace.jsonl").string() + "' --data-dir '" + (dir / "data").string() + "'",
+                           dir);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> kinds;
+  for (const std::string& line : Lines(ReadFile(dir / "trace.jsonl"))) {
+    const auto j = nlohmann::json::parse(line);
+    if (j["kind"] == "ui_click" || j["kind"] == "save") kinds.push_back(j["kind"]);
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"ui_click", "save"}));
 }
 
 TEST(QuiverBinary, WindowModePlaysFramesAndQuits) {

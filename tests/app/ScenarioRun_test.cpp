@@ -153,9 +153,12 @@ TEST(ScenarioRun, ConditionsReadTheTraceAndTheLog) {
   ASSERT_FALSE(logs.empty());
   EXPECT_EQ(logs[0]["level"], "info");
   EXPECT_EQ(logs[0]["message"], "LEVEL: Level spawned");
-  const auto channels = r.OfKind("channel");
-  ASSERT_EQ(channels.size(), 1u);
-  EXPECT_EQ(channels[0]["args"], json::array({7}));
+  std::vector<json> ours;
+  for (auto& c : r.OfKind("channel"))
+    if (c["hub"] == "TestFeature") ours.push_back(c);
+  ASSERT_EQ(ours.size(), 1u);
+  EXPECT_EQ(ours[0]["channel"], "OnSomething");
+  EXPECT_EQ(ours[0]["args"], json::array({7}));
   onSomething.Clear();
 }
 
@@ -226,9 +229,6 @@ TEST(ScenarioRun, ClickGoesThroughTheUiPathRegistry) {
   }
   EXPECT_EQ(clicked, std::vector<std::string>{"StartButton"});
   engine::UiPathRegistry::SetClicker(nullptr);
-  const RunOutcome noUi = RunScenario(R"({"steps": [{"buildScreen": true}, {"click": "lobbyView.StartButton"}]})");
-  EXPECT_EQ(noUi.exitCode, app::kExitFailed);
-  EXPECT_NE(noUi.err.find("needs the UI system"), std::string::npos) << noUi.err;
 }
 
 TEST(ScenarioRun, PauseResumeAndQuitReachThePlatform) {
@@ -254,6 +254,24 @@ TEST(ScenarioRun, PauseResumeAndQuitReachThePlatform) {
   EXPECT_EQ(events, std::vector<std::string>{"quit"});
 }
 
+TEST(ScenarioRun, LocalClockStartsAtTheScenarioTimeAndFollowsTheGame) {
+  std::vector<int64_t> seen;
+  app::ScenarioVerbs::Register("readClock", [&seen](const json&, const json&, std::string&) -> app::StepRun {
+    return [&seen](app::RunContext&, std::string&) {
+      seen.push_back(engine::Platform::LocalNowTicks());
+      return app::StepStatus::Done;
+    };
+  });
+  const RunOutcome r = RunScenario(
+      R"({"clock": "2027-03-01T08:30:00", "steps": [{"readClock": 1}, {"frames": 60}, {"readClock": 1}]})");
+  ASSERT_EQ(r.exitCode, app::kExitOk) << r.err;
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], *app::ParseClock("2027-03-01T08:30:00"));
+  EXPECT_EQ(seen[1] - seen[0], engine::Platform::kTicksPerSecond);
+  // 2027-03-01 is day 740040 after 0001-01-01.
+  EXPECT_EQ(seen[0], (740040LL * 86400 + 8 * 3600 + 30 * 60) * engine::Platform::kTicksPerSecond);
+}
+
 TEST(ScenarioFile, StructureErrorsNameTheFile) {
   struct Case {
     const char* text;
@@ -266,6 +284,8 @@ TEST(ScenarioFile, StructureErrorsNameTheFile) {
       {"{\"settings\": {\"EnemySettings\": 5}}", "\"settings\".\"EnemySettings\""},
       {"{\"steps\": 1}", "\"steps\" must be an array"},
       {"{\"step\": []}", "unknown key \"step\""},
+      {"{\"clock\": \"2026-13-01T00:00:00\"}", "\"clock\" must be a local time"},
+      {"{\"clock\": 5}", "\"clock\" must be a local time"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
