@@ -6,7 +6,9 @@
 #include <set>
 #include <sstream>
 
+#include "content/GameScene.h"
 #include "content/scenery/KnownTemplates.h"
+#include "engine/assets/Assets.h"
 #include "game/level/LevelCollection.h"
 #include "game/level/LevelJsonObject.h"
 #include "game/level/LevelValidator.h"
@@ -70,5 +72,14 @@ TEST(ShippedLevels, EveryLevelPassesTheChecksAndTheRampHolds) {
     auto level = LevelJsonObject::FromText(text, name, nullptr, &fieldErrors);
     ASSERT_TRUE(level.has_value());
     EXPECT_EQ(fieldErrors, 0);
+  }
+}
+
+TEST(ShippedLevels, EveryTemplateKeyTheLevelsMayNameIsOneTheGameRegisters) {
+  content::RegisterTemplates();
+  for (const content::KnownTemplate& t : content::kKnownLevelTemplates) {
+    SCOPED_TRACE(t.key);
+    EXPECT_TRUE(engine::Assets::HasTemplate(t.key));
+    EXPECT_NE(engine::Assets::GetTemplate(t.key), nullptr);
   }
 }
