@@ -20,12 +20,13 @@ void UIView::Awake() {
     baseScale_ = transform().localScale();
     baseScaleKnown_ = true;
   }
-  if (!decided_) {
-    if (startHidden)
-      Hide(true);
-    else
-      Show(true);
-  }
+}
+
+void UIView::Start() {
+  if (decided_) return;
+  Settle();
+  // Hidden from the start: apply what a finished hide does (deactivation).
+  if (state_ == State::Hidden && deactivateWhenHidden && gameObject()) gameObject()->SetActive(false);
 }
 
 void UIView::Apply(float p) {
@@ -49,8 +50,15 @@ void UIView::Finish(State target) {
   }
 }
 
-void UIView::Show(bool instant) {
+void UIView::Settle() {
+  if (decided_) return;
+  state_ = startHidden ? State::Hidden : State::Shown;
+  progress_ = startHidden ? 0.0f : 1.0f;
   decided_ = true;
+}
+
+void UIView::Show(bool instant) {
+  Settle();
   if (!baseScaleKnown_) {
     baseScale_ = transform().localScale();
     baseScaleKnown_ = true;
@@ -76,7 +84,7 @@ void UIView::Show(bool instant) {
 }
 
 void UIView::Hide(bool instant) {
-  decided_ = true;
+  Settle();
   if (!baseScaleKnown_) {
     baseScale_ = transform().localScale();
     baseScaleKnown_ = true;

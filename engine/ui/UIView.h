@@ -23,7 +23,8 @@ class UIView : public Component {
  public:
   enum class State { Hidden, Showing, Shown, Hiding };
 
-  bool startHidden = true;       // applied when the view first wakes, unless shown or hidden before
+  // The state before the first Show or Hide; settled at Start (may be set right after adding).
+  bool startHidden = true;
   float showDuration = 0.25f;    // real seconds
   float hideDuration = 0.2f;
   float hiddenScale = 0.85f;     // the scale it grows from and shrinks to (1: fade only)
@@ -38,19 +39,21 @@ class UIView : public Component {
   void ShowImmediate() { Show(true); }
   void HideImmediate() { Hide(true); }
 
-  State state() const { return state_; }
-  bool IsShown() const { return state_ == State::Showing || state_ == State::Shown; }
-  bool IsVisible() const { return state_ != State::Hidden; }
-  bool IsAnimating() const { return state_ == State::Showing || state_ == State::Hiding; }
+  State state() const { return decided_ ? state_ : (startHidden ? State::Hidden : State::Shown); }
+  bool IsShown() const { return state() == State::Showing || state() == State::Shown; }
+  bool IsVisible() const { return state() != State::Hidden; }
+  bool IsAnimating() const { return state() == State::Showing || state() == State::Hiding; }
   bool acceptsPointers() const { return IsShown(); }
   // Alpha the view multiplies into its subtree (0..1).
-  float alpha() const { return fade ? progress_ : 1.0f; }
+  float alpha() const { return fade ? (decided_ ? progress_ : (startHidden ? 0.0f : 1.0f)) : 1.0f; }
   static const char* StateName(State s);
 
  protected:
   void Awake() override;
+  void Start() override;
 
  private:
+  void Settle();  // fixes the start state on the first Show, Hide or Start
   void Apply(float progress);
   void Finish(State target);
 
