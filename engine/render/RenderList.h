@@ -22,9 +22,11 @@ class RenderList {
   static const std::vector<T*>& all() { return items(); }
 
  private:
+  // Never destroyed: components held by statics (template libraries) may be destroyed after
+  // every function-local static, and they still leave the list.
   static std::vector<T*>& items() {
-    static std::vector<T*> list;
-    return list;
+    static auto* list = new std::vector<T*>();
+    return *list;
   }
 };
 
