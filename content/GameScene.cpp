@@ -3,6 +3,7 @@
 #include "content/enemies/EnemyTemplates.h"
 #include "content/env/HazardTemplates.h"
 #include "content/player/PlayerTemplate.h"
+#include "content/weapon/WeaponTemplates.h"
 #include "content/scenery/SceneryTemplates.h"
 #include "content/ui/GameScreens.h"
 #include "engine/assets/Assets.h"
@@ -29,6 +30,7 @@
 #include "game/core/VibroFeature.h"
 #include "game/enemy/EnemyCollideReactionLogic.h"
 #include "game/enemy/EnemyMoveLogic.h"
+#include "game/enemy/EnemyGetDamageLogic.h"
 #include "game/feedback/AudioFeature.h"
 #include "game/feedback/AudioOnOffButtonLogic.h"
 #include "game/feedback/IconSwitchRefs.h"
@@ -46,6 +48,14 @@
 #include "game/level/StagesInitLogic.h"
 #include "game/level/SubscribeStopPosLogic.h"
 #include "game/services/AppEvents.h"
+#include "game/weapon/ArrowCollisisonLogic.h"
+#include "game/weapon/ArrowMoveLogic.h"
+#include "game/weapon/ArrowOpenLogic.h"
+#include "game/weapon/ArrowSelectLogic.h"
+#include "game/weapon/ArrowSkillsInitLogic.h"
+#include "game/weapon/BowSelectLogic.h"
+#include "game/weapon/ReloadLogic.h"
+#include "game/weapon/ShootLogic.h"
 #include "game/services/RateUsSettings.h"
 #include "game/env/SlowMotionSettings.h"
 #include "game/tutorial/TutorialSettings.h"
@@ -72,6 +82,7 @@ void RegisterTemplates() {
   RegisterSceneryTemplates();
   RegisterEnemyTemplates();
   RegisterHazardTemplates();
+  RegisterWeaponTemplates();
 }
 
 void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
@@ -134,6 +145,15 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<PlayerMoveRotateLogic>();
   logic->AddComponent<EnemyMoveLogic>();
   logic->AddComponent<EnemyCollideReactionLogic>();
+  logic->AddComponent<EnemyGetDamageLogic>();
+  logic->AddComponent<BowSelectLogic>();
+  logic->AddComponent<ReloadLogic>();
+  logic->AddComponent<ShootLogic>();
+  logic->AddComponent<ArrowSelectLogic>();
+  logic->AddComponent<ArrowOpenLogic>();
+  logic->AddComponent<ArrowSkillsInitLogic>();
+  logic->AddComponent<ArrowMoveLogic>();
+  logic->AddComponent<ArrowCollisisonLogic>();
   ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
   if (options.developerBuild) {
     logic->AddComponent<CheatPanelLogic>();

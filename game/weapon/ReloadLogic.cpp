@@ -1,0 +1,111 @@
+#include "game/weapon/ReloadLogic.h"
+
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Tween.h"
+#include "game/core/ArrowFeature.h"
+#include "game/core/BowFeature.h"
+#include "game/core/LevelFeature.h"
+#include "game/core/SaveAndLoadDataFeature.h"
+#include "game/weapon/ArrowRefs.h"
+#include "game/weapon/ArrowSettings.h"
+#include "game/weapon/BowRefs.h"
+#include "game/weapon/BowSettings.h"
+
+void ReloadLogic::Awake() {
+  engine::Scene* s = scene();
+  bowFeature = s->Find<BowFeature>();
+  arrowFeature = s->Find<ArrowFeature>();
+  levelFeature = s->Find<LevelFeature>();
+  saveAndLoad = s->Find<SaveAndLoadDataFeature>();
+}
+
+void ReloadLogic::OnEnable() {
+  if (subscribed_ || !bowFeature || !levelFeature) return;
+  subscribed_ = true;
+  levelFeature->OnLevelSpawn.Subscribe(this, [this] { TryToResetRewardArrow(); });
+  bowFeature->OnSpawnBow.Subscribe(this, [this] { Reload(); });
+  bowFeature->OnShoot.Subscribe(this, [this] { Reload(); });
+  bowFeature->OnChangeArrowType.Subscribe(this, [this](EnumArrowType t) { SwithArrowType(t); });
+}
+
+void ReloadLogic::TryToResetRewardArrow() {
+  const ArrowSettings* settings = arrowFeature->Settings.get();
+  if (!settings || !saveAndLoad) return;
+  const auto& rewarded = settings->RewardedArrowTypes;
+  if (std::find(rewarded.begin(), rewarded.end(), saveAndLoad->data.loadedArrowType) != rewarded.end())
+    saveAndLoad->data.loadedArrowType = EnumArrowType::Default;
+}
+
+void ReloadLogic::TryStopLoadCoroutine() {
+  if (currentReload) StopCoroutine(currentReload);
+  currentReload = {};
+}
+
+void ReloadLogic::Reload() {
+  BowRefs* bow = bowFeature->CurrentBow.get();
+  if (bow && bow->animator) bow->animator->SetTrigger(bowFeature->Reload);
+  if (engine::Transform* container = bowFeature->bowTransform.get())
+    engine::Tweens::LocalRotate(*container, glm::quat(1, 0, 0, 0), 0.4f);
+  TryStopLoadCoroutine();
+  currentReload = StartCoroutine(SpawnArrow(saveAndLoad->data.loadedArrowType, true));
+}
+
+void ReloadLogic::SwithArrowType(EnumArrowType type) {
+  if (type == saveAndLoad->data.loadedArrowType) return;
+  bowFeature->isLoaded = false;
+  saveAndLoad->data.loadedArrowType = type;
+  BowRefs* bow = bowFeature->CurrentBow.get();
+  if (bow && bow->animator) bow->animator->SetTrigger(bowFeature->Reload);
+  TryStopLoadCoroutine();
+  currentReload = StartCoroutine(SpawnArrow(type, false));
+}
+
+namespace {
+engine::SceneObject* FindArrowTemplate(const std::vector<std::string>& keys, EnumArrowType type) {
+  for (const std::string& key : keys) {
+    engine::SceneObject* t = engine::Assets::GetTemplate(key);
+    ArrowRefs* refs = t ? t->GetComponent<ArrowRefs>() : nullptr;
+    if (refs && refs->Type == type) return t;
+  }
+  return nullptr;
+}
+}  // namespace
+
+engine::Routine ReloadLogic::SpawnArrow(EnumArrowType type, bool isReload) {
+  const BowSettings* bowSettings = bowFeature->Settings.get();
+  const float reloadTime = bowSettings ? bowSettings->ReloadTime : 0.0f;
+  co_await engine::WaitForSeconds(isReload ? reloadTime / 1.5f : reloadTime / 3.0f);
+
+  if (ArrowRefs* old = arrowFeature->loadedArrow.get()) scene()->Destroy(old->gameObject());
+  arrowFeature->loadedArrow = nullptr;
+  const ArrowSettings* settings = arrowFeature->Settings.get();
+  BowRefs* bow = bowFeature->CurrentBow.get();
+  if (!settings || !bow || !bow->arrowsSpawnTransform) co_return;
+  const auto& rewarded = settings->RewardedArrowTypes;
+  const bool isRewarded = std::find(rewarded.begin(), rewarded.end(), type) != rewarded.end();
+  engine::SceneObject* t = FindArrowTemplate(isRewarded ? settings->RewardedArrowPrefabs : settings->ArrowsPrefabs, type);
+  if (!t) {
+    engine::Log::Error("BOW: ArrowSettings holds no arrow template of type " + std::to_string(static_cast<int>(type)));
+    co_return;
+  }
+  engine::SceneObject* obj = scene()->Instantiate(*t, bow->arrowsSpawnTransform->gameObject());
+  ArrowRefs* arrow = obj->GetComponent<ArrowRefs>();
+  arrowFeature->loadedArrow = arrow;
+  const bool royal = bow->Type == EnumBowType::RoyalGuard, composite = bow->Type == EnumBowType::Composite;
+  if ((royal || composite) && arrow->skinDefault) {
+    arrow->skinDefault->SetActive(false);
+    if (royal && arrow->skinReward_1) arrow->skinReward_1->SetActive(true);
+    if (composite && arrow->skinReward_2) arrow->skinReward_2->SetActive(true);
+  }
+
+  co_await engine::WaitForSeconds(reloadTime / 3.0f);
+  ArrowRefs* loaded = arrowFeature->loadedArrow.get();
+  if (!loaded) co_return;
+  if (bowFeature->OnSubscribeArrow.HasHandlers()) bowFeature->OnSubscribeArrow.Raise(loaded);
+  bowFeature->isLoaded = true;
+}
