@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -13,6 +14,8 @@
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UICanvasGroup.h"
 #include "engine/ui/UIDrawBuilder.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UIRectMask.h"
 #include "engine/ui/UIView.h"
@@ -93,52 +96,92 @@ void UISystem::Layout() {
   }
 }
 
+namespace {
+
+// The UI components of one object, found in one pass over its components (the tree walk runs
+// several times a frame; a dynamic_cast per kind and object would dominate its cost).
+struct Parts {
+  UIRect* rect = nullptr;
+  UIGraphic* graphic = nullptr;
+  UIView* view = nullptr;
+  UICanvasGroup* group = nullptr;
+  UIRectMask* mask = nullptr;
+  UIButton* button = nullptr;
+  UICanvas* canvas = nullptr;
+};
+
+void Gather(const SceneObject& o, Parts& p) {
+  for (const auto& up : o.components()) {
+    Component* c = up.get();
+    if (c->isDestroyed()) continue;
+    const std::type_info& t = typeid(*c);
+    if (t == typeid(UIRect)) {
+      if (!p.rect) p.rect = static_cast<UIRect*>(c);
+    } else if (t == typeid(UIImage) || t == typeid(UIText)) {
+      if (!p.graphic) p.graphic = static_cast<UIGraphic*>(c);
+    } else if (t == typeid(UIButton)) {
+      if (!p.button) p.button = static_cast<UIButton*>(c);
+    } else if (t == typeid(UIView)) {
+      if (!p.view) p.view = static_cast<UIView*>(c);
+    } else if (t == typeid(UICanvasGroup)) {
+      if (!p.group) p.group = static_cast<UICanvasGroup*>(c);
+    } else if (t == typeid(UIRectMask)) {
+      if (!p.mask) p.mask = static_cast<UIRectMask*>(c);
+    } else if (t == typeid(UICanvas)) {
+      if (!p.canvas) p.canvas = static_cast<UICanvas*>(c);
+    } else if (!p.graphic) {
+      // Graphics of other kinds (rare) need the slow check.
+      if (auto* g = dynamic_cast<UIGraphic*>(c)) p.graphic = g;
+    }
+  }
+}
+
+}  // namespace
+
 void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot, const glm::mat4& parentWorld,
                     float alpha, bool interactable, bool raycast, glm::vec4 clip) {
   if (!o.activeSelf()) return;
-  UIRect* rect = o.GetComponent<UIRect>();
-  if (rect) {
-    UICanvas* cv = o.GetComponent<UICanvas>();
-    if (!cv || !cv->isRoot()) rect->ApplyLayout(parentSize, parentPivot);  // a root canvas placed itself
-  }
+  Parts parts;
+  Gather(o, parts);
+  UIRect* rect = parts.rect;
+  if (rect && !(parts.canvas && parts.canvas->isRoot())) rect->ApplyLayout(parentSize, parentPivot);  // a root canvas placed itself
   const glm::mat4 world = parentWorld * o.transform().localMatrix();
   if (rect) rect->SetCachedWorld(world);
 
-  if (UIView* v = o.GetComponent<UIView>(); v && v->enabled()) {
+  if (UIView* v = parts.view; v && v->enabled()) {
     if (!v->IsVisible()) return;
     alpha *= std::clamp(v->alpha(), 0.0f, 1.0f);
     if (!v->acceptsPointers()) raycast = false;
   }
-  if (UICanvasGroup* g = o.GetComponent<UICanvasGroup>(); g && g->enabled()) {
+  if (UICanvasGroup* g = parts.group; g && g->enabled()) {
     alpha *= g->alpha;
     interactable = interactable && g->interactable;
     raycast = raycast && g->blocksRaycasts;
   }
-  if (rect)
-    if (UIRectMask* m = o.GetComponent<UIRectMask>(); m && m->enabled()) {
-      const glm::vec4 r = rect->rect();
-      glm::vec2 lo(1e30f), hi(-1e30f);
-      for (glm::vec2 c : {glm::vec2(r.x, r.y), glm::vec2(r.x, r.y + r.w), glm::vec2(r.x + r.z, r.y + r.w), glm::vec2(r.x + r.z, r.y)}) {
-        const glm::vec2 s = ToScreen(world, c);
-        lo = glm::min(lo, s);
-        hi = glm::max(hi, s);
-      }
-      clip = Intersect(clip, glm::vec4(lo, std::max(hi.x - lo.x, 1e-4f), std::max(hi.y - lo.y, 0.0f)));
+  if (rect && parts.mask && parts.mask->enabled()) {
+    const glm::vec4 r = rect->rect();
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (glm::vec2 c : {glm::vec2(r.x, r.y), glm::vec2(r.x, r.y + r.w), glm::vec2(r.x + r.z, r.y + r.w), glm::vec2(r.x + r.z, r.y)}) {
+      const glm::vec2 sp = ToScreen(world, c);
+      lo = glm::min(lo, sp);
+      hi = glm::max(hi, sp);
     }
-  if (UIButton* b = o.GetComponent<UIButton>(); b && b->enabled()) b->ApplyLook(interactable);
-  if (rect)
-    if (UIGraphic* g = o.GetComponent<UIGraphic>(); g && g->enabled() && std::fabs(world[0][0] * world[1][1] - world[0][1] * world[1][0]) > 1e-9f) {
-      Node n;
-      n.object = &o;
-      n.rect = rect;
-      n.graphic = g;
-      n.ctx.world = world;
-      n.ctx.clip = clip;
-      n.ctx.alpha = alpha;
-      n.ctx.pixelScale = glm::length(glm::vec2(world[0]));
-      n.raycast = raycast;
-      nodes_.push_back(n);
-    }
+    clip = Intersect(clip, glm::vec4(lo, std::max(hi.x - lo.x, 1e-4f), std::max(hi.y - lo.y, 0.0f)));
+  }
+  if (UIButton* b = parts.button; b && b->enabled()) b->ApplyLook(interactable);
+  UIGraphic* g = parts.graphic;
+  if (rect && g && g->enabled() && std::fabs(world[0][0] * world[1][1] - world[0][1] * world[1][0]) > 1e-9f) {
+    Node n;
+    n.object = &o;
+    n.rect = rect;
+    n.graphic = g;
+    n.ctx.world = world;
+    n.ctx.clip = clip;
+    n.ctx.alpha = alpha;
+    n.ctx.pixelScale = glm::length(glm::vec2(world[0]));
+    n.raycast = raycast;
+    nodes_.push_back(n);
+  }
   const glm::vec2 size = rect ? rect->size() : parentSize;
   const glm::vec2 pivot = rect ? rect->pivot() : parentPivot;
   for (const auto& child : o.children()) Walk(*child, size, pivot, world, alpha, interactable, raycast, clip);
