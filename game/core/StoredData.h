@@ -24,7 +24,8 @@ struct StoredData {
   int levelProgress = 0;        // percent of the path walked, 0..100
   bool isNight = false;
   EnumBowType selectedBow = EnumBowType::Default;
-  EnumArrowType loadedArrowType = EnumArrowType::None;
+  // Designer-set start: a new player holds the plain arrow.
+  EnumArrowType loadedArrowType = EnumArrowType::Default;
   bool IsGameRated = false;
   int RateUsShowCount = 0;
   int64_t LastRateUsShowTime = 0;  // local clock, 100 ns ticks since 1 January of year 1
