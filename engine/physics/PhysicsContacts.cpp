@@ -93,6 +93,10 @@ void PhysicsWorld::Impl::Sweep() {
     if (b->mode == BodyMode::Static || !b->inWorld || b->colliders.empty()) continue;
     const btTransform& now = b->bt->getWorldTransform();
     const float moved = (now.getOrigin() - b->prev.getOrigin()).length();
+    // Dynamic solid bodies are kept from tunnelling by Bullet's own swept motion (Continuous
+    // mode); the sweep here is for what Bullet does not see: kinematic movers, moved static
+    // colliders and bodies without contact response (triggers), whose overlaps must not be lost.
+    if (b->mode == BodyMode::Dynamic && !b->trigger) continue;
     const bool continuous = b->rb && b->rb->rb->collisionDetectionMode == CollisionDetectionMode::Continuous;
     if (moved <= b->sweepThreshold && !(continuous && moved > 1e-4f)) continue;
     auto sweepOne = [&](const btCollisionShape* shape, const btTransform& local, ColliderEntry* e) {
@@ -133,6 +137,7 @@ void PhysicsWorld::Impl::GatherContacts() {
       // normalWorldOnB points from body 1 toward body 0.
       current.push_back(MakePair(e0, e1, pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
                                  b0->bt->getLinearVelocity(), b1->bt->getLinearVelocity(), 1.0f));
+      if (b0->colliders.size() == 1 && b1->colliders.size() == 1) break;  // one pair per manifold
     }
   }
   current.insert(current.end(), swept.begin(), swept.end());

@@ -55,7 +55,8 @@ struct BodyRec {
   const CollisionGroup* group = nullptr;
   int layer = 0;
   int depth = 0;
-  float sweepThreshold = 0.0f;
+  float sweepThreshold = 0.0f;  // metres per step above which the body is swept
+  float ccdThreshold = 0.0f;    // its thinnest half-size, for Bullet's swept motion
   btTransform prev = btTransform::getIdentity();
   glm::vec3 builtScale{1.0f};
 };
@@ -132,7 +133,7 @@ struct PhysicsWorld::Impl {
   void Detach(ColliderEntry* e);
 
   // Building
-  void Sync();
+  void Sync(bool forQuery);
   void BuildRb(RbRec& r);
   void DestroyRbBodies(RbRec& r);
   void BuildStatic(ColliderEntry* e);

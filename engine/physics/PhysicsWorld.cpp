@@ -320,7 +320,11 @@ std::unique_ptr<BodyRec> PhysicsWorld::Impl::MakeBody(SceneObject* object, const
   btVector3 aabbMin, aabbMax;
   b->shape->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
   const btVector3 half = (aabbMax - aabbMin) * 0.5f;
-  b->sweepThreshold = std::max(1e-3f, std::min(half.x(), std::min(half.y(), half.z())));
+  // A mover that goes less than this in a step cannot skip a collider 0.1 thick or more
+  // (it would have to clear the collider and its own thinnest size): no sweep needed.
+  const float thinnest = std::max(1e-3f, std::min(half.x(), std::min(half.y(), half.z())));
+  b->sweepThreshold = 0.1f + 2.0f * thinnest;
+  b->ccdThreshold = thinnest;
 
   btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, b->shape.get(), btVector3(0, 0, 0));
   ci.m_startWorldTransform = MakeTransform(op, oq) * b->offset;
@@ -364,8 +368,8 @@ void PhysicsWorld::Impl::ApplyMode(BodyRec* b) {
     bt->setDamping(1.0f - std::exp(-std::max(0.0f, rb->drag)), 1.0f - std::exp(-std::max(0.0f, rb->angularDrag)));
     bt->setAngularFactor(rb->freezeRotation ? 0.0f : 1.0f);
     if (rb->collisionDetectionMode == CollisionDetectionMode::Continuous) {
-      bt->setCcdMotionThreshold(b->sweepThreshold);
-      bt->setCcdSweptSphereRadius(b->sweepThreshold * 0.8f);
+      bt->setCcdMotionThreshold(b->ccdThreshold);
+      bt->setCcdSweptSphereRadius(b->ccdThreshold * 0.8f);
     } else {
       bt->setCcdMotionThreshold(0.0f);
     }
@@ -576,7 +580,7 @@ void PhysicsWorld::Impl::ApplyRequests(RbRec& r) {
   rb->sleepRequest_ = 0;
 }
 
-void PhysicsWorld::Impl::Sync() {
+void PhysicsWorld::Impl::Sync(bool forQuery) {
   // Settings changed: refresh every body's filter and gravity.
   if (settingsRevision != Physics::settingsRevision()) {
     settingsRevision = Physics::settingsRevision();
@@ -621,7 +625,8 @@ void PhysicsWorld::Impl::Sync() {
             b->bt->setInterpolationWorldTransform(t);
             b->bt->activate(true);
           }
-          world.updateSingleAabb(b->bt.get());
+          // The step refreshes the bounds of every active body; queries need them now.
+          if (forQuery) world.updateSingleAabb(b->bt.get());
         }
       }
     }
@@ -716,7 +721,7 @@ void PhysicsWorld::Impl::RecordPoses() {
 }
 
 void PhysicsWorld::Impl::Step(float dt) {
-  Sync();
+  Sync(false);
   if (dt > 0.0f) world.stepSimulation(dt, 0);
   ++steps;
   WriteBack();
@@ -740,7 +745,7 @@ void PhysicsWorld::Simulate(float dt) {
   impl_->Deliver(*this);
 }
 
-void PhysicsWorld::SyncTransforms() { impl_->Sync(); }
+void PhysicsWorld::SyncTransforms() { impl_->Sync(true); }
 
 int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 

@@ -8,10 +8,13 @@
 //      there; pending velocities and forces are applied;
 //   2. Bullet steps once by dt (continuous bodies use Bullet's swept motion clamping);
 //   3. dynamic bodies that moved write their pose back to their transforms, parents first;
-//   4. every body that moved more than its own smallest half-size in the step (and every
-//      Continuous one) is swept from its previous pose to its new one: the first collider hit
-//      that it was not touching already counts as touched in this step, so a thin fast mover
-//      never passes a collider unseen;
+//   4. every kinematic body, moved static collider and trigger body that moved far enough in
+//      the step to skip a collider 0.1 thick (0.1 + its own thinnest size; any distance when
+//      Continuous) is swept from its
+//      previous pose to its new one: the first collider hit that it was not touching already
+//      counts as touched in this step, so a thin fast mover never passes a collider unseen.
+//      Dynamic solid bodies rely on Bullet's swept motion instead (Continuous mode), which
+//      stops them at solid colliders; they are not swept against triggers;
 //   5. contact changes are delivered: first every pair that stopped touching (exit), ordered by
 //      the ages of its two colliders; then every pair that started (enter), ordered by time of
 //      impact within the step (swept hits first), then by the colliders' ages. Each event goes to

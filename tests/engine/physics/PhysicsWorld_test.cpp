@@ -16,11 +16,10 @@
 
 using namespace engine;
 
-namespace {
-
+// Test components live outside the anonymous namespace (their type-name constant is odr-used there).
 // Records every callback as "Kind:Other" on its object.
-class Recorder : public PhysicsCallbacks {
-  ENGINE_COMPONENT(Recorder)
+class PhysicsRecorder : public PhysicsCallbacks {
+  ENGINE_COMPONENT(PhysicsRecorder)
  public:
   std::vector<std::string> events;
   void OnTriggerEnter(Collider* o) override { events.push_back("TE:" + o->gameObject()->name()); }
@@ -30,8 +29,8 @@ class Recorder : public PhysicsCallbacks {
 };
 
 // An arrow that reacts to its first contact only: it disables its own collider.
-class OneShot : public PhysicsCallbacks {
-  ENGINE_COMPONENT(OneShot)
+class PhysicsOneShot : public PhysicsCallbacks {
+  ENGINE_COMPONENT(PhysicsOneShot)
  public:
   int hits = 0;
   void OnTriggerEnter(Collider*) override {
@@ -39,6 +38,8 @@ class OneShot : public PhysicsCallbacks {
     gameObject()->GetComponent<Collider>()->SetEnabled(false);
   }
 };
+
+namespace {
 
 class PhysicsTest : public ::testing::Test {
  protected:
@@ -57,10 +58,10 @@ class PhysicsTest : public ::testing::Test {
       auto* rb = o->AddComponent<Rigidbody>();
       rb->SetKinematic(body == 1);
     }
-    o->AddComponent<Recorder>();
+    o->AddComponent<PhysicsRecorder>();
     return o;
   }
-  static std::vector<std::string>& Ev(SceneObject* o) { return o->GetComponent<Recorder>()->events; }
+  static std::vector<std::string>& Ev(SceneObject* o) { return o->GetComponent<PhysicsRecorder>()->events; }
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) Physics::Simulate(0.02f);
   }
@@ -124,8 +125,8 @@ TEST_F(PhysicsTest, CallbackDisablingItsColliderStopsFurtherEventsOfTheStep) {
   Box("W2", {0.3f, 0, 0}, {1, 1, 1}, false, 0);
   SceneObject* arrow = Box("Arrow", {5, 0, 0}, {0.2f, 0.2f, 0.2f}, true, 1);
   SceneObject* second = Box("Second", {5, 1, 0}, {0.2f, 0.2f, 0.2f}, true, 1);
-  auto* shot = arrow->AddComponent<OneShot>();
-  auto* shot2 = second->AddComponent<OneShot>();
+  auto* shot = arrow->AddComponent<PhysicsOneShot>();
+  auto* shot2 = second->AddComponent<PhysicsOneShot>();
   Step();
   arrow->transform().SetPosition({0.1f, 0, 0});
   second->transform().SetPosition({0.2f, 0.1f, 0});
