@@ -3,12 +3,14 @@
 #include <string>
 
 #include "content/body/HumanoidBody.h"
+#include "content/enemies/EnemyEffectTemplates.h"
 #include "content/enemies/EnemyLooks.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/core/CollisionCatcher.h"
 #include "game/enemy/BossRefs.h"
 #include "game/enemy/EnemyRefs.h"
@@ -39,16 +41,28 @@ struct Element {
   BodyPalette palette;
 };
 
+// The body stands under its own "Body" child, so that hiding or lifting the body (a shatter, the
+// holy raise-up) leaves the enemy's root with its trigger, effects and pop-up texts in place.
+// skin is the chest's renderer.
+void BuildEnemyBody(engine::SceneObject& root, EnemyRefs& refs, const BodyPalette& palette, float height) {
+  engine::SceneObject* body = root.AddChild("Body");
+  HumanoidBodyOptions opts;
+  opts.height = height;
+  refs.ragdoll = BuildHumanoidBody(*body, opts);
+  refs.animator = body->GetComponentInChildren<engine::Animator>(true);
+  DressBody(*body, palette);
+  if (engine::SceneObject* chest = Part(*body, "Chest"))
+    if (engine::SceneObject* look = chest->Find("Look")) refs.skin = look->GetComponent<engine::MeshRenderer>();
+  AddEnemyEffects(root, refs, height);
+}
+
 void BuildEnemy(engine::SceneObject& root, const Element& e) {
   root.SetLayer(engine::Layers::Enemy);
   auto* refs = root.AddComponent<EnemyRefs>();
   refs->type = e.type;
   refs->healthPoints = 4;
   refs->collisionCatcher = AddMainTrigger(root, 1.8f, 0.4f);
-  Ragdoll* ragdoll = BuildHumanoidBody(root, {});
-  refs->ragdoll = ragdoll;
-  refs->animator = root.GetComponentInChildren<engine::Animator>(true);
-  DressBody(root, e.palette);
+  BuildEnemyBody(root, *refs, e.palette, 1.8f);
 
   engine::SceneObject* head = Part(root, "Head");
   if (!head) return;
@@ -70,6 +84,29 @@ void BuildEnemy(engine::SceneObject& root, const Element& e) {
       AddProp(*head, Prop::Sphere, {0.3f, 0.18f, 0.3f}, {0.0f, 0.1f, 0.0f}, {0, 0, 0}, {0.55f, 0.57f, 0.6f, 1});
       break;
   }
+}
+
+// A small creature a magic arrow can turn an enemy into: weaker, and never turned into another.
+void BuildAlternative(engine::SceneObject& root, const BodyPalette& palette, engine::SceneObject* (*dress)(engine::SceneObject&)) {
+  root.SetLayer(engine::Layers::Enemy);
+  auto* refs = root.AddComponent<EnemyRefs>();
+  refs->type = EnumEnemyType::Default;
+  refs->healthPoints = 2;
+  refs->isAlternativeEnemy = true;
+  refs->collisionCatcher = AddMainTrigger(root, 1.0f, 0.35f);
+  BuildEnemyBody(root, *refs, palette, 1.0f);
+  if (engine::SceneObject* head = Part(root, "Head")) dress(*head);
+}
+
+engine::SceneObject* ChickenComb(engine::SceneObject& head) {
+  AddProp(head, Prop::Cone, {0.08f, 0.1f, 0.08f}, {0.0f, 0.0f, 0.14f}, {90, 0, 0}, {1.0f, 0.7f, 0.1f, 1});
+  return AddProp(head, Prop::Box, {0.04f, 0.1f, 0.14f}, {0.0f, 0.12f, 0.0f}, {0, 0, 0}, {0.9f, 0.1f, 0.1f, 1});
+}
+
+engine::SceneObject* PigSnout(engine::SceneObject& head) {
+  AddProp(head, Prop::Cone, {0.06f, 0.08f, 0.06f}, {-0.08f, 0.12f, 0.0f}, {0, 0, 20}, {0.95f, 0.6f, 0.65f, 1});
+  AddProp(head, Prop::Cone, {0.06f, 0.08f, 0.06f}, {0.08f, 0.12f, 0.0f}, {0, 0, -20}, {0.95f, 0.6f, 0.65f, 1});
+  return AddProp(head, Prop::Cylinder, {0.1f, 0.05f, 0.1f}, {0.0f, 0.0f, 0.14f}, {90, 0, 0}, {0.95f, 0.55f, 0.6f, 1});
 }
 
 void BuildBoss(engine::SceneObject& root) {
@@ -129,6 +166,13 @@ void RegisterEnemyTemplates() {
   for (const Element& e : kElements) {
     engine::Assets::RegisterTemplate(e.key, [e](engine::SceneObject& root) { BuildEnemy(root, e); });
   }
+  engine::Assets::RegisterTemplate("Enemy_Chicken", [](engine::SceneObject& root) {
+    BuildAlternative(root, {{1, 1, 1, 1}, {0.97f, 0.97f, 0.95f, 1}, {0.95f, 0.95f, 0.92f, 1}, {1.0f, 0.7f, 0.1f, 1}}, ChickenComb);
+  });
+  engine::Assets::RegisterTemplate("Enemy_Pig", [](engine::SceneObject& root) {
+    BuildAlternative(root, {{0.97f, 0.7f, 0.72f, 1}, {0.96f, 0.66f, 0.7f, 1}, {0.93f, 0.62f, 0.66f, 1}, {0.6f, 0.4f, 0.4f, 1}}, PigSnout);
+  });
+  RegisterEnemyEffectTemplates();
   engine::Assets::RegisterTemplate("Boss", [](engine::SceneObject& root) { BuildBoss(root); });
   engine::Assets::RegisterTemplate("Princess", [](engine::SceneObject& root) { BuildPrincess(root); });
 }

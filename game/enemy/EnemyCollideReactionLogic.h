@@ -1,7 +1,12 @@
 #pragma once
-// Physical reactions of enemies: an enemy whose main trigger touches the player ends the run.
+// Physical reactions of enemies: an enemy whose main trigger touches the player ends the run;
+// knock-backs throw the body down as a ragdoll and it gets up again after WakeUpDelay unless
+// something keeps it down; tornadoes carry bodies by the chest. Routines run in scaled time.
+#include <glm/glm.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 class Collider;
@@ -10,6 +15,8 @@ class LevelFeature;
 class EnemyFeature;
 class AudioFeature;
 class EnemyRefs;
+class RagdollPartRefs;
+class TornadoRefs;
 
 class EnemyCollideReactionLogic : public engine::Component {
   ENGINE_COMPONENT(EnemyCollideReactionLogic)
@@ -17,11 +24,19 @@ class EnemyCollideReactionLogic : public engine::Component {
   void SubsctibeEnemies();
   void SubsctibeEnemy(EnemyRefs* enemy);
   void TryAttack(engine::Collider* collider, EnemyRefs* enemy);
+  void ArrowKinematicReaction(EnemyRefs* enemy, RagdollPartRefs* hitPart, glm::vec3 ForceDirection, bool isAfterWakeUp);
+  engine::Routine TryToWakeUp(engine::Ref<EnemyRefs> enemy);
+  engine::Routine TornadoToss(engine::Ref<EnemyRefs> enemy, engine::Ref<TornadoRefs> tornado);
 
  protected:
   void Awake() override;
 
  private:
+  // Stops the parts' tweens and bounces the parts that are already physical.
+  static void BounceParts(EnemyRefs* enemy);
+  // Knocks a living enemy down for wakeUpTime and starts the get-up routine if none runs.
+  void KnockDown(EnemyRefs* enemy, float wakeUpTime, bool startWakeUp);
+
   engine::Ref<LevelFeature> levelFeature;
   engine::Ref<EnemyFeature> enemyFeature;
   engine::Ref<AudioFeature> audioFeature;

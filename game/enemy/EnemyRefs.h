@@ -5,6 +5,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/SceneObject.h"
 #include "game/enemy/EnumEnemyType.h"
+#include "game/weapon/EnumArrowType.h"
 
 namespace engine {
 class Animator;
@@ -36,4 +37,21 @@ class EnemyRefs : public engine::Component {
   bool isOnTornado = false;
 
   bool isAlive() const { return healthPoints > 0; }
+  // The arrow kind that kills this element at once, and the one it shrugs off.
+  EnumArrowType FastKillArrow() const {
+    switch (type) {
+      case EnumEnemyType::Fire: return EnumArrowType::Ice;
+      case EnumEnemyType::Ice: return EnumArrowType::Fire;
+      case EnumEnemyType::Electro: return EnumArrowType::Ice;
+      default: return EnumArrowType::None;
+    }
+  }
+  EnumArrowType ImmunityArrow() const {
+    switch (type) {
+      case EnumEnemyType::Fire: return EnumArrowType::Fire;
+      case EnumEnemyType::Ice: return EnumArrowType::Ice;
+      case EnumEnemyType::Electro: return EnumArrowType::Electro;
+      default: return EnumArrowType::None;
+    }
+  }
 };
