@@ -28,6 +28,7 @@
 #include "game/enemy/EnemyStageRefs.h"
 #include "game/enemy/EnemyTextRefs.h"
 #include "game/enemy/Ragdoll.h"
+#include "game/env/TornadoRefs.h"
 #include "game/level/LevelRefs.h"
 #include "game/weapon/ArrowRefs.h"
 #include "game/weapon/FreezeEffectRefs.h"
@@ -222,6 +223,12 @@ TEST_F(EnemyDamageTest, DeathIsRaisedOnceAndLaterHitsOnlyPushTheBody) {
   EXPECT_EQ(e->skin->sharedMaterial()->name, "enemy-dead");
   ASSERT_EQ(e->gameObject()->GetComponentsInChildren<EnemyTextRefs>(true).size(), 1u);
 
+  // The head-shot text pops up, then fades out and stays under the enemy.
+  EnemyTextRefs* text = e->gameObject()->GetComponentInChildren<EnemyTextRefs>(true);
+  TickSeconds(1.5f);
+  EXPECT_TRUE(text->Animation->isComplete());
+  EXPECT_NEAR(text->Text->color.a, 0.0f, 1e-3f);
+
   knocks.clear();
   Hit(e, RagdollPartType::Chest, EnumArrowType::Fire);
   EXPECT_EQ(dead, 1);
@@ -282,6 +289,36 @@ TEST_F(EnemyDamageTest, StoppedEnemyGetsUpButStandsAndStayDownKindsNeverGetUp) {
   EXPECT_FALSE(BodyDown(stopped));
   EXPECT_FALSE(stopped->isMove);
   EXPECT_TRUE(BodyDown(holy));
+}
+
+TEST_F(EnemyDamageTest, TornadoHoldsTheBodyByTheChestAndArrowsPassUntilItEnds) {
+  EnemyRefs* e = Spawn("Enemy_Default");
+  e->animator->SetBool(enemies->Move, true);
+  engine::SceneObject* t = scene.CreateObject("Tornado");
+  auto* tornado = t->AddComponent<TornadoRefs>();
+  engine::SceneObject* funnel = scene.CreateObject("Funnel", t);
+  funnel->transform().SetPosition({0, 3, 0});
+  tornado->TornadoCollider = funnel->AddComponent<engine::SphereCollider>();
+  tornado->AliveTimer = 1.0f;
+  enemies->OnTornadoTossReaction.Raise(e, tornado);
+  EXPECT_TRUE(e->isOnTornado);
+  EXPECT_TRUE(BodyDown(e));
+  Hit(e, RagdollPartType::Chest, EnumArrowType::Default);
+  EXPECT_EQ(e->healthPoints, 4);
+  int frames = 0;
+  while (tornado->AliveTimer >= 0.0f) {
+    tornado->AliveTimer -= kFrame;
+    Tick(1);
+    ++frames;
+  }
+  TickSeconds(0.4f);
+  EXPECT_FALSE(e->isOnTornado);
+  TickSeconds(enemies->Settings->WakeUpDelay - 0.9f);
+  EXPECT_TRUE(BodyDown(e));
+  TickSeconds(1.2f);
+  EXPECT_FALSE(BodyDown(e)) << "gets up about WakeUpDelay after the tornado has gone";
+  TickSeconds(enemies->Settings->WakeUpDuration + 0.2f);
+  EXPECT_TRUE(e->isMove);
 }
 
 // ---- elemental effects ----
