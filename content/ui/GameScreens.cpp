@@ -1,5 +1,6 @@
 #include "content/ui/GameScreens.h"
 
+#include "content/ui/ArrowButtons.h"
 #include "content/ui/UiKit.h"
 #include "engine/ui/UICanvasGroup.h"
 #include "engine/ui/UiPathRegistry.h"
@@ -154,6 +155,7 @@ PlayViewRefs* BuildPlay(SceneObject* canvas) {
   refs->RestartButton = restart;
   refs->arrowShootArea = catcher;
   refs->GlowTransform = &glow->transform();
+  BuildArrowButtons(*refs, buttons);
   Register("playView.RestartButton", restart);
   Register("playView.arrowShootArea", catcher);
   return refs;

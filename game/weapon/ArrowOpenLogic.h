@@ -1,0 +1,27 @@
+#pragma once
+// Which arrow buttons are shown: the first two always, then one more for every unlock level the
+// player's completed-level count has reached. Recomputed at every level spawn.
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+class ArrowFeature;
+class LevelFeature;
+class UIFeature;
+class SaveAndLoadDataFeature;
+
+class ArrowOpenLogic : public engine::Component {
+  ENGINE_COMPONENT(ArrowOpenLogic)
+ public:
+  void UpdateArrowButtonsState();
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+
+ private:
+  engine::Ref<ArrowFeature> arrowFeature;
+  engine::Ref<LevelFeature> levelFeature;
+  engine::Ref<UIFeature> uiFeature;
+  engine::Ref<SaveAndLoadDataFeature> saveAndLoad;
+  bool subscribed_ = false;
+};

@@ -1,0 +1,97 @@
+#include "game/weapon/ArrowSelectLogic.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "game/core/ArrowFeature.h"
+#include "game/core/BowFeature.h"
+#include "game/core/SaveAndLoadDataFeature.h"
+#include "game/core/UIFeature.h"
+#include "game/core/VibroFeature.h"
+#include "game/level/PlayViewRefs.h"
+#include "game/weapon/ArrowRefs.h"
+#include "game/weapon/ArrowSelectButtonRefs.h"
+#include "game/weapon/ArrowSettings.h"
+
+void ArrowSelectLogic::Awake() {
+  engine::Scene* s = scene();
+  arrowFeature = s->Find<ArrowFeature>();
+  bowFeature = s->Find<BowFeature>();
+  uiFeature = s->Find<UIFeature>();
+  vibroFeature = s->Find<VibroFeature>();
+  saveAndLoad = s->Find<SaveAndLoadDataFeature>();
+}
+
+void ArrowSelectLogic::OnEnable() {
+  if (subscribed_ || !arrowFeature) return;
+  subscribed_ = true;
+  arrowFeature->OnArrowSettingsLoaded.Subscribe(this, [this] { InitSelectButtons(); });
+}
+
+engine::SceneObject* ArrowSelectLogic::FindArrowTemplate(const ArrowSettings& settings, EnumArrowType type) {
+  const auto& rewarded = settings.RewardedArrowTypes;
+  const bool isRewarded = std::find(rewarded.begin(), rewarded.end(), type) != rewarded.end();
+  for (const std::string& key : isRewarded ? settings.RewardedArrowPrefabs : settings.ArrowsPrefabs) {
+    engine::SceneObject* t = engine::Assets::GetTemplate(key);
+    ArrowRefs* refs = t ? t->GetComponent<ArrowRefs>() : nullptr;
+    if (refs && refs->Type == type) return t;
+  }
+  return nullptr;
+}
+
+void ArrowSelectLogic::InitSelectButtons() {
+  PlayViewRefs* view = uiFeature ? uiFeature->playView.get() : nullptr;
+  const ArrowSettings* settings = arrowFeature->Settings.get();
+  if (!view || !settings) return;
+  const EnumArrowType loaded = saveAndLoad ? saveAndLoad->data.loadedArrowType : EnumArrowType::None;
+  for (const engine::Ref<ArrowSelectButtonRefs>& ref : view->SelectButtons) {
+    ArrowSelectButtonRefs* button = ref.get();
+    if (!button) continue;
+    if (button->Button) {
+      engine::Ref<ArrowSelectButtonRefs> target = button;
+      button->Button->onClick.Subscribe(this, [this, target] {
+        if (ArrowSelectButtonRefs* b = target.get()) SelectArrow(*b);
+      });
+    }
+    engine::SceneObject* t = FindArrowTemplate(*settings, button->type);
+    if (!t) {
+      engine::Log::Error("BOW: ArrowSettings holds no arrow template for the button of type " +
+                         std::to_string(static_cast<int>(button->type)));
+    } else if (button->ArrowIcon) {
+      button->ArrowIcon->image = t->GetComponent<ArrowRefs>()->RoundIcon;
+    }
+    if (button->type == loaded) HighLightActiveButton(button->transform());
+  }
+}
+
+void ArrowSelectLogic::HighLightActiveButton(engine::Transform& SelectedArrowButtonTransform) {
+  PlayViewRefs* view = uiFeature ? uiFeature->playView.get() : nullptr;
+  engine::Transform* glow = view ? view->GlowTransform.get() : nullptr;
+  if (!glow) return;
+  engine::SceneObject* button = SelectedArrowButtonTransform.gameObject();
+  engine::SceneObject* glowObject = glow->gameObject();
+  glowObject->SetParent(button, false);
+  // Children draw in order, so the glow goes first, behind the button's own graphics. Objects
+  // only append on re-parenting: the button's other children step out and back in after it.
+  std::vector<engine::SceneObject*> others;
+  for (int i = 0; i < button->childCount(); ++i)
+    if (button->child(i) != glowObject) others.push_back(button->child(i));
+  engine::SceneObject* holder = button->parent();
+  if (holder) {
+    for (engine::SceneObject* o : others) {
+      o->SetParent(holder, false);
+      o->SetParent(button, false);
+    }
+  }
+  glow->SetLocalPosition(glm::vec3(0.0f));
+}
+
+void ArrowSelectLogic::SelectArrow(ArrowSelectButtonRefs& arrowButton) {
+  HighLightActiveButton(arrowButton.transform());
+  if (bowFeature) bowFeature->OnChangeArrowType.Raise(arrowButton.type);
+  if (vibroFeature) vibroFeature->OnVibrateLight.Raise();
+}
