@@ -433,6 +433,31 @@ TEST_F(EnemyDamageTest, HolyBeamKillsAfterItsWaitAndShrinksTheBody) {
   EXPECT_NEAR(e->ragdoll->transform().localScale().x, 0.0f, 1e-3f);
 }
 
+TEST_F(EnemyDamageTest, HolyArrowGivesBeamOrRaiseUpAndTheLiftSparesAGoneEnemy) {
+  std::vector<EnemyRefs*> all, raised;
+  int beams = 0;
+  for (int i = 0; i < 12; ++i) all.push_back(Spawn("Enemy_Default"));
+  engine::Random::Seed(7);  // a fixed sequence of draws; a fair coin gives both kinds among twelve
+  for (EnemyRefs* e : all) enemies->OnHolyEnemy.Raise(e, false);
+  TickSeconds(0.35f);
+  for (EnemyRefs* e : all) {
+    EXPECT_TRUE(PartOf(e, RagdollPartType::Chest)->Rigidbody->isKinematic());
+    if (!PartOf(e, RagdollPartType::Arm)->Rigidbody->isKinematic()) raised.push_back(e);
+    else ++beams;
+  }
+  ASSERT_GE(raised.size(), 2u);
+  EXPECT_GE(beams, 1);
+  scene.Destroy(raised.back()->gameObject());  // gone before its lift ends
+  raised.pop_back();
+  TickSeconds(3.0f);
+  EXPECT_EQ(dead, beams + static_cast<int>(raised.size()));
+  for (EnemyRefs* e : raised) {
+    EXPECT_FALSE(e->isAlive());
+    EXPECT_FALSE(e->gameObject()->activeSelf());
+    EXPECT_NEAR(e->ragdoll->transform().localPosition().y, 10.0f, 1e-3f);
+  }
+}
+
 // ---- magic transformation and revive ----
 
 TEST_F(EnemyDamageTest, MagicOnACreatureEndsEvenWithoutARegularEnemyOfAnotherElement) {
