@@ -5,6 +5,8 @@
 #include <ostream>
 #include <vector>
 
+#include "app/AutoplayBot.h"
+#include "app/BotVerbs.h"
 #include "app/GameSession.h"
 #include "app/QuitSignals.h"
 #include "app/RunContext.h"
@@ -52,6 +54,7 @@ std::string StepName(size_t index, const nlohmann::json& step) {
 }  // namespace
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
+  RegisterBotVerbs();
   Scenario scenario;
   const bool hasScenario = !options.scenarioFile.empty();
   if (hasScenario) {
@@ -123,7 +126,17 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     runs.push_back(std::move(run));
   }
 
-  const int64_t limit = options.frames.value_or(hasScenario ? std::numeric_limits<int64_t>::max() : kDefaultHeadlessFrames);
+  // The bot plays like a player: only taps and clicks, one look per frame before the frame runs.
+  std::optional<AutoplayBot> bot;
+  if (options.autoplay) {
+    bot.emplace(scene, options.seed);
+    bot->onLevelEnd = [&report](const AutoplayBot::LevelResult& r) { report << "quiver: " << AutoplayBot::Describe(r) << "\n"; };
+  }
+  // An unattended bot plays on until it is stopped; with --levels a stuck game still ends.
+  int64_t defaultLimit = hasScenario ? std::numeric_limits<int64_t>::max() : kDefaultHeadlessFrames;
+  if (options.autoplay && !hasScenario)
+    defaultLimit = options.levels ? *options.levels * kAutoplayFramesPerLevel : std::numeric_limits<int64_t>::max();
+  const int64_t limit = options.frames.value_or(defaultLimit);
   size_t index = 0;
   bool stepStarted = false;
   while (exitCode == kExitOk) {
@@ -156,13 +169,20 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       }
       break;
     }
+    if (bot && options.levels && bot->levelsEnded() >= *options.levels) break;
     if (engine::Time::frameCount >= limit) {
+      if (bot && options.levels && !options.frames) {
+        exitCode = kExitFailed;
+        outcome = "the autoplay bot ended " + std::to_string(bot->levelsEnded()) + " of " +
+                  std::to_string(*options.levels) + " levels within " + std::to_string(limit) + " frames";
+      }
       if (hasScenario) {
         exitCode = kExitFailed;
         outcome = "reached the frame limit of " + std::to_string(limit) + " during " + StepName(index, steps[index]);
       }
       break;
     }
+    if (bot) bot->Update();
     scene.Tick(kHeadlessFrameTime);
     writer.Flush();  // a crash loses at most the frame it happened in
   }
@@ -185,6 +205,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   if (hasScenario) report << ", scenario " << options.scenarioFile << ": " << (exitCode == kExitOk ? "passed" : "FAILED");
   if (!outcome.empty() && exitCode == kExitOk) report << " (" << outcome << ")";
   report << "\n";
+  if (bot) report << "quiver: " << AutoplayBot::Summary(bot->results()) << "\n";
   if (!options.dataDir.empty()) report << "quiver: data folder " << dataDir << "\n";
   return exitCode;
 }

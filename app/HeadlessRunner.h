@@ -10,6 +10,8 @@ namespace app {
 constexpr int kHeadlessFramesPerSecond = 60;
 constexpr float kHeadlessFrameTime = 1.0f / kHeadlessFramesPerSecond;
 constexpr int64_t kDefaultHeadlessFrames = 600;  // without --frames or a scenario: 10 s of play
+// With --autoplay --levels N and no --frames: at most N times this many frames (5 min a level).
+constexpr int64_t kAutoplayFramesPerLevel = 5 * 60 * kHeadlessFramesPerSecond;
 
 // Returns an exit code (see ExitCode). The summary goes to `out` (to `err` when the trace is on
 // standard output), problems to `err`. Safe to call more than once in a process (tests do).

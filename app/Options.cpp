@@ -22,6 +22,12 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
   cli.add_option("--scenario", options.scenarioFile, "Scenario file to play (JSON, see docs/scenario.md)")
       ->check(CLI::ExistingFile);
   cli.add_option("--trace", options.traceFile, "Write the event trace as JSON Lines to this file ('-': standard output)");
+  CLI::Option* autoplay = cli.add_flag("--autoplay", options.autoplay,
+               "The autoplay bot plays, with taps and button clicks as a player would (in a window F2 toggles it)");
+  cli.add_option("--levels", options.levels,
+                 "With --autoplay: quit after this many levels have ended (won or lost), printing a line per level")
+      ->check(CLI::PositiveNumber)
+      ->needs(autoplay);
   cli.add_option("--log-level", options.logLevel, "Console log level: info, warning, error or off")
       ->check(CLI::IsMember({"info", "warning", "error", "off"}));
 

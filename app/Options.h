@@ -23,6 +23,8 @@ struct Options {
   std::optional<int64_t> frames;  // stop after this many frames
   std::string scenarioFile;       // empty: no scenario
   std::string traceFile;          // empty: no trace; "-": standard output
+  bool autoplay = false;          // the autoplay bot plays (a window toggles it with F2)
+  std::optional<int> levels;      // with autoplay: quit after this many level ends
   std::string logLevel;           // empty: the mode's default ("info" in a window, "warning" headless)
   bool consoleLogOff = false;     // --log-level off
   engine::LogLevel consoleLevel = engine::LogLevel::Warning;

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/AutoplayBot.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
 #include "app/QuitSignals.h"
@@ -68,6 +69,15 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   // Sound is optional: without a device this is one warning and the silent backend.
   engine::AudioDevice::Open(engine::AudioBackendKind::OpenAL);
   engine::Scene& scene = session.BuildScene();
+  // Developer toggle: F2 hands the game to the autoplay bot and back.
+  bool autoplay = options.autoplay;
+  AutoplayBot bot(scene, options.seed);
+  bot.onLevelEnd = [&out](const AutoplayBot::LevelResult& r) { out << "quiver: " << AutoplayBot::Describe(r) << "\n"; };
+  window.onFunctionKey = [&autoplay](int key) {
+    if (key != 2) return;
+    autoplay = !autoplay;
+    engine::Log::Info(std::string("APP: autoplay ") + (autoplay ? "on" : "off"));
+  };
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   while (!closed && !QuitSignals::received()) {
@@ -77,10 +87,12 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     last = frameStart;
 
     window.BeginFrame();
+    if (autoplay) bot.Update();
     scene.Tick(dt);
     window.Render(renderer, &scene.System<engine::UISystem>().drawList());
     window.Present(&renderer);
     if (options.frames && engine::Time::frameCount >= *options.frames) break;
+    if (autoplay && options.levels && bot.levelsEnded() >= *options.levels) break;
 
     // Vsync normally paces the loop; without it, hold the target frame rate ourselves.
     const int fps = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
@@ -88,6 +100,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
                                                    std::chrono::duration<double>(1.0 / fps)));
   }
 
+  if (!bot.results().empty()) out << "quiver: " << AutoplayBot::Summary(bot.results()) << "\n";
   session.Quit();
   const int64_t frames = engine::Time::frameCount;
   QuitSignals::Uninstall();

@@ -192,6 +192,8 @@ bool Window::PollEvents() {
         break;
       case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) SetFullscreen(!fullscreen_);
+        if (e.key.keysym.sym >= SDLK_F1 && e.key.keysym.sym <= SDLK_F10 && !e.key.repeat && onFunctionKey)
+          onFunctionKey(static_cast<int>(e.key.keysym.sym - SDLK_F1) + 1);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {

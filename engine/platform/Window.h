@@ -67,6 +67,7 @@ class Window {
   std::function<void()> onResume;
   std::function<void()> onQuit;
   std::function<void()> onImGui;  // draws overlay windows each frame
+  std::function<void(int)> onFunctionKey;  // F1..F10 pressed (1..10), for developer toggles
 
   static bool OpenURL(const std::string& url);
 

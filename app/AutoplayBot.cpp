@@ -1,0 +1,291 @@
+#include "app/AutoplayBot.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include "engine/core/Input.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Screen.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/UiPathRegistry.h"
+#include "game/core/ArrowFeature.h"
+#include "game/core/BowFeature.h"
+#include "game/core/EnemyFeature.h"
+#include "game/core/LevelFeature.h"
+#include "game/core/SaveAndLoadDataFeature.h"
+#include "game/enemy/EnemyRefs.h"
+#include "game/enemy/EnemyStageRefs.h"
+#include "game/enemy/Ragdoll.h"
+#include "game/enemy/RagdollPartRefs.h"
+#include "game/weapon/ArrowRefs.h"
+#include "game/weapon/ArrowSettings.h"
+#include "game/weapon/BowSettings.h"
+
+namespace app {
+namespace {
+
+// A player's pace, in unscaled seconds.
+constexpr double kReactionMin = 0.25;  // from the bow being loaded to the tap
+constexpr double kReactionMax = 0.45;
+constexpr double kButtonMin = 0.6;  // from a screen appearing to pressing its button
+constexpr double kButtonMax = 1.0;
+constexpr double kRetryClick = 0.5;  // a refused click (a button still animating in) is tried again after this
+// The bow turns for 0.1 s before the arrow leaves, and the arrow turns for another 0.1 s in flight.
+constexpr float kReleaseDelay = 0.15f;
+constexpr float kMaxLead = 3.0f;  // seconds; beyond this the estimate is not worth trusting
+
+double Now() { return engine::Time::unscaledTime; }
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(engine::Scene& scene, uint64_t seed) : scene_(scene), rng_(seed) {}
+
+double AutoplayBot::Delay(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+
+bool AutoplayBot::ParsePart(const std::string& name, RagdollPartType& out) {
+  static const std::pair<const char*, RagdollPartType> kParts[] = {{"Head", RagdollPartType::Head},
+                                                                   {"Chest", RagdollPartType::Chest},
+                                                                   {"Arm", RagdollPartType::Arm},
+                                                                   {"Foot", RagdollPartType::Foot}};
+  for (const auto& [n, t] : kParts)
+    if (name == n) {
+      out = t;
+      return true;
+    }
+  return false;
+}
+
+EnemyRefs* AutoplayBot::LivingEnemy(engine::Scene& scene, int index, int* livingCount) {
+  return LivingEnemy(scene.Find<EnemyFeature>(), index, livingCount);
+}
+
+EnemyRefs* AutoplayBot::LivingEnemy(EnemyFeature* feature, int index, int* livingCount) {
+  int living = 0;
+  EnemyRefs* found = nullptr;
+  if (feature && feature->stage >= 0 && feature->stage < static_cast<int>(feature->stagesList.size())) {
+    if (EnemyStageRefs* stage = feature->stagesList[static_cast<size_t>(feature->stage)].get()) {
+      for (auto& ref : stage->enemies) {
+        EnemyRefs* e = ref.get();
+        if (!e || !e->isAlive() || !e->gameObject()->activeInHierarchy()) continue;
+        if (living == index) found = e;
+        ++living;
+      }
+    }
+  }
+  if (livingCount) *livingCount = living;
+  return found;
+}
+
+glm::vec3 AutoplayBot::PartPosition(EnemyRefs& enemy, RagdollPartType part) {
+  if (Ragdoll* ragdoll = enemy.ragdoll.get()) {
+    for (auto& ref : ragdoll->Parts) {
+      RagdollPartRefs* p = ref.get();
+      if (p && p->PartType == part) return p->transform().position();
+    }
+  }
+  return enemy.transform().position() + glm::vec3(0.0f, 1.0f, 0.0f);
+}
+
+std::string AutoplayBot::Describe(const LevelResult& r) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "level %d: %s in %.1f s, %d shot%s", r.level, r.won ? "won" : "lost", r.seconds,
+                r.shots, r.shots == 1 ? "" : "s");
+  return buf;
+}
+
+std::string AutoplayBot::Summary(const std::vector<LevelResult>& results) {
+  int won = 0, shots = 0;
+  double seconds = 0.0;
+  for (const LevelResult& r : results) {
+    won += r.won ? 1 : 0;
+    shots += r.shots;
+    seconds += r.seconds;
+  }
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "autoplay: %zu level%s, %d won, %d lost, %.1f s, %d shots", results.size(),
+                results.size() == 1 ? "" : "s", won, static_cast<int>(results.size()) - won, seconds, shots);
+  return buf;
+}
+
+bool AutoplayBot::TryClick(const std::string& path) {
+  std::string error;
+  if (engine::UiPathRegistry::Click(path, error)) return true;
+  nextActionAt_ = Now() + kRetryClick;
+  return false;
+}
+
+void AutoplayBot::OnStateChange(EnumLevelState from, EnumLevelState to) {
+  if (to == EnumLevelState::Running && from != EnumLevelState::Running) {
+    runStartedAt_ = Now();
+    shots_ = 0;
+    target_ = nullptr;
+    waitingForLoad_ = true;
+    SaveAndLoadDataFeature* save = save_.get();
+    levelAtStart_ = save ? save->data.completeLevelsCount + 1 : 0;
+  }
+  const bool ended = to == EnumLevelState::LevelComplete || to == EnumLevelState::LevelFailed;
+  if (ended && from == EnumLevelState::Running) {
+    LevelResult r;
+    r.level = levelAtStart_;
+    r.won = to == EnumLevelState::LevelComplete;
+    r.seconds = Now() - runStartedAt_;
+    r.shots = shots_;
+    results_.push_back(r);
+    if (onLevelEnd) onLevelEnd(results_.back());
+  }
+  // Every new screen is looked at before its button is pressed.
+  nextActionAt_ = Now() + Delay(kButtonMin, kButtonMax);
+}
+
+bool AutoplayBot::FindFeatures() {
+  if (level_ && bow_ && arrows_ && enemies_) return true;
+  level_ = scene_.Find<LevelFeature>();
+  bow_ = scene_.Find<BowFeature>();
+  arrows_ = scene_.Find<ArrowFeature>();
+  enemies_ = scene_.Find<EnemyFeature>();
+  save_ = scene_.Find<SaveAndLoadDataFeature>();
+  return level_ && bow_ && arrows_ && enemies_;
+}
+
+void AutoplayBot::Update() {
+  if (!FindFeatures()) return;
+  LevelFeature* level = level_.get();
+  if (level->state != lastState_) {
+    OnStateChange(lastState_, level->state);
+    lastState_ = level->state;
+  }
+  switch (level->state) {
+    case EnumLevelState::Lobby: UpdateLobby(); break;
+    case EnumLevelState::Running: UpdateRunning(); break;
+    case EnumLevelState::LevelComplete: UpdateEnd(true); break;
+    case EnumLevelState::LevelFailed: UpdateEnd(false); break;
+    default: break;
+  }
+}
+
+void AutoplayBot::UpdateLobby() {
+  if (!level_->level || Now() < nextActionAt_) return;  // the level is still being built
+  TryClick("lobbyView.StartButton");
+}
+
+void AutoplayBot::UpdateEnd(bool won) {
+  if (Now() < nextActionAt_) return;
+  if (!won) {
+    TryClick("failView.retryButton");
+    return;
+  }
+  // No thanks is offered instead of Next when the bonus shot is shown.
+  engine::SceneObject* noThanks = engine::UiPathRegistry::Find("completeView.NoThanksButton");
+  if (noThanks && noThanks->activeInHierarchy()) {
+    if (TryClick("completeView.NoThanksButton")) return;
+  }
+  TryClick("completeView.nextLevelBTN");
+}
+
+EnemyRefs* AutoplayBot::PickTarget() {
+  engine::Camera* camera = engine::Camera::main();
+  if (!camera) return nullptr;
+  const glm::vec3 eye = camera->transform().position();
+  EnemyRefs* best = nullptr;
+  float bestDistance = std::numeric_limits<float>::max();
+  int living = 0;
+  LivingEnemy(enemies_.get(), 0, &living);
+  for (int i = 0; i < living; ++i) {
+    EnemyRefs* e = LivingEnemy(enemies_.get(), i);
+    const glm::vec3 p = PartPosition(*e, RagdollPartType::Chest);
+    const glm::vec3 s = camera->WorldToScreenPoint(p);
+    // Only what the player can see is a target.
+    if (s.z <= 0.0f || s.x < 0.0f || s.y < 0.0f || s.x > engine::Screen::width || s.y > engine::Screen::height) continue;
+    const float d = glm::length(p - eye);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = e;
+    }
+  }
+  return best;
+}
+
+void AutoplayBot::UpdateRunning() {
+  BowFeature* bow = bow_.get();
+
+  EnemyRefs* target = PickTarget();
+  if (target != target_.get()) {
+    target_ = target;
+    targetShots_ = 0;
+    lastSeenAt_ = -1.0;
+    targetVelocity_ = glm::vec3(0.0f);
+  }
+  if (target) {
+    // Velocity from the root's movement, smoothed over a few frames (game time: the walk is scaled).
+    const glm::vec3 p = target->transform().position();
+    const double t = engine::Time::time;
+    if (lastSeenAt_ >= 0.0 && t > lastSeenAt_) {
+      const glm::vec3 v = (p - lastTargetPos_) / static_cast<float>(t - lastSeenAt_);
+      targetVelocity_ = glm::mix(targetVelocity_, v, 0.3f);
+    }
+    lastTargetPos_ = p;
+    lastSeenAt_ = t;
+  }
+
+  if (!bow->isLoaded) {
+    waitingForLoad_ = true;
+    return;
+  }
+  if (waitingForLoad_) {
+    // The arrow is nocked: a player takes a moment before the next tap.
+    waitingForLoad_ = false;
+    nextActionAt_ = std::max(nextActionAt_, Now() + Delay(kReactionMin, kReactionMax));
+  }
+  if (!target || Now() < nextActionAt_) return;
+  if (TapAt(*target)) {
+    ++shots_;
+    ++targetShots_;
+    targetHealthAtShot_ = target->healthPoints;
+  }
+}
+
+bool AutoplayBot::TapAt(EnemyRefs& target) {
+  engine::Camera* camera = engine::Camera::main();
+  BowFeature* bow = bow_.get();
+  ArrowFeature* arrows = arrows_.get();
+  if (!camera) return false;
+
+  // Head first; after a shot that did no harm, the larger chest.
+  const bool missed = targetShots_ > 0 && target.healthPoints >= targetHealthAtShot_;
+  const RagdollPartType part = missed && (targetShots_ % 2 == 1) ? RagdollPartType::Chest : RagdollPartType::Head;
+  glm::vec3 aimPoint = PartPosition(target, part);
+
+  // The arrow leaves from the bow, not from the eye, so aim the eye's ray parallel to the line
+  // from the arrow to the (led) target; that ray is what the tap turns the bow along.
+  glm::vec3 from = camera->transform().position();
+  if (arrows && arrows->loadedArrow) from = arrows->loadedArrow->transform().position();
+  else if (bow->bowTransform) from = bow->bowTransform->position();
+  const float speed = arrows && arrows->Settings ? arrows->Settings->MoveSpeed : 40.0f;
+  if (speed > 0.0f && target.isMove) {
+    const float flight = std::min(kMaxLead, glm::length(aimPoint - from) / speed + kReleaseDelay);
+    glm::vec3 lead = targetVelocity_ * flight;
+    lead.y = 0.0f;
+    aimPoint += lead;
+  }
+  glm::vec3 dir = aimPoint - from;
+  if (glm::length(dir) < 1e-4f) return false;
+  dir = glm::normalize(dir);
+  const glm::vec3 eye = camera->transform().position();
+  glm::vec3 screen = camera->WorldToScreenPoint(eye + dir * camera->farClipPlane * 0.5f);
+  if (screen.z <= 0.0f) return false;
+  const glm::vec2 corrector = bow->Settings ? bow->Settings->AimCorrector : glm::vec2(0.0f);
+  glm::vec2 tap = glm::vec2(screen) - corrector;
+  // A finger stays on the glass.
+  tap.x = std::clamp(tap.x, 1.0f, static_cast<float>(engine::Screen::width) - 1.0f);
+  tap.y = std::clamp(tap.y, 1.0f, static_cast<float>(engine::Screen::height) - 1.0f);
+  engine::Input::Tap(tap);
+  nextActionAt_ = Now() + Delay(kReactionMin, kReactionMax);
+  return true;
+}
+
+}  // namespace app
