@@ -287,7 +287,8 @@ engine::Routine EnemyGetDamageLogic::InstatiateAlternativeEnemy(std::string key,
   auto request = engine::Assets::LoadTemplateAsync(key);
   co_await request;
   EnemyRefs* old = oldEnemy.get();
-  if (!old) co_return;
+  // A second transformation that finishes after the first has nothing left to replace.
+  if (!old || !old->gameObject()->activeSelf()) co_return;
   engine::SceneObject* parent = old->gameObject()->parent();
   EnemyStageRefs* stage = oldEnemyStage.get();
   if (request.ok()) {

@@ -504,6 +504,23 @@ TEST_F(EnemyDamageTest, TransformedEnemyKeepsWalkingAndHealth) {
   EXPECT_GE(creatures, 1);
 }
 
+TEST_F(EnemyDamageTest, TwoMagicHitsBeforeTheLoadReplaceTheEnemyOnce) {
+  for (int round = 0; round < 4; ++round) {
+    EnemyRefs* e = Spawn("Enemy_Default");
+    Hit(e, RagdollPartType::Chest, EnumArrowType::Magic);
+    Hit(e, RagdollPartType::Arm, EnumArrowType::Magic);
+    Tick(3);
+    int standing = 0;
+    for (auto& ref : stage->enemies)
+      if (ref && ref->gameObject()->activeSelf()) {
+        ++standing;
+        EXPECT_EQ(ref->healthPoints, 4);
+        ref->gameObject()->SetActive(false);
+      }
+    EXPECT_LE(standing, 1);
+  }
+}
+
 TEST_F(EnemyDamageTest, ReviveShrinksTheStageAwayWithoutDeathEffects) {
   EnemyRefs* a = Spawn("Enemy_Default");
   EnemyRefs* b = Spawn("Enemy_Ice");
