@@ -12,7 +12,8 @@
 //   if (req.ok()) settings = req.shared();
 //
 // Settings files are assets/<key>.json, read with engine::JsonReader through the record's
-// ReadJson(JsonReader&, T&). Templates are object trees built by code registered under a key;
+// ReadJson(JsonReader&, T&). A file that is missing, unreadable, not an object, or has a field
+// of the wrong type does not load: error lines name the file and each bad field. Templates are object trees built by code registered under a key;
 // the tree is built once, on first use, and kept, so changing it changes every later copy.
 #include <functional>
 #include <memory>
@@ -121,7 +122,13 @@ std::shared_ptr<T> Assets::LoadSettings(const std::string& key) {
   }
   JsonReader r(*json, file);
   ReadJson(r, *value);
-  // Wrong-typed fields were logged and kept their defaults; the asset is still usable.
+  if (!r.ok()) {
+    // Each wrong-typed field has been named in an error line; a settings asset with any of
+    // them does not load, as a missing or unreadable one does not.
+    Log::Error("ASSETS: " + file + ": settings '" + key + "' not loaded (" + std::to_string(r.errors()) +
+               " wrong field" + (r.errors() == 1 ? "" : "s") + ")");
+    return nullptr;
+  }
   CacheSettings(key, std::type_index(typeid(T)), value);
   return value;
 }

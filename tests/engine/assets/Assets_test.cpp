@@ -71,14 +71,17 @@ TEST_F(AssetsTest, SettingsLoadCompletesOnALaterFrameThenAtOnceFromCache) {
   EXPECT_EQ(again.get(), req.get());
 }
 
-TEST_F(AssetsTest, WrongTypedFieldNamesFileAndFieldAndKeepsDefault) {
-  Write("Tuning.json", R"({"speed": "fast", "count": 2})");
+TEST_F(AssetsTest, WrongTypedFieldNamesFileAndFieldAndFailsTheLoad) {
+  Write("Tuning.json", R"({"speed": "fast", "count": 2, "levels": [1, "x"]})");
+  engine::Scene scene;
   engine::LogCapture log;
-  auto t = engine::Assets::LoadSettings<Tuning>("Tuning");
-  ASSERT_TRUE(t);
-  EXPECT_FLOAT_EQ(t->speed, 1.5f);
-  EXPECT_EQ(t->count, 2);
+  auto req = engine::Assets::LoadSettingsAsync<Tuning>("Tuning");
+  scene.Tick(1.0f / 60);
+  EXPECT_TRUE(req.IsDone());
+  EXPECT_FALSE(req.ok());
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Tuning.json: field 'speed'"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Tuning.json: field 'levels[1]'"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "settings 'Tuning' not loaded (2 wrong fields)"));
 }
 
 TEST_F(AssetsTest, MissingOrBrokenSettingsFailWithTheFileNamed) {

@@ -166,14 +166,15 @@ TEST_F(HubStartupTest, AFailedLoadIsLoggedLeavesTheFieldEmptyAndDoesNotHoldTheGa
   struct Case {
     const char* label;
     const char* text;  // nullptr: no file at all
-    bool loads;        // a wrong-typed field keeps its default; the asset is still usable
+    bool loads;
     std::vector<std::string> logged;
   };
   const std::vector<Case> cases = {
       {"missing", nullptr, false, {"EnvSettings"}},
       {"unreadable", "{ \"GroundLayer\": 8, ", false, {"EnvSettings.json"}},
       {"not an object", "[1, 2]", false, {"EnvSettings.json"}},
-      {"wrong type", R"({"BigTornadoScale": "big", "SkyLayer": 2})", true, {"EnvSettings.json", "BigTornadoScale"}},
+      {"wrong type", R"({"BigTornadoScale": "big", "SkyLayer": 2})", false, {"EnvSettings.json", "BigTornadoScale"}},
+      {"good", R"({"SkyLayer": 2})", true, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -194,7 +195,6 @@ TEST_F(HubStartupTest, AFailedLoadIsLoggedLeavesTheFieldEmptyAndDoesNotHoldTheGa
     }
     if (c.loads) {
       ASSERT_NE(env->Settings, nullptr);
-      EXPECT_FLOAT_EQ(env->Settings->BigTornadoScale, EnvSettings{}.BigTornadoScale);
       EXPECT_EQ(env->Settings->SkyLayer, 2u);
       EXPECT_EQ(probe->events, (std::vector<std::string>{"env", "arrow", "player"}));
     } else {
