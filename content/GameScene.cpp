@@ -1,5 +1,7 @@
 #include "content/GameScene.h"
 
+#include "content/DeveloperSettings.h"
+
 #include "content/enemies/EnemyTemplates.h"
 #include "content/env/HazardTemplates.h"
 #include "content/player/PlayerTemplate.h"
@@ -128,7 +130,11 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
 
   engine::SceneObject* canvas = game->AddChild("Canvas");
   engine::UICanvas::AddTo(*canvas, 0);
-  ui::BuildGameScreens(canvas, *ui, vibro, {options.developerBuild});
+  // Developer aids only in development builds, and each can be switched off in its settings.
+  auto dev = engine::Assets::LoadSettings<DeveloperSettings>("DeveloperSettings");
+  const bool cheatPanel = options.developerBuild && dev && dev->cheatPanel;
+  const bool fpsDisplay = options.developerBuild && dev && dev->fpsDisplay;
+  ui::BuildGameScreens(canvas, *ui, vibro, {cheatPanel});
   scene.System<engine::UISystem>();
 
   engine::SceneObject* logic = game->AddChild("Logic");
@@ -155,10 +161,8 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<ArrowMoveLogic>();
   logic->AddComponent<ArrowCollisisonLogic>();
   ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
-  if (options.developerBuild) {
-    logic->AddComponent<CheatPanelLogic>();
-    logic->AddComponent<FPSDisplay>();
-  }
+  if (cheatPanel) logic->AddComponent<CheatPanelLogic>();
+  if (fpsDisplay) logic->AddComponent<FPSDisplay>();
 
   game->SetActive(true);
 }
