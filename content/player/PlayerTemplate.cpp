@@ -34,7 +34,9 @@ void RegisterPlayerTemplate() {
 
     // The bow is held low and to the right; the container turns to aim.
     engine::SceneObject* bow = camObj->AddChild("BowContainer");
-    bow->transform().SetLocalPosition({0.28f, -0.32f, 0.75f});
+    bow->transform().SetLocalPosition({0.26f, -0.3f, 0.95f});
+    // Held at arm's length, the bow and its arrow fill the lower right without hiding the camps.
+    bow->transform().SetLocalScale(glm::vec3(0.6f));
     refs->BowContainer = &bow->transform();
   });
 }
