@@ -197,6 +197,9 @@ EnemyRefs* AutoplayBot::PickTarget() {
   LivingEnemy(enemies_.get(), 0, &living);
   for (int i = 0; i < living; ++i) {
     EnemyRefs* e = LivingEnemy(enemies_.get(), i);
+    // Only a camp that has come alive (walking at the stopped player) is shot at: a camp killed
+    // before the player reaches its stop is never counted as cleared, and the run stalls.
+    if (!e->isMove) continue;
     const glm::vec3 p = PartPosition(*e, RagdollPartType::Chest);
     const glm::vec3 s = camera->WorldToScreenPoint(p);
     // Only what the player can see is a target.

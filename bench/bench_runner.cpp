@@ -1,5 +1,5 @@
 // How much faster than real time the headless game plays a typical level: the autoplay bot
-// plays level 2 (a player who has finished level 1) from the lobby to the level's end, at the
+// plays level 2 (a player who has finished level 1; level 1 for comparison) from the lobby to its end, at the
 // headless runner's fixed 1/60 s frame, with no trace and no UI draw list.
 //   ./bench_runner
 // Counters: x_realtime = game seconds / wall seconds (aim: 200 or more in a Release build),
@@ -67,6 +67,6 @@ void BM_BotPlaysLevel(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BotPlaysLevel)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BotPlaysLevel)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
