@@ -1,7 +1,7 @@
 #pragma once
 // A bot that plays the game the way a player does: only taps on the screen and clicks on UI
 // buttons, never by touching the game's state. In the lobby it presses Start; during a run it
-// picks the nearest living enemy of the current stage, aims at its head (or its chest after a
+// picks the nearest living enemy of the current stage that walks at the player, aims at its head (or its chest after a
 // miss) and taps when the bow is loaded, at a human pace; after a win it presses No thanks or
 // Next, after a loss Retry.
 //
