@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "app/ArrowVerbs.h"
 #include "app/AutoplayBot.h"
 #include "app/BotVerbs.h"
 #include "app/GameSession.h"
@@ -55,6 +56,7 @@ std::string StepName(size_t index, const nlohmann::json& step) {
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   RegisterBotVerbs();
+  RegisterArrowVerbs();
   Scenario scenario;
   const bool hasScenario = !options.scenarioFile.empty();
   if (hasScenario) {

@@ -10,6 +10,8 @@
 #include "content/ui/GameScreens.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Layers.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/UICanvas.h"
@@ -70,6 +72,14 @@ T* Hub(engine::SceneObject* parent, const char* name) {
   return parent->AddChild(name)->AddComponent<T>();
 }
 
+// Stop-position triggers react to any collider that enters them; only the player may, so that
+// arrows and enemies passing a later stop never move the run on.
+void SetUpLayers() {
+  engine::Physics::ResetSettings();
+  for (int layer = 0; layer < 32; ++layer)
+    if (layer != engine::Layers::Player) engine::Physics::IgnoreLayerCollision(engine::Layers::StopPosition, layer);
+}
+
 void SetUpWorldLook(engine::SceneObject* world) {
   engine::RenderSettings::Reset();
   engine::SceneObject* sun = world->AddChild("Sun");
@@ -90,6 +100,7 @@ void RegisterTemplates() {
 void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   RegisterTemplates();
   AppEvents::ResetAll();
+  SetUpLayers();
 
   // Everything is built under one inactive root and woken at the end, in child order: the
   // services first (the saved record is read before anything else wakes), then the hubs, the

@@ -97,6 +97,10 @@ void PhysicsWorld::Impl::Sweep() {
     // mode); the sweep here is for what Bullet does not see: kinematic movers, moved static
     // colliders and bodies without contact response (triggers), whose overlaps must not be lost.
     if (b->mode == BodyMode::Dynamic && !b->trigger) continue;
+    if (b->rb && b->rb->rb && b->rb->rb->teleportPending) {
+      b->rb->rb->teleportPending = false;
+      continue;
+    }
     const bool continuous = b->rb && b->rb->rb->collisionDetectionMode == CollisionDetectionMode::Continuous;
     if (moved <= b->sweepThreshold && !(continuous && moved > 1e-4f)) continue;
     auto sweepOne = [&](const btCollisionShape* shape, const btTransform& local, ColliderEntry* e) {

@@ -55,6 +55,11 @@ class Rigidbody : public Component {
   glm::vec3 angularVelocity() const;
   void SetAngularVelocity(const glm::vec3& w);
 
+  // The next move of this body is a jump, not a motion: the step places it without sweeping the
+  // way between the old and the new pose, so nothing on that way reports an enter.
+  void Teleport() { teleportPending = true; }
+  bool teleportPending = false;  // cleared by the next step
+
   // Kinematic bodies ignore every force and velocity change.
   void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
   void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);

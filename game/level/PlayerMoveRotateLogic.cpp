@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/spline/Spline.h"
 #include "game/core/BossFeature.h"
 #include "game/core/BowFeature.h"
@@ -37,6 +38,10 @@ void PlayerMoveRotateLogic::OnEnable() {
   if (subscribed_ || !levelFeature || !playerFeature) return;
   subscribed_ = true;
   levelFeature->OnLevelSpawn.Subscribe(this, [this] { PlayerToDefaultState(); });
+  // The player leaves the old level as soon as a new one starts to build: physics runs again
+  // before OnLevelSpawn, and a player left at the old level's end could stand inside one of the
+  // new level's stop triggers and be counted as arrived.
+  levelFeature->OnStartSpawnNextlevel.Subscribe(this, [this] { PlayerToStart(); });
   playerFeature->OnMove.Subscribe(this, [this] { MovePlayer(); });
   playerFeature->OnStop.Subscribe(this, [this] { StopPlayer(); });
 }
@@ -57,6 +62,19 @@ void PlayerMoveRotateLogic::PlayerToDefaultState() {
   player->TraweledWayDistance = 0.0f;
   player->transform().SetPosition({0.0f, kPlayerHeight, 0.0f});
   player->transform().SetRotation(glm::quat(1, 0, 0, 0));
+  // A jump back to the start, not a walk through the level's stop triggers.
+  if (auto* body = player->gameObject()->GetComponent<engine::Rigidbody>()) body->Teleport();
+}
+
+void PlayerMoveRotateLogic::PlayerToStart() {
+  PlayerRefs* player = playerFeature->player.get();
+  if (!player) return;
+  player->isMove = false;
+  engine::Tweens::Kill(&player->transform());
+  player->transform().SetPosition({0.0f, kPlayerHeight, 0.0f});
+  player->transform().SetRotation(glm::quat(1, 0, 0, 0));
+  // A jump back to the start, not a walk through the level's stop triggers.
+  if (auto* body = player->gameObject()->GetComponent<engine::Rigidbody>()) body->Teleport();
 }
 
 void PlayerMoveRotateLogic::StopPlayer() {

@@ -17,6 +17,7 @@ class PlayerMoveRotateLogic : public engine::Component {
   ENGINE_COMPONENT(PlayerMoveRotateLogic)
  public:
   void PlayerToDefaultState();
+  void PlayerToStart();  // back to the path's start pose, when a new level starts to build
   void MovePlayer();
   void StopPlayer();
 

@@ -106,6 +106,30 @@ TEST_F(RunFlowTest, ClearingEveryCampWalksTheLevelToItsEnd) {
   EXPECT_EQ(level_->level->gameObject()->name(), "Level_02");
 }
 
+// The player jumps back to the start when the next level builds; the jump must not count as a
+// walk through the new level's stop triggers (level 3's lie on the way back from level 2's end).
+TEST_F(RunFlowTest, TheJumpToTheNextLevelsStartPassesNoStop) {
+  save_->data.completeLevelsCount = 1;  // before the first build: level 2
+  ASSERT_TRUE(TickUntil([&] { return spawns_ == 1; }, 5.0f));
+  ASSERT_EQ(level_->level->gameObject()->name(), "Level_02");
+  Click("lobbyView.StartButton");
+  const int camps = static_cast<int>(enemies_->stagesList.size()) - 1;
+  for (int stage = 0; stage < camps; ++stage) {
+    KillStage(stage);
+    const int stopsBefore = stops_;
+    ASSERT_TRUE(TickUntil([&] { return stops_ > stopsBefore; }, 90.0f)) << "stop " << stage;
+  }
+  ASSERT_EQ(level_->state, EnumLevelState::LevelComplete);
+  Click("completeView.nextLevelBTN");
+  ASSERT_TRUE(TickUntil([&] { return spawns_ == 2; }, 5.0f));
+  const int stopsAtSpawn = stops_;
+  TickUntil([] { return false; }, 0.5f);
+  EXPECT_EQ(stops_, stopsAtSpawn);
+  EXPECT_EQ(player_->player->playerStage, 0);
+  Click("lobbyView.StartButton");
+  for (auto& e : enemies_->stagesList[0]->enemies) EXPECT_TRUE(e->isMove) << "the first camp of level 3 walks";
+}
+
 TEST_F(RunFlowTest, APlayerWhoNeverShootsLosesAndRetryRebuildsTheSameLevel) {
   ASSERT_TRUE(TickUntil([&] { return spawns_ == 1; }, 5.0f));
   const std::string first = level_->level->gameObject()->name();
