@@ -55,6 +55,10 @@ std::string StepName(size_t index, const nlohmann::json& step) {
 }  // namespace
 
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
+  if (!options.screenshotFile.empty()) {
+    err << "quiver: --screenshot needs a window (there is nothing to draw headless)\n";
+    return kExitBadInput;
+  }
   RegisterBotVerbs();
   RegisterArrowVerbs();
   Scenario scenario;

@@ -28,6 +28,12 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                  "With --autoplay: quit after this many levels have ended (won or lost), printing a line per level")
       ->check(CLI::PositiveNumber)
       ->needs(autoplay);
+  CLI::Option* screenshot = cli.add_option(
+      "--screenshot", options.screenshotFile,
+      "Window: render one frame to this PNG after --after seconds of game time, then quit as a player would");
+  cli.add_option("--after", options.screenshotAfter, "With --screenshot: seconds of game time before the picture (default 1)")
+      ->check(CLI::NonNegativeNumber)
+      ->needs(screenshot);
   cli.add_option("--log-level", options.logLevel, "Console log level: info, warning, error or off")
       ->check(CLI::IsMember({"info", "warning", "error", "off"}));
 

@@ -25,6 +25,8 @@ struct Options {
   std::string traceFile;          // empty: no trace; "-": standard output
   bool autoplay = false;          // the autoplay bot plays (a window toggles it with F2)
   std::optional<int> levels;      // with autoplay: quit after this many level ends
+  std::string screenshotFile;     // window: render one frame to this PNG, then quit
+  float screenshotAfter = 1.0f;   // seconds of game time before the screenshot
   std::string logLevel;           // empty: the mode's default ("info" in a window, "warning" headless)
   bool consoleLogOff = false;     // --log-level off
   engine::LogLevel consoleLevel = engine::LogLevel::Warning;

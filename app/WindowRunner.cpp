@@ -27,6 +27,10 @@ namespace {
 constexpr float kMaxFrameTime = 0.25f;
 
 int FallBackToHeadless(const Options& options, std::ostream& out, std::ostream& err, const std::string& why) {
+  if (!options.screenshotFile.empty()) {
+    err << "quiver: " << why << "; no screenshot without a window\n";
+    return kExitFailed;
+  }
   err << "quiver: " << why << "; running headless instead\n";
   Options headless = options;
   headless.headless = true;
@@ -78,6 +82,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     autoplay = !autoplay;
     engine::Log::Info(std::string("APP: autoplay ") + (autoplay ? "on" : "off"));
   };
+  bool screenshotFailed = false;
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   while (!closed && !QuitSignals::received()) {
@@ -90,6 +95,17 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     if (autoplay) bot.Update();
     scene.Tick(dt);
     window.Render(renderer, &scene.System<engine::UISystem>().drawList());
+    if (!options.screenshotFile.empty() && engine::Time::time >= options.screenshotAfter) {
+      // The frame just drawn, before it is shown; then the game quits as a closed window would.
+      if (renderer.SavePng(options.screenshotFile)) {
+        out << "quiver: screenshot saved to " << options.screenshotFile << "\n";
+      } else {
+        err << "quiver: cannot write the screenshot " << options.screenshotFile << "\n";
+        screenshotFailed = true;
+      }
+      window.Present(&renderer);
+      break;
+    }
     window.Present(&renderer);
     if (options.frames && engine::Time::frameCount >= *options.frames) break;
     if (autoplay && options.levels && bot.levelsEnded() >= *options.levels) break;
@@ -110,7 +126,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   renderer.Shutdown();
   window.Close();
   out << "quiver: played " << frames << " frames; progress saved in " << dataDir << "\n";
-  return kExitOk;
+  return screenshotFailed ? kExitFailed : kExitOk;
 }
 
 }  // namespace app
