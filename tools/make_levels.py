@@ -370,14 +370,14 @@ def parse_items(text):
     return items
 
 
-def make_level(n, spec):
+def make_level(n, plan):
     rng = random.Random(1000 + n)
-    anchors, spots = build_path(spec["legs"])
+    anchors, spots = build_path(plan["legs"])
     points = path_points(anchors)
     poly = sample_path(points)
     camps, arenas, occupied = [], [], []
     is_boss = n % BOSS_EVERY == 0
-    for k, text in enumerate(spec["camps"]):
+    for k, text in enumerate(plan["camps"]):
         a = anchors[spots[k]]
         prefabs = [] if k == 0 else [pose("StopPosition", 0, 0, 0)]
         reach = 0.0
@@ -410,7 +410,7 @@ def make_level(n, spec):
         arenas.append((a.pos, a.out_yaw, reach + 5.0))
     fin = anchors[spots[-1]]
     finish = [pose("StopPosition", 0, 0, 0)]
-    for letter, v in parse_items(spec.get("finish", "")):
+    for letter, v in parse_items(plan.get("finish", "")):
         if letter == "P":
             x, z = v
             finish.append(pose("Princess", x, 0, z, math.degrees(math.atan2(-x, -z))))
@@ -418,7 +418,7 @@ def make_level(n, spec):
     if is_boss and not any(p["Name"] == "Princess" for p in finish):
         raise SystemExit(f"level {n}: a boss level without a princess")
     finish_camp = camp_record(fin.pos, fin.out_yaw, finish)
-    env = scenery(spec["theme"], poly, anchors, arenas, occupied, fin, rng)
+    env = scenery(plan["theme"], poly, anchors, arenas, occupied, fin, rng)
     level = {
         "LevelIndex": n,
         "IsBoss": is_boss,
@@ -539,10 +539,10 @@ def main():
     check = "--check" in sys.argv
     os.makedirs(os.path.join(ASSETS, "Levels"), exist_ok=True)
     keys, changed = [], 0
-    for n, spec in enumerate(LEVELS, start=1):
+    for n, plan in enumerate(LEVELS, start=1):
         key = f"Level_{n:02d}"
         keys.append(key)
-        level = make_level(n, spec)
+        level = make_level(n, plan)
         text = json.dumps(level, indent=1) + "\n"
         path = os.path.join(ASSETS, "Levels", key + ".json")
         old = open(path).read() if os.path.exists(path) else None
@@ -554,7 +554,7 @@ def main():
         boss = " (boss)" if level["IsBoss"] else ""
         print(f"{key}{boss}: {len(level['EnemiesCamps'])} camps, "
               f"{sum(1 for c in level['EnemiesCamps'] for p in c['Prefabs'] if p['Name'].startswith(('Enemy', 'Boss')))} enemies"
-              f" - {spec['note']}")
+              f" - {plan['note']}")
     collection = {"Folder": "Levels", "CountLevelSkipAfterLoop": 1, "Levels": keys, "IsTestMode": False,
                   "TestLevelKey": keys[0]}
     text = json.dumps(collection, indent=1) + "\n"
