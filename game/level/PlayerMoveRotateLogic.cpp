@@ -55,15 +55,10 @@ void PlayerMoveRotateLogic::SetBowMove(bool move) {
 void PlayerMoveRotateLogic::PlayerToDefaultState() {
   PlayerRefs* player = playerFeature->player.get();
   if (!player) return;
-  player->isMove = false;
+  PlayerToStart();
   player->isActiveRotate = true;
-  engine::Tweens::Kill(&player->transform());
   player->playerStage = 0;
   player->TraweledWayDistance = 0.0f;
-  player->transform().SetPosition({0.0f, kPlayerHeight, 0.0f});
-  player->transform().SetRotation(glm::quat(1, 0, 0, 0));
-  // A jump back to the start, not a walk through the level's stop triggers.
-  if (auto* body = player->gameObject()->GetComponent<engine::Rigidbody>()) body->Teleport();
 }
 
 void PlayerMoveRotateLogic::PlayerToStart() {
