@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/GameSession.h"
+#include "game/level/GameSceneTest.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/UiPathRegistry.h"
 #include "game/core/EnemyFeature.h"
@@ -19,35 +19,11 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-class RunFlowTest : public ::testing::Test {
+class RunFlowTest : public GameSceneTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(session_.Begin("", 7, nullptr, error)) << error;
-    scene_ = &session_.BuildScene();
-    level_ = scene_->Find<LevelFeature>();
-    enemies_ = scene_->Find<EnemyFeature>();
-    player_ = scene_->Find<PlayerFeature>();
-    save_ = scene_->Find<SaveAndLoadDataFeature>();
-    ASSERT_TRUE(level_ && enemies_ && player_ && save_);
-    level_->OnLevelSpawn.Subscribe([this] { ++spawns_; });
+    StartGame(7);
     enemies_->OnNextStage.Subscribe([this] { ++stops_; });
-  }
-  void TearDown() override { session_.End(); }
-
-  bool TickUntil(const std::function<bool()>& done, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
-      if (done()) return true;
-      scene_->Tick(kFrame);
-    }
-    return done();
-  }
-  void Click(const std::string& path) {
-    std::string error;
-    ASSERT_TRUE(engine::UiPathRegistry::Click(path, error)) << path << ": " << error;
-    scene_->Tick(kFrame);
   }
   void KillStage(int stage) {
     for (auto& e : enemies_->stagesList[static_cast<size_t>(stage)]->enemies) {
@@ -56,14 +32,6 @@ class RunFlowTest : public ::testing::Test {
       enemies_->OnDeadEnemy.Raise();
     }
   }
-
-  app::GameSession session_;
-  engine::Scene* scene_ = nullptr;
-  LevelFeature* level_ = nullptr;
-  EnemyFeature* enemies_ = nullptr;
-  PlayerFeature* player_ = nullptr;
-  SaveAndLoadDataFeature* save_ = nullptr;
-  int spawns_ = 0;
   int stops_ = 0;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameSession.h"
+#include "game/level/GameSceneTest.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UiPathRegistry.h"
@@ -24,47 +24,12 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
-class RunScreensTest : public ::testing::Test {
+class RunScreensTest : public GameSceneTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(session_.Begin("", 11, nullptr, error)) << error;
-    scene_ = &session_.BuildScene();
-    level_ = scene_->Find<LevelFeature>();
-    enemies_ = scene_->Find<EnemyFeature>();
-    player_ = scene_->Find<PlayerFeature>();
-    save_ = scene_->Find<SaveAndLoadDataFeature>();
-    ui_ = scene_->Find<UIFeature>();
-    level_->OnLevelSpawn.Subscribe([this] { ++spawns_; });
+    StartGame(11);
     ASSERT_TRUE(Ticks(300, [&] { return spawns_ == 1; }));
   }
-  void TearDown() override {
-    engine::Time::timeScale = 1.0f;
-    session_.End();
-  }
-  bool Ticks(int frames, const std::function<bool()>& until = nullptr) {
-    for (int i = 0; i < frames; ++i) {
-      if (until && until()) return true;
-      scene_->Tick(kFrame);
-    }
-    return !until || until();
-  }
-  void Click(const std::string& path) {
-    std::string error;
-    ASSERT_TRUE(engine::UiPathRegistry::Click(path, error)) << path << ": " << error;
-    scene_->Tick(kFrame);
-  }
-
-  app::GameSession session_;
-  engine::Scene* scene_ = nullptr;
-  LevelFeature* level_ = nullptr;
-  EnemyFeature* enemies_ = nullptr;
-  PlayerFeature* player_ = nullptr;
-  SaveAndLoadDataFeature* save_ = nullptr;
-  UIFeature* ui_ = nullptr;
-  int spawns_ = 0;
 };
 
 TEST_F(RunScreensTest, StateButtonsRunTheirEffectsInOrder) {
