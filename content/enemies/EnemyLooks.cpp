@@ -1,6 +1,7 @@
 #include "content/enemies/EnemyLooks.h"
 
 #include "content/body/BodyPart.h"
+#include "content/body/HumanoidBody.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -19,6 +20,17 @@ engine::MeshPtr MeshFor(Prop kind) {
 }
 
 }  // namespace
+
+// Two dark eyes on the face (+Z, the way the body walks), so a player sees at a glance that an
+// enemy is coming toward them and not walking away.
+static void AddEyes(engine::SceneObject& head, const BodyShape& s) {
+  const float r = s.size.x * 0.5f;
+  const glm::vec4 dark{0.08f, 0.07f, 0.09f, 1.0f};
+  for (float side : {-1.0f, 1.0f}) {
+    AddProp(head, Prop::Box, {r * 0.28f, r * 0.36f, r * 0.12f},
+            s.center + glm::vec3(side * r * 0.38f, r * 0.32f, r * 0.86f), {0, 0, 0}, dark);
+  }
+}
 
 engine::SceneObject* AddProp(engine::SceneObject& part, Prop kind, const glm::vec3& size, const glm::vec3& position,
                              const glm::vec3& eulerDegrees, const glm::vec4& color, float emission) {
@@ -53,6 +65,7 @@ void DressBody(engine::SceneObject& root, const BodyPalette& palette) {
                                                                      : boots;
     auto* r = look->AddComponent<engine::MeshRenderer>(mesh, mat);
     r->castShadows = part->index == 0;  // one blob under the hips is enough
+    if (HumanoidPartName(part->index) == "Head") AddEyes(*part->gameObject(), s);
   }
 }
 

@@ -81,7 +81,7 @@ void BuildEnemy(engine::SceneObject& root, const Element& e) {
       AddProp(*head, Prop::Sphere, {0.1f, 0.1f, 0.1f}, {0.04f, 0.43f, 0.0f}, {0, 0, 0}, {1.0f, 1.0f, 0.5f, 1}, 1.0f);
       break;
     default:
-      AddProp(*head, Prop::Sphere, {0.3f, 0.18f, 0.3f}, {0.0f, 0.1f, 0.0f}, {0, 0, 0}, {0.55f, 0.57f, 0.6f, 1});
+      AddProp(*head, Prop::Sphere, {0.28f, 0.17f, 0.28f}, {0.0f, 0.22f, -0.01f}, {0, 0, 0}, {0.55f, 0.57f, 0.6f, 1});  // helmet
       break;
   }
 }
