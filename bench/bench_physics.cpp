@@ -3,6 +3,9 @@
 // parts), through our engine and the same bodies in bare Bullet. Two phases: falling (the first
 // 60 steps after the knock-down, rebuilt over and over) and settled (the fallen bodies asleep).
 // Only the step is timed (manual time); moving the walkers and arrows is not.
+// Counters: `ratio` is the engine's step over bare Bullet's in the same phase (bare runs first),
+// `awake` the dynamic bodies awake after the run. At the end the ratio of the median step times
+// is printed per phase, with the median over the phases.
 //
 //   cmake -S . -B build/physics-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build/physics-release --target bench_physics
@@ -10,9 +13,13 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "content/body/HumanoidBody.h"
@@ -97,6 +104,7 @@ struct EngineScene {
     }
   }
   void Step() { scene->System<PhysicsWorld>().Simulate(kDt); }
+  int Awake() { return scene->System<PhysicsWorld>().awakeDynamicCount(); }
 };
 
 // ---- bare Bullet: the same shapes, masses, joints and movers, no engine around them ----
@@ -284,6 +292,12 @@ struct BareScene {
     }
   }
 
+  int Awake() const {
+    int n = 0;
+    for (const auto& b : bodies) n += !b->isStaticOrKinematicObject() && b->isActive() ? 1 : 0;
+    return n;
+  }
+
   void Step() {
     // The walkers' parts: the walk turns each limb a little about its joint.
     int k = 0;
@@ -341,6 +355,7 @@ void Run(benchmark::State& state, bool settled) {
     state.SetIterationTime(s);
     ++steps;
   }
+  state.counters["awake"] = w.Awake();
 }
 
 void BM_EngineFalling(benchmark::State& s) { Run<EngineScene>(s, false); }
@@ -350,9 +365,81 @@ void BM_BareSettled(benchmark::State& s) { Run<BareScene>(s, true); }
 
 }  // namespace
 
-BENCHMARK(BM_EngineFalling)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+// Bare first in each phase: the engine's ratio counter divides by its median.
 BENCHMARK(BM_BareFalling)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-BENCHMARK(BM_EngineSettled)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_EngineFalling)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_BareSettled)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_EngineSettled)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-BENCHMARK_MAIN();
+namespace {
+
+// The console output with the engine/bare ratio added to each engine row: per repetition over
+// bare Bullet's median (or its single run), mean over mean, median over median. Keeps the
+// step times of the phases for the summary.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_None) {}
+
+  void ReportRuns(const std::vector<Run>& reports) override {
+    std::vector<Run> out = reports;
+    for (Run& r : out) {
+      if (r.error_occurred) continue;
+      const std::string name = r.benchmark_name();
+      const int phase = name.find("Falling") != std::string::npos ? 0 : 1;
+      const bool bare = name.find("Bare") != std::string::npos;
+      Times& t = times_[phase][bare ? 1 : 0];
+      const std::string key = r.run_type == Run::RT_Aggregate ? r.aggregate_name : std::string("run");
+      if (key != "run" && key != "mean" && key != "median") continue;
+      const double us = r.GetAdjustedRealTime();
+      if (key == "run") t.runs.push_back(us);
+      else t.aggregate[key] = us;
+      if (bare) continue;
+      const double base = times_[phase][1].Get(key == "mean" ? "mean" : "median");
+      if (base > 0.0) r.counters["ratio"] = us / base;
+    }
+    ConsoleReporter::ReportRuns(out);
+  }
+
+  void PrintSummary() {
+    const char* names[2] = {"falling", "settled"};
+    std::vector<double> ratios;
+    for (int phase = 0; phase < 2; ++phase) {
+      const double engine = times_[phase][0].Get("median"), bare = times_[phase][1].Get("median");
+      if (engine <= 0.0 || bare <= 0.0) continue;
+      ratios.push_back(engine / bare);
+      std::printf("%s: engine %.0f us, bare %.0f us (medians), ratio %.3f\n", names[phase], engine, bare,
+                  engine / bare);
+    }
+    if (!ratios.empty()) std::printf("median ratio over the phases: %.3f\n", Median(ratios));
+  }
+
+ private:
+  static double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+  }
+  struct Times {
+    std::vector<double> runs;  // step time of each repetition, in the benchmark's unit (us)
+    std::map<std::string, double> aggregate;
+    double Get(const std::string& which) const {
+      auto it = aggregate.find(which);
+      if (it != aggregate.end()) return it->second;
+      return Median(runs);  // a single run, or repetitions without aggregates
+    }
+  };
+  Times times_[2][2];  // [falling, settled][engine, bare]
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  reporter.PrintSummary();
+  return 0;
+}
