@@ -10,14 +10,21 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UISystem.h"
 #include "engine/ui/UiPathRegistry.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/BowFeature.h"
 #include "game/core/EnemyFeature.h"
 #include "game/core/LevelFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
+#include "game/core/SpriteTapCatcher.h"
+#include "game/core/UIFeature.h"
+#include "game/enemy/EnemySettings.h"
+#include "game/level/PlayViewRefs.h"
+#include "game/weapon/ArrowSelectButtonRefs.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/EnemyStageRefs.h"
 #include "game/enemy/Ragdoll.h"
@@ -38,6 +45,17 @@ constexpr double kRetryClick = 0.5;  // a refused click (a button still animatin
 // The bow turns for 0.1 s before the arrow leaves, and the arrow turns for another 0.1 s in flight.
 constexpr float kReleaseDelay = 0.15f;
 constexpr float kMaxLead = 3.0f;  // seconds; beyond this the estimate is not worth trusting
+constexpr float kLandingMargin = 0.25f;  // scaled seconds after the expected landing
+
+const char* PartName(RagdollPartType part) {
+  switch (part) {
+    case RagdollPartType::Head: return "Head";
+    case RagdollPartType::Chest: return "Chest";
+    case RagdollPartType::Arm: return "Arm";
+    case RagdollPartType::Foot: return "Foot";
+    default: return "Other";
+  }
+}
 
 double Now() { return engine::Time::unscaledTime; }
 
@@ -124,6 +142,7 @@ void AutoplayBot::OnStateChange(EnumLevelState from, EnumLevelState to) {
     runStartedAt_ = Now();
     shots_ = 0;
     target_ = nullptr;
+    inFlight_.clear();
     waitingForLoad_ = true;
     SaveAndLoadDataFeature* save = save_.get();
     levelAtStart_ = save ? save->data.completeLevelsCount + 1 : 0;
@@ -149,6 +168,7 @@ bool AutoplayBot::FindFeatures() {
   arrows_ = scene_.Find<ArrowFeature>();
   enemies_ = scene_.Find<EnemyFeature>();
   save_ = scene_.Find<SaveAndLoadDataFeature>();
+  ui_ = scene_.Find<UIFeature>();
   return level_ && bow_ && arrows_ && enemies_;
 }
 
@@ -187,26 +207,91 @@ void AutoplayBot::UpdateEnd(bool won) {
   TryClick("completeView.nextLevelBTN");
 }
 
+bool AutoplayBot::BodyHitKills(EnumArrowType arrow, EnumEnemyType enemy) {
+  switch (arrow) {
+    // A burn kills whatever the health, unless the enemy is of fire; an ice enemy melts at once.
+    case EnumArrowType::Fire: return enemy != EnumEnemyType::Fire && enemy != EnumEnemyType::Boss && enemy != EnumEnemyType::None;
+    // Fire and electro enemies die of the cold at once.
+    case EnumArrowType::Ice: return enemy == EnumEnemyType::Fire || enemy == EnumEnemyType::Electro;
+    default: return false;
+  }
+}
+
+EnumArrowType AutoplayBot::BestArrowFor(EnumEnemyType enemy, const std::vector<EnumArrowType>& open) {
+  auto isOpen = [&](EnumArrowType k) { return std::find(open.begin(), open.end(), k) != open.end(); };
+  // Ice first where it kills (it also leaves no burning body to wait for), then fire.
+  for (EnumArrowType k : {EnumArrowType::Ice, EnumArrowType::Fire})
+    if (isOpen(k) && BodyHitKills(k, enemy)) return k;
+  return EnumArrowType::Default;
+}
+
+std::vector<EnumArrowType> AutoplayBot::OpenArrowKinds() const {
+  std::vector<EnumArrowType> open;
+  UIFeature* ui = ui_.get();
+  PlayViewRefs* view = ui ? ui->playView.get() : nullptr;
+  if (!view) return open;
+  for (auto& ref : view->SelectButtons) {
+    ArrowSelectButtonRefs* b = ref.get();
+    if (!b) continue;
+    engine::SceneObject* obj = b->Button ? b->Button->gameObject() : b->gameObject();
+    if (obj->activeInHierarchy()) open.push_back(b->type);
+  }
+  return open;
+}
+
+bool AutoplayBot::TrySwitchArrow(const EnemyRefs& target) {
+  SaveAndLoadDataFeature* save = save_.get();
+  UIFeature* ui = ui_.get();
+  PlayViewRefs* view = ui ? ui->playView.get() : nullptr;
+  if (!save || !view) return false;
+  const EnumArrowType want = BestArrowFor(target.type, OpenArrowKinds());
+  if (want == save->data.loadedArrowType) return false;
+  for (size_t i = 0; i < view->SelectButtons.size(); ++i) {
+    ArrowSelectButtonRefs* b = view->SelectButtons[i].get();
+    if (!b || b->type != want) continue;
+    std::string error;
+    if (!engine::UiPathRegistry::Click("playView.SelectButtons[" + std::to_string(i) + "]", error)) {
+      nextActionAt_ = Now() + kRetryClick;
+      return false;
+    }
+    // The thumb goes back to the shooting area before the next tap.
+    nextActionAt_ = Now() + Delay(kReactionMin, kReactionMax);
+    return true;
+  }
+  return false;
+}
+
+bool AutoplayBot::ShotOnItsWay(const EnemyRefs& e) const {
+  for (const ShotInFlight& s : inFlight_)
+    if (s.enemy.get() == &e && engine::Time::time < s.landsBy) return true;
+  return false;
+}
+
 EnemyRefs* AutoplayBot::PickTarget() {
   engine::Camera* camera = engine::Camera::main();
   if (!camera) return nullptr;
   const glm::vec3 eye = camera->transform().position();
   EnemyRefs* best = nullptr;
-  float bestDistance = std::numeric_limits<float>::max();
+  float bestScore = std::numeric_limits<float>::max();
   int living = 0;
   LivingEnemy(enemies_.get(), 0, &living);
   for (int i = 0; i < living; ++i) {
     EnemyRefs* e = LivingEnemy(enemies_.get(), i);
     // Only a camp that has come alive (walking at the stopped player) is shot at: a camp killed
-    // before the player reaches its stop is never counted as cleared, and the run stalls.
+    // before the player reaches its stop is never counted as cleared, and the run stalls. A
+    // knocked-down or burning enemy is not walking either: it gets up later or burns away.
     if (!e->isMove) continue;
     const glm::vec3 p = PartPosition(*e, RagdollPartType::Chest);
     const glm::vec3 s = camera->WorldToScreenPoint(p);
     // Only what the player can see is a target.
     if (s.z <= 0.0f || s.x < 0.0f || s.y < 0.0f || s.x > engine::Screen::width || s.y > engine::Screen::height) continue;
-    const float d = glm::length(p - eye);
-    if (d < bestDistance) {
-      bestDistance = d;
+    // The nearest walker is the first threat. A frozen one stands still and has one point left;
+    // one with an arrow on its way is only waited for when nothing else walks.
+    float score = glm::length(p - eye);
+    if (e->isFreeze) score += 1000.0f;
+    if (ShotOnItsWay(*e)) score += 2000.0f;
+    if (score < bestScore) {
+      bestScore = score;
       best = e;
     }
   }
@@ -215,24 +300,19 @@ EnemyRefs* AutoplayBot::PickTarget() {
 
 void AutoplayBot::UpdateRunning() {
   BowFeature* bow = bow_.get();
+  const double now = engine::Time::time;
+  inFlight_.erase(std::remove_if(inFlight_.begin(), inFlight_.end(),
+                                 [now](const ShotInFlight& s) { return !s.enemy || now >= s.landsBy; }),
+                  inFlight_.end());
 
   EnemyRefs* target = PickTarget();
   if (target != target_.get()) {
     target_ = target;
     targetShots_ = 0;
-    lastSeenAt_ = -1.0;
-    targetVelocity_ = glm::vec3(0.0f);
   }
-  if (target) {
-    // Velocity from the root's movement, smoothed over a few frames (game time: the walk is scaled).
-    const glm::vec3 p = target->transform().position();
-    const double t = engine::Time::time;
-    if (lastSeenAt_ >= 0.0 && t > lastSeenAt_) {
-      const glm::vec3 v = (p - lastTargetPos_) / static_cast<float>(t - lastSeenAt_);
-      targetVelocity_ = glm::mix(targetVelocity_, v, 0.3f);
-    }
-    lastTargetPos_ = p;
-    lastSeenAt_ = t;
+  if (target && Now() >= nextActionAt_ && TrySwitchArrow(*target)) {
+    waitingForLoad_ = true;
+    return;
   }
 
   if (!bow->isLoaded) {
@@ -244,7 +324,8 @@ void AutoplayBot::UpdateRunning() {
     waitingForLoad_ = false;
     nextActionAt_ = std::max(nextActionAt_, Now() + Delay(kReactionMin, kReactionMax));
   }
-  if (!target || Now() < nextActionAt_) return;
+  // An arrow is still on its way to the only walker: watch where it lands first.
+  if (!target || Now() < nextActionAt_ || ShotOnItsWay(*target)) return;
   if (TapAt(*target)) {
     ++shots_;
     ++targetShots_;
@@ -258,10 +339,16 @@ bool AutoplayBot::TapAt(EnemyRefs& target) {
   ArrowFeature* arrows = arrows_.get();
   if (!camera) return false;
 
-  // Head first; after a shot that did no harm, the larger chest.
+  // The chest is the larger mark and enough when the loaded kind kills with a body hit; else the
+  // head, where any arrow kills. After a shot that did no harm, the other one; the limbs only
+  // when a button lies over both.
+  SaveAndLoadDataFeature* save = save_.get();
+  const EnumArrowType loaded = save ? save->data.loadedArrowType : EnumArrowType::Default;
   const bool missed = targetShots_ > 0 && target.healthPoints >= targetHealthAtShot_;
-  const RagdollPartType part = missed && (targetShots_ % 2 == 1) ? RagdollPartType::Chest : RagdollPartType::Head;
-  glm::vec3 aimPoint = PartPosition(target, part);
+  RagdollPartType first = BodyHitKills(loaded, target.type) ? RagdollPartType::Chest : RagdollPartType::Head;
+  RagdollPartType second = first == RagdollPartType::Chest ? RagdollPartType::Head : RagdollPartType::Chest;
+  if (missed && targetShots_ % 2 == 1) std::swap(first, second);
+  const RagdollPartType parts[] = {first, second, RagdollPartType::Arm, RagdollPartType::Foot};
 
   // The arrow leaves from the bow, not from the eye, so aim the eye's ray parallel to the line
   // from the arrow to the (led) target; that ray is what the tap turns the bow along.
@@ -269,26 +356,52 @@ bool AutoplayBot::TapAt(EnemyRefs& target) {
   if (arrows && arrows->loadedArrow) from = arrows->loadedArrow->transform().position();
   else if (bow->bowTransform) from = bow->bowTransform->position();
   const float speed = arrows && arrows->Settings ? arrows->Settings->MoveSpeed : 40.0f;
-  if (speed > 0.0f && target.isMove) {
-    const float flight = std::min(kMaxLead, glm::length(aimPoint - from) / speed + kReleaseDelay);
-    glm::vec3 lead = targetVelocity_ * flight;
-    lead.y = 0.0f;
-    aimPoint += lead;
+  // A walking enemy goes straight along its facing at the common walking speed.
+  glm::vec3 velocity(0.0f);
+  EnemyFeature* enemies = enemies_.get();
+  if (target.isMove && !target.isFreeze && enemies && enemies->Settings) {
+    glm::vec3 f = target.transform().forward();
+    f.y = 0.0f;
+    if (glm::length(f) > 1e-4f) velocity = glm::normalize(f) * enemies->Settings->MoveSpeed;
   }
-  glm::vec3 dir = aimPoint - from;
-  if (glm::length(dir) < 1e-4f) return false;
-  dir = glm::normalize(dir);
   const glm::vec3 eye = camera->transform().position();
-  glm::vec3 screen = camera->WorldToScreenPoint(eye + dir * camera->farClipPlane * 0.5f);
-  if (screen.z <= 0.0f) return false;
   const glm::vec2 corrector = bow->Settings ? bow->Settings->AimCorrector : glm::vec2(0.0f);
-  glm::vec2 tap = glm::vec2(screen) - corrector;
-  // A finger stays on the glass.
-  tap.x = std::clamp(tap.x, 1.0f, static_cast<float>(engine::Screen::width) - 1.0f);
-  tap.y = std::clamp(tap.y, 1.0f, static_cast<float>(engine::Screen::height) - 1.0f);
-  engine::Input::Tap(tap);
-  nextActionAt_ = Now() + Delay(kReactionMin, kReactionMax);
-  return true;
+  engine::UISystem& ui = scene_.System<engine::UISystem>();
+
+  for (RagdollPartType part : parts) {
+    glm::vec3 aimPoint = PartPosition(target, part);
+    float flight = 0.0f;
+    if (speed > 0.0f) {
+      flight = std::min(kMaxLead, glm::length(aimPoint - from) / speed + kReleaseDelay);
+      aimPoint += velocity * flight;
+    }
+    glm::vec3 dir = aimPoint - from;
+    if (glm::length(dir) < 1e-4f) continue;
+    dir = glm::normalize(dir);
+    const glm::vec3 screen = camera->WorldToScreenPoint(eye + dir * camera->farClipPlane * 0.5f);
+    if (screen.z <= 0.0f) continue;
+    const glm::vec2 tap = glm::vec2(screen) - corrector;
+    if (tap.x < 1.0f || tap.y < 1.0f || tap.x > engine::Screen::width - 1.0f || tap.y > engine::Screen::height - 1.0f)
+      continue;
+    // A button over the aim point would take the tap instead of the shooting area.
+    engine::SceneObject* handler = ui.HandlerAt(tap);
+    if (!handler || !handler->GetComponent<SpriteTapCatcher>()) continue;
+
+    engine::Input::Tap(tap);
+    inFlight_.push_back({engine::Ref<EnemyRefs>(&target), engine::Time::time + flight + kLandingMargin});
+    if (engine::Trace::enabled()) {
+      engine::Trace::Emit("bot", engine::OrderedJson{{"target", target.gameObject()->name()},
+                                                     {"hp", target.healthPoints},
+                                                     {"arrow", static_cast<int>(loaded)},
+                                                     {"part", PartName(part)},
+                                                     {"aim", {aimPoint.x, aimPoint.y, aimPoint.z}},
+                                                     {"tap", {tap.x, tap.y}}});
+    }
+    nextActionAt_ = Now() + Delay(kReactionMin, kReactionMax);
+    return true;
+  }
+  // Nowhere to tap this frame: the enemy walks on and the view clears.
+  return false;
 }
 
 }  // namespace app

@@ -1,9 +1,12 @@
 #pragma once
 // A bot that plays the game the way a player does: only taps on the screen and clicks on UI
 // buttons, never by touching the game's state. In the lobby it presses Start; during a run it
-// picks the nearest living enemy of the current stage that walks at the player, aims at its head (or its chest after a
-// miss) and taps when the bow is loaded, at a human pace; after a win it presses No thanks or
-// Next, after a loss Retry.
+// picks the nearest living enemy of the current stage that walks at the player (frozen ones,
+// which stand still, last; one with an arrow on its way only when no other is left), loads the
+// open arrow kind that harms that enemy most, aims where the enemy will be (its chest when the
+// kind kills with a body hit, else its head; the other one after a miss), never taps on a
+// button lying over the aim point, and taps when the bow is loaded, at a human pace. After a win
+// it presses No thanks or Next, after a loss Retry.
 //
 // Call Update() once per frame, before the scene ticks. Delays are in unscaled game seconds
 // (a player's reactions do not slow down with the game's slow motion).
@@ -18,7 +21,9 @@
 
 #include "engine/core/Ref.h"
 #include "game/core/EnumLevelState.h"
+#include "game/enemy/EnumEnemyType.h"
 #include "game/enemy/RagdollPartType.h"
+#include "game/weapon/EnumArrowType.h"
 
 namespace engine {
 class Scene;
@@ -29,6 +34,7 @@ class LevelFeature;
 class BowFeature;
 class ArrowFeature;
 class SaveAndLoadDataFeature;
+class UIFeature;
 
 namespace app {
 
@@ -62,6 +68,11 @@ class AutoplayBot {
   static glm::vec3 PartPosition(EnemyRefs& enemy, RagdollPartType part);
   // "Head", "Chest", "Arm", "Foot" -> type; false for other names.
   static bool ParsePart(const std::string& name, RagdollPartType& out);
+  // The kind a player loads against an enemy of this element, among the open kinds: one whose
+  // body hit kills (an instant kill or a burn), else the plain arrow.
+  static EnumArrowType BestArrowFor(EnumEnemyType enemy, const std::vector<EnumArrowType>& open);
+  // True when a body hit of this kind kills an enemy of this element (at once or by burning).
+  static bool BodyHitKills(EnumArrowType arrow, EnumEnemyType enemy);
 
  private:
   void UpdateLobby();
@@ -70,6 +81,10 @@ class AutoplayBot {
   void OnStateChange(EnumLevelState from, EnumLevelState to);
   EnemyRefs* PickTarget();
   bool TapAt(EnemyRefs& target);
+  // Presses the button of a better kind for this enemy; true when it did.
+  bool TrySwitchArrow(const EnemyRefs& target);
+  std::vector<EnumArrowType> OpenArrowKinds() const;
+  bool ShotOnItsWay(const EnemyRefs& e) const;
   bool TryClick(const std::string& path);
   double Delay(double lo, double hi);
 
@@ -82,6 +97,7 @@ class AutoplayBot {
   engine::Ref<ArrowFeature> arrows_;
   engine::Ref<EnemyFeature> enemies_;
   engine::Ref<SaveAndLoadDataFeature> save_;
+  engine::Ref<UIFeature> ui_;
   std::mt19937_64 rng_;
   EnumLevelState lastState_ = EnumLevelState::None;
   double nextActionAt_ = 0.0;  // unscaled game time of the next allowed tap or click
@@ -89,14 +105,18 @@ class AutoplayBot {
   int levelAtStart_ = 0;
   int shots_ = 0;
 
-  // The current target, its last seen root position and the velocity estimate for leading.
+  // The current target and the shots at it.
   engine::Ref<EnemyRefs> target_;
-  glm::vec3 lastTargetPos_{0.0f};
-  glm::vec3 targetVelocity_{0.0f};
-  double lastSeenAt_ = -1.0;
   int targetShots_ = 0;
   int targetHealthAtShot_ = 0;
   bool waitingForLoad_ = true;
+  // Arrows on their way: the enemy aimed at and the scaled game time by which the arrow has
+  // landed (a player watches it fly before shooting at that enemy again).
+  struct ShotInFlight {
+    engine::Ref<EnemyRefs> enemy;
+    double landsBy = 0.0;
+  };
+  std::vector<ShotInFlight> inFlight_;
 
   std::vector<LevelResult> results_;
 };
