@@ -12,7 +12,7 @@
 #include "app/QuitSignals.h"
 #include "app/RunContext.h"
 #include "app/Scenario.h"
-#include "app/ScenarioVerbs.h"
+#include "app/ScenarioPlayer.h"
 #include "app/TraceWriter.h"
 #include "app/Version.h"
 #include "engine/core/Log.h"
@@ -23,37 +23,6 @@
 #include "engine/ui/UISystem.h"
 
 namespace app {
-namespace {
-
-// Installs the trace sink and the log listener for the duration of a run.
-class TraceHookup {
- public:
-  TraceHookup(RunContext*& ctx, TraceWriter& writer) : ctx_(ctx) {
-    engine::Trace::SetSink([this, &writer](const engine::OrderedJson& rec) {
-      if (ctx_) ctx_->Observe(rec);
-      writer.Write(rec);
-    });
-    logId_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view message) {
-      if (ctx_) ctx_->ObserveLog(level, message);
-      engine::Trace::Emit("log", engine::OrderedJson{{"level", engine::LogLevelName(level)}, {"message", message}});
-    });
-  }
-  ~TraceHookup() {
-    engine::Log::RemoveListener(logId_);
-    engine::Trace::SetSink(nullptr);
-  }
-
- private:
-  RunContext*& ctx_;
-  int logId_ = 0;
-};
-
-std::string StepName(size_t index, const nlohmann::json& step) {
-  return "step " + std::to_string(index) + " " + step.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-}  // namespace
-
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   if (!options.screenshotFile.empty()) {
     err << "quiver: --screenshot needs a window (there is nothing to draw headless)\n";
@@ -118,18 +87,10 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   int exitCode = kExitOk;
   std::string outcome;
 
-  // Every step is checked before the first frame, so a typo late in a long scenario fails at once.
-  std::vector<StepRun> runs;
-  const nlohmann::json& steps = scenario.steps;
-  for (size_t i = 0; i < steps.size(); ++i) {
-    std::string error;
-    StepRun run = ScenarioVerbs::Prepare(steps[i], error);
-    if (!run) {
-      exitCode = kExitFailed;
-      outcome = StepName(i, steps[i]) + " cannot run: " + error;
-      break;
-    }
-    runs.push_back(std::move(run));
+  ScenarioPlayer player;
+  if (!player.Prepare(scenario.steps)) {
+    exitCode = kExitFailed;
+    outcome = player.outcome();
   }
 
   // The bot plays like a player: only taps and clicks, one look per frame before the frame runs.
@@ -143,35 +104,19 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   if (options.autoplay && !hasScenario)
     defaultLimit = options.levels ? *options.levels * kAutoplayFramesPerLevel : std::numeric_limits<int64_t>::max();
   const int64_t limit = options.frames.value_or(defaultLimit);
-  size_t index = 0;
-  bool stepStarted = false;
   while (exitCode == kExitOk) {
-    // Steps that take no time run back to back within the frame.
-    while (index < runs.size()) {
-      if (!stepStarted) {
-        engine::Trace::Emit("step", engine::OrderedJson{{"index", index}, {"step", steps[index]}});
-        stepStarted = true;
-      }
-      std::string error;
-      const StepStatus status = runs[index](context, error);
-      if (status == StepStatus::Running) break;
-      if (status == StepStatus::Failed) {
-        exitCode = kExitFailed;
-        outcome = StepName(index, steps[index]) + " failed: " + error;
-        engine::Trace::Emit("failed", engine::OrderedJson{{"index", index}, {"error", error}});
-        break;
-      }
-      ++index;
-      stepStarted = false;
-      if (context.endRequested()) break;
+    if (player.RunFrame(context) == ScenarioPlayer::Status::Failed) {
+      exitCode = kExitFailed;
+      outcome = player.outcome();
+      break;
     }
-    if (exitCode != kExitOk || context.endRequested()) break;
-    if (hasScenario && index >= runs.size()) break;
+    if (context.endRequested()) break;
+    if (hasScenario && player.finished()) break;
     if (QuitSignals::received()) {
       outcome = "stopped by a signal";
       if (hasScenario) {
         exitCode = kExitFailed;
-        outcome += " during " + StepName(index, steps[index]);
+        outcome += " during " + player.CurrentStepName();
       }
       break;
     }
@@ -184,7 +129,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       }
       if (hasScenario) {
         exitCode = kExitFailed;
-        outcome = "reached the frame limit of " + std::to_string(limit) + " during " + StepName(index, steps[index]);
+        outcome = "reached the frame limit of " + std::to_string(limit) + " during " + player.CurrentStepName();
       }
       break;
     }
@@ -196,7 +141,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   // The player closes the app: the quit notification saves the record.
   session.Quit();
   engine::Trace::Emit("end", engine::OrderedJson{{"result", exitCode == kExitOk ? "passed" : "failed"},
-                                                 {"steps", index}});
+                                                 {"steps", player.stepIndex()}});
   const int64_t frames = engine::Time::frameCount;
   const double gameTime = engine::Time::time;
   ctx = nullptr;

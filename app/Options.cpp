@@ -30,7 +30,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
       ->needs(autoplay);
   CLI::Option* screenshot = cli.add_option(
       "--screenshot", options.screenshotFile,
-      "Window: render one frame to this PNG after --after seconds of game time, then quit as a player would");
+      "Window: render one frame to this PNG after --after seconds of game time, then quit as a player would "
+      "(with --scenario the scenario plays until then)");
   cli.add_option("--after", options.screenshotAfter, "With --screenshot: seconds of game time before the picture (default 1)")
       ->check(CLI::NonNegativeNumber)
       ->needs(screenshot);

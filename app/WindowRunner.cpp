@@ -2,17 +2,27 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <ostream>
 #include <thread>
 
+#include "app/ArrowVerbs.h"
 #include "app/AutoplayBot.h"
+#include "app/BotVerbs.h"
+#include "app/FrameCostMeter.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
 #include "app/QuitSignals.h"
+#include "app/RunContext.h"
+#include "app/Scenario.h"
+#include "app/ScenarioPlayer.h"
+#include "app/TraceWriter.h"
+#include "app/Version.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlRenderer.h"
@@ -40,9 +50,18 @@ int FallBackToHeadless(const Options& options, std::ostream& out, std::ostream& 
 }  // namespace
 
 int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
-  if (!options.scenarioFile.empty() || !options.traceFile.empty()) {
-    err << "quiver: --scenario and --trace need --headless\n";
-    return kExitBadInput;
+  // A scenario plays in the window as it would headless, but at the real frame time (so it is not
+  // reproducible frame for frame): to watch it, or to take a screenshot of what it leads to.
+  RegisterBotVerbs();
+  RegisterArrowVerbs();
+  Scenario scenario;
+  const bool hasScenario = !options.scenarioFile.empty();
+  if (hasScenario) {
+    std::string error;
+    if (!LoadScenario(options.scenarioFile, scenario, error)) {
+      err << "quiver: " << error << "\n";
+      return kExitBadInput;
+    }
   }
   engine::Log::SetConsoleEnabled(!options.consoleLogOff);
   engine::Log::SetConsoleLevel(options.consoleLevel);
@@ -55,12 +74,32 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     return FallBackToHeadless(options, out, err, "cannot start the renderer");
   }
 
+  TraceWriter writer;
+  if (!options.traceFile.empty()) {
+    std::string error;
+    if (!writer.Open(options.traceFile, error)) {
+      err << "quiver: " << error << "\n";
+      return kExitBadInput;
+    }
+  }
+  RunContext* ctx = nullptr;
+  std::optional<TraceHookup> hookup;
+  if (writer.isOpen() || hasScenario) hookup.emplace(ctx, writer);
+
   GameSession session;
   std::string error;
   const std::string dataDir = options.dataDir.empty() ? engine::Platform::DefaultDataDir() : options.dataDir;
-  if (!session.Begin(dataDir, options.seed, nullptr, error)) {
+  if (!session.Begin(dataDir, options.seed, hasScenario ? &scenario : nullptr, error)) {
     err << "quiver: " << error << "\n";
     return kExitBadInput;
+  }
+  if (hasScenario) {
+    // The scenario's local clock starts at its "clock" and follows the game's real time.
+    const int64_t clockStart = scenario.clockStartTicks;
+    engine::Platform::clockOverride = [clockStart] {
+      return clockStart + static_cast<int64_t>(engine::Time::unscaledTime *
+                                               static_cast<double>(engine::Platform::kTicksPerSecond));
+    };
   }
   bool closed = false;
   window.onPause = [] { engine::Platform::Pause(true); };
@@ -69,10 +108,23 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   engine::Platform::urlOpener = [](const std::string& url) { engine::Window::OpenURL(url); };
   QuitSignals::Reset();
   QuitSignals::Install();
+  if (hookup) engine::Trace::Emit("run", engine::OrderedJson{{"version", VersionString()}, {"seed", options.seed}});
 
   // Sound is optional: without a device this is one warning and the silent backend.
   engine::AudioDevice::Open(engine::AudioBackendKind::OpenAL);
   engine::Scene& scene = session.BuildScene();
+  RunContext context(scene);
+  ctx = &context;
+  ScenarioPlayer player;
+  int exitCode = kExitOk;
+  std::string outcome;
+  if (!player.Prepare(scenario.steps)) {
+    exitCode = kExitFailed;
+    outcome = player.outcome();
+  }
+  bool scenarioDone = !hasScenario;
+  const bool wantsScreenshot = !options.screenshotFile.empty();
+
   // Developer toggle: F2 hands the game to the autoplay bot and back.
   bool autoplay = options.autoplay;
   AutoplayBot bot(scene, options.seed);
@@ -82,31 +134,46 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     autoplay = !autoplay;
     engine::Log::Info(std::string("APP: autoplay ") + (autoplay ? "on" : "off"));
   };
-  bool screenshotFailed = false;
+  FrameCostMeter meter;
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
-  while (!closed && !QuitSignals::received()) {
+  while (exitCode == kExitOk && !closed && !QuitSignals::received()) {
     if (!window.PollEvents()) break;
     const Clock::time_point frameStart = Clock::now();
     const float dt = std::clamp(std::chrono::duration<float>(frameStart - last).count(), 0.0f, kMaxFrameTime);
     last = frameStart;
 
+    if (!scenarioDone) {
+      if (player.RunFrame(context) == ScenarioPlayer::Status::Failed) {
+        exitCode = kExitFailed;
+        outcome = player.outcome();
+        break;
+      }
+      if (context.endRequested() || player.finished()) {
+        scenarioDone = true;
+        // A scenario's end is the player quitting, unless a screenshot is still to come.
+        if (context.endRequested() || !wantsScreenshot) break;
+      }
+    }
+
     window.BeginFrame();
     if (autoplay) bot.Update();
     scene.Tick(dt);
+    writer.Flush();
     window.Render(renderer, &scene.System<engine::UISystem>().drawList());
-    if (!options.screenshotFile.empty() && engine::Time::time >= options.screenshotAfter) {
+    if (wantsScreenshot && engine::Time::time >= options.screenshotAfter) {
       // The frame just drawn, before it is shown; then the game quits as a closed window would.
       if (renderer.SavePng(options.screenshotFile)) {
         out << "quiver: screenshot saved to " << options.screenshotFile << "\n";
       } else {
         err << "quiver: cannot write the screenshot " << options.screenshotFile << "\n";
-        screenshotFailed = true;
+        exitCode = kExitFailed;
       }
       window.Present(&renderer);
       break;
     }
     window.Present(&renderer);
+    meter.Add(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     if (options.frames && engine::Time::frameCount >= *options.frames) break;
     if (autoplay && options.levels && bot.levelsEnded() >= *options.levels) break;
 
@@ -115,18 +182,36 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(1.0 / fps)));
   }
+  if (exitCode == kExitOk && wantsScreenshot && engine::Time::time < options.screenshotAfter) {
+    // Closed, stopped or quit by the scenario before the picture was due.
+    exitCode = kExitFailed;
+    outcome = "the game ended after " + std::to_string(engine::Time::time) + " s, before the screenshot at " +
+              std::to_string(options.screenshotAfter) + " s";
+  }
 
   if (!bot.results().empty()) out << "quiver: " << AutoplayBot::Summary(bot.results()) << "\n";
+  // The player closes the app: the quit notification saves the record.
   session.Quit();
+  if (hookup)
+    engine::Trace::Emit("end", engine::OrderedJson{{"result", exitCode == kExitOk ? "passed" : "failed"},
+                                                   {"steps", player.stepIndex()}});
   const int64_t frames = engine::Time::frameCount;
+  ctx = nullptr;
   QuitSignals::Uninstall();
+  engine::Platform::clockOverride = nullptr;
+  writer.Close();
+  hookup.reset();
   session.End();
   engine::AudioDevice::Close();
   engine::Platform::urlOpener = nullptr;
   renderer.Shutdown();
   window.Close();
+  if (exitCode != kExitOk && !outcome.empty()) err << "quiver: " << outcome << "\n";
+  if (hasScenario)
+    out << "quiver: scenario " << options.scenarioFile << ": " << (exitCode == kExitOk ? "passed" : "FAILED") << "\n";
+  if (meter.frames() > 0) out << "quiver: " << meter.Summary() << "\n";
   out << "quiver: played " << frames << " frames; progress saved in " << dataDir << "\n";
-  return screenshotFailed ? kExitFailed : kExitOk;
+  return exitCode;
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // Screenshots of the real game in a window: the lobby (sky above, ground below, the green Start
-// button, the level caption drawn) and a level being played by the bot (the lobby gone, the play
-// view's restart button in its corner). Under ./test there is a virtual display; without any
+// button, the level caption drawn), a level being played by the bot (the lobby gone, the play
+// view's restart button in its corner) and the same reached by a scenario that clicks Start; a
+// scenario that fails or quits before the picture is due saves none. Under ./test there is a virtual display; without any
 // display the window cannot open and the test is skipped.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 using runner_test::RunQuiver;
 using runner_test::ScratchDir;
+using runner_test::WriteFile;
 
 struct Picture {
   int w = 0, h = 0;
@@ -49,18 +51,36 @@ struct Picture {
 bool IsSky(const unsigned char* p) { return p[2] > 180 && p[2] > p[0] + 30; }
 bool IsGreenButton(const unsigned char* p) { return p[1] > 150 && p[1] > p[0] + 50 && p[1] > p[2] + 50; }
 
-std::string Shoot(const std::string& name, const std::string& extra, bool& skipped) {
+struct Shot {
+  bool skipped = false;
+  std::string png;
+  runner_test::ProcessResult run;
+};
+
+// `scenario` (JSON text) is played when not empty.
+Shot TryShoot(const std::string& name, const std::string& extra, const std::string& scenario = "") {
   const auto dir = ScratchDir(name);
-  const std::string png = (dir / (name + ".png")).string();
+  Shot shot;
+  shot.png = (dir / (name + ".png")).string();
+  std::string args = "--screenshot '" + shot.png + "' " + extra;
+  if (!scenario.empty()) {
+    WriteFile(dir / "scenario.json", scenario);
+    args += " --scenario '" + (dir / "scenario.json").string() + "'";
+  }
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  const auto r = RunQuiver("--screenshot '" + png + "' " + extra + " --log-level warning --data-dir '" +
-                               (dir / "data").string() + "'",
-                           dir);
-  skipped = r.err.find("no screenshot without a window") != std::string::npos;
+  shot.run = RunQuiver(args + " --log-level warning --data-dir '" + (dir / "data").string() + "'", dir);
+  shot.skipped = shot.run.err.find("no screenshot without a window") != std::string::npos;
+  return shot;
+}
+
+std::string Shoot(const std::string& name, const std::string& extra, bool& skipped,
+                  const std::string& scenario = "") {
+  const Shot shot = TryShoot(name, extra, scenario);
+  skipped = shot.skipped;
   if (skipped) return "";
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("screenshot saved"), std::string::npos) << r.out << r.err;
-  return png;
+  EXPECT_EQ(shot.run.exitCode, 0) << shot.run.err;
+  EXPECT_NE(shot.run.out.find("screenshot saved"), std::string::npos) << shot.run.out << shot.run.err;
+  return shot.png;
 }
 
 TEST(Screenshot, LobbyShowsSkyGroundStartAndCaption) {
@@ -86,6 +106,44 @@ TEST(Screenshot, APlayedLevelShowsThePlayViewInsteadOfTheLobby) {
   EXPECT_FALSE(IsGreenButton(pic.At(0.3f, 0.8f))) << "the lobby's Start button is gone";
   const unsigned char* restart = pic.At(0.115f, 0.07f);
   EXPECT_LT(restart[2], 140) << "the dark round restart button sits in the top left corner";
+}
+
+TEST(Screenshot, AScenarioPlaysInTheWindowUntilThePicture) {
+  // The scenario is over after about a second; the game goes on until the picture is due.
+  bool skipped = false;
+  const std::string png = Shoot("scenario", "--after 2.5", skipped, R"({"steps": [
+      {"until": {"channel": "LevelFeature.OnLevelSpawn"}, "timeout": 10},
+      {"click": "lobbyView.StartButton"},
+      {"until": {"state": "Running"}, "timeout": 5},
+      {"wait": 0.5}]})");
+  if (skipped) GTEST_SKIP() << "no window can be opened here";
+  Picture pic(png);
+  ASSERT_NE(pic.px, nullptr) << png;
+  EXPECT_TRUE(IsSky(pic.At(0.5f, 0.3f)));
+  EXPECT_FALSE(IsGreenButton(pic.At(0.3f, 0.8f))) << "Start was clicked: the lobby is gone";
+  EXPECT_LT(pic.At(0.115f, 0.07f)[2], 140) << "the play view's restart button";
+  EXPECT_EQ(pic.CountNearWhite(0.19f, 0.26f), 0) << "no level caption over the play view";
+}
+
+TEST(Screenshot, AScenarioThatFailsOrEndsEarlySavesNoPicture) {
+  struct Case {
+    const char* name;
+    const char* scenario;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"unmet", R"({"steps": [{"frames": 2}, {"expect": {"state": "Running"}}]})", "step 1"},
+      {"quit", R"({"steps": [{"frames": 2}, {"quit": true}]})", "before the screenshot"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shot shot = TryShoot(c.name, "--after 2", c.scenario);
+    if (shot.skipped) GTEST_SKIP() << "no window can be opened here";
+    EXPECT_EQ(shot.run.exitCode, 1) << shot.run.out << shot.run.err;
+    EXPECT_NE(shot.run.err.find(c.message), std::string::npos) << shot.run.err;
+    EXPECT_FALSE(std::filesystem::exists(shot.png));
+    EXPECT_NE(shot.run.out.find("progress saved"), std::string::npos) << "the game still quits as a player would";
+  }
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+#include "app/FrameCostMeter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace app {
+
+void FrameCostMeter::Add(double workMs) {
+  if (++seen_ <= kWarmUpFrames) return;
+  workMs = std::max(workMs, 0.0);
+  ++frames_;
+  totalMs_ += workMs;
+  worstMs_ = std::max(worstMs_, workMs);
+  const int bucket = std::min(kBuckets - 1, static_cast<int>(workMs / kBucketMs));
+  ++histogram_[static_cast<size_t>(bucket)];
+}
+
+double FrameCostMeter::PercentileMs(double share) const {
+  if (frames_ == 0) return 0.0;
+  const auto wanted = static_cast<int64_t>(std::ceil(std::clamp(share, 0.0, 1.0) * static_cast<double>(frames_)));
+  int64_t count = 0;
+  for (int i = 0; i < kBuckets; ++i) {
+    count += histogram_[static_cast<size_t>(i)];
+    if (count >= wanted && count > 0) return std::min(static_cast<double>(i + 1) * kBucketMs, worstMs_);
+  }
+  return worstMs_;
+}
+
+std::string FrameCostMeter::Summary() const {
+  if (frames_ == 0) return "";
+  const double avg = averageMs();
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "frame cost %.1f ms average, %.1f ms at the 95th percentile, %.1f ms worst: %.0f fps unpaced", avg,
+                PercentileMs(0.95), worstMs_, avg > 0.0 ? 1000.0 / avg : 0.0);
+  return text;
+}
+
+}  // namespace app
