@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <new>
 
 #include <epoxy/gl.h>
 
@@ -29,17 +28,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/UIDrawList.h"
 
-// Counts heap allocations so the benchmarks can report those made per steady frame.
-namespace {
-size_t g_allocations = 0;
-}
-void* operator new(size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "AllocCounter.h"
 
 namespace {
 using namespace engine;
@@ -155,7 +144,7 @@ void BM_BatchTypicalLevel(benchmark::State& state) {
   RenderBatcher batcher;
   int frame = 0;
   for (int i = 0; i < 30; ++i) batcher.Build(Camera::main());  // buffers reach their size
-  const size_t allocationsBefore = g_allocations;
+  const size_t allocationsBefore = bench::Allocations();
   for (auto _ : state) {
     MoveEnemies(level, frame++);
     level.scene->Tick(1.0f / 60.0f);
@@ -163,8 +152,7 @@ void BM_BatchTypicalLevel(benchmark::State& state) {
     benchmark::DoNotOptimize(batcher.opaque().data());
   }
   // The scene tick's own allocations (if any) count here too.
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(g_allocations - allocationsBefore) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["allocs_per_frame"] = bench::PerIteration(bench::Allocations() - allocationsBefore, state);
   state.counters["opaque_tris"] = static_cast<double>(batcher.opaque().size() / 3);
   state.counters["fx_quads"] = static_cast<double>(batcher.fx().size() / 6);
 }
@@ -198,7 +186,7 @@ void BM_GlFrameTypicalLevel(benchmark::State& state) {
     // CPU time of every thread of the process (the rasteriser's too): on a busy machine the
     // wall-clock figure includes waiting for cores; this one is what the frame costs.
     for (int i = 0; i < 5; ++i) window.Render(renderer, &level.ui);  // buffers reach their size
-    const size_t allocationsBefore = g_allocations;
+    const size_t allocationsBefore = bench::Allocations();
     timespec cpu0{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
     for (auto _ : state) {
@@ -214,8 +202,7 @@ void BM_GlFrameTypicalLevel(benchmark::State& state) {
     const double cpuMs = (static_cast<double>(cpu1.tv_sec - cpu0.tv_sec) * 1e3 +
                           static_cast<double>(cpu1.tv_nsec - cpu0.tv_nsec) * 1e-6);
     state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    state.counters["allocs_per_frame"] = static_cast<double>(g_allocations - allocationsBefore) /
-                                         static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["allocs_per_frame"] = bench::PerIteration(bench::Allocations() - allocationsBefore, state);
     state.counters["draw_calls"] = renderer.stats().drawCalls;
     state.counters["triangles"] = renderer.stats().triangles;
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -4,8 +4,6 @@
 //   ./bench_ui
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "engine/core/Input.h"
@@ -20,20 +18,7 @@
 #include "engine/ui/UIText.h"
 #include "engine/ui/UIView.h"
 
-// The counting operators pair malloc with free on purpose; GCC's inliner cannot see that.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-namespace {
-size_t g_allocations = 0;
-}
-void* operator new(size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+#include "AllocCounter.h"
 
 namespace {
 using namespace engine;
@@ -82,15 +67,13 @@ void BM_UiFrame(benchmark::State& state) {
     Input::Tap({360, 300});
     scene.Tick(1.0f / 60.0f);
   }
-  size_t frames = 0;
-  const size_t before = g_allocations;
+  const size_t before = bench::Allocations();
   for (auto _ : state) {
     Input::Tap({360, 300});
     scene.Tick(1.0f / 60.0f);
     benchmark::DoNotOptimize(scene.System<UISystem>().drawList().vertices.data());
-    ++frames;
   }
-  state.counters["allocs/frame"] = static_cast<double>(g_allocations - before) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = bench::PerIteration(bench::Allocations() - before, state);
   state.counters["vertices"] = static_cast<double>(scene.System<UISystem>().drawList().vertices.size());
 }
 BENCHMARK(BM_UiFrame)->Unit(benchmark::kMicrosecond);
