@@ -78,6 +78,9 @@ void SetUpLayers() {
   engine::Physics::ResetSettings();
   for (int layer = 0; layer < 32; ++layer)
     if (layer != engine::Layers::Player) engine::Physics::IgnoreLayerCollision(engine::Layers::StopPosition, layer);
+  // An arrow reacts to the first thing it touches. Enemies' (and the boss's) own triggers are there
+  // to meet the player; arrows meet them through their body parts, which those triggers enclose.
+  engine::Physics::IgnoreLayerCollision(engine::Layers::Arrow, engine::Layers::Enemy);
 }
 
 void SetUpWorldLook(engine::SceneObject* world) {
