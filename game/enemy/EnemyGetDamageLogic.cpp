@@ -285,6 +285,10 @@ engine::Routine EnemyGetDamageLogic::InstatiateAlternativeEnemy(std::string key,
                                                                 engine::Ref<EnemyStageRefs> oldEnemyStage,
                                                                 glm::vec3 offset, engine::Ref<ArrowRefs> arrow) {
   auto request = engine::Assets::LoadTemplateAsync(key);
+  // A template built before is ready at once, but the old enemy stays in play until a later
+  // frame: the hit that asked for it is still being delivered, and the arrow's own reaction to
+  // that contact must still find the body part in the world.
+  if (request.IsDone()) co_await engine::NextFrame{};
   co_await request;
   EnemyRefs* old = oldEnemy.get();
   // A second transformation that finishes after the first has nothing left to replace.
