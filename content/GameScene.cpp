@@ -81,6 +81,9 @@ void SetUpLayers() {
   // An arrow reacts to the first thing it touches. Enemies' (and the boss's) own triggers are there
   // to meet the player; arrows meet them through their body parts, which those triggers enclose.
   engine::Physics::IgnoreLayerCollision(engine::Layers::Arrow, engine::Layers::Enemy);
+  // Arrows released together from one pose (a universe shot's copies) would otherwise stick in
+  // each other.
+  engine::Physics::IgnoreLayerCollision(engine::Layers::Arrow, engine::Layers::Arrow);
 }
 
 void SetUpWorldLook(engine::SceneObject* world) {
