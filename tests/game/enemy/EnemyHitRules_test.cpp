@@ -347,4 +347,26 @@ TEST_F(EnemyHitRulesTest, EveryKindOnEveryElementPartAndState) {
   }
 }
 
+// Whatever a magic arrow turns the enemy into may be built already (an earlier transformation,
+// the level itself): the old enemy still stays in play until a later frame, so the arrow's own
+// reaction to the same contact runs and the arrow sticks instead of flying on through the body.
+TEST_F(EnemyHitRulesTest, MagicWithEveryTransformationBuiltAlreadyStillLetsTheArrowStick) {
+  const EnemySettings& s = *enemies_->Settings;
+  for (const EnemyPrefabData& d : s.EnemiePrebabKeys) ASSERT_TRUE(engine::Assets::GetTemplate(d.Key));
+  for (const std::string& key : s.EnemiesAlternativePrefabKeys) ASSERT_TRUE(engine::Assets::GetTemplate(key));
+  for (const std::string& key : s.ItemsEnemiesChangeToKeys) ASSERT_TRUE(engine::Assets::GetTemplate(key));
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EnemyRefs* e = Prepare(EnumEnemyType::Default, State::Fresh, glm::vec3(-200.0f, 0.0f, 12.0f * static_cast<float>(i)));
+    ArrowRefs* arrow = Shoot(EnumArrowType::Magic, e, RagdollPartType::Chest, false);
+    ASSERT_TRUE(Ticks(60, [&] { return !arrow->colisionCollider->enabled() || !e->gameObject()->activeSelf(); }));
+    EXPECT_FALSE(arrow->colisionCollider->enabled()) << "the arrow reacted to the contact";
+    EXPECT_TRUE(e->gameObject()->activeSelf()) << "the old enemy is still in play in the frame of the hit";
+    EXPECT_EQ(arrow->gameObject()->parent(), PartOf(e, RagdollPartType::Chest)->gameObject());
+    EXPECT_TRUE(std::none_of(arrows_->activeArrowsList.begin(), arrows_->activeArrowsList.end(),
+                             [arrow](const engine::Ref<ArrowRefs>& r) { return r.get() == arrow; }));
+    EXPECT_TRUE(Ticks(5, [&] { return !e->gameObject()->activeSelf(); })) << "replaced on a later frame";
+  }
+}
+
 }  // namespace enemyhitrules

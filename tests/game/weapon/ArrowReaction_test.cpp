@@ -341,4 +341,29 @@ TEST_F(ArrowReactionTest, EveryKindReactsToWhatItHits) {
   }
 }
 
+// Arrows released together from one pose (a universe shot with its skill sends two copies with
+// the first) fly side by side into one body part: each reacts once, to the part, and never to
+// the other arrows.
+TEST_F(ArrowReactionTest, ArrowsReleasedTogetherEachStickInThePartOnce) {
+  const glm::vec3 lane(-200.0f, 40.0f, 0.0f);
+  glm::vec3 aim, from;
+  engine::Collider* chest = BuildTarget(Target::Chest, lane, aim, from);
+  ASSERT_TRUE(chest);
+  std::vector<ArrowRefs*> volley;
+  for (EnumArrowType t : {EnumArrowType::Default, EnumArrowType::Fire, EnumArrowType::Electro})
+    volley.push_back(Release(t, false, aim + from * 3.0f, -from, chest));
+  int reactions = 0;
+  for (ArrowRefs* a : volley) a->collisionCatcher->OnTriggerEnterEvent.Subscribe([&](engine::Collider*) { ++reactions; });
+  ASSERT_TRUE(Ticks(60, [&] {
+    return std::none_of(volley.begin(), volley.end(), [](ArrowRefs* a) { return a->colisionCollider->enabled(); });
+  }));
+  for (ArrowRefs* a : volley) EXPECT_TRUE(AnyCollisionEffectPlaying(a));
+  Ticks(5);
+  EXPECT_EQ(reactions, 3) << "one contact per arrow";
+  for (ArrowRefs* a : volley) {
+    EXPECT_EQ(a->gameObject()->parent(), chest->gameObject()) << "stuck in '" << a->gameObject()->parent()->name() << "'";
+    EXPECT_FALSE(InFlightList(a));
+  }
+}
+
 }  // namespace arrowreaction
