@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/AutoplayBot.h"
 #include "app/GameSession.h"
@@ -12,11 +13,13 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UISystem.h"
 #include "engine/ui/UiPathRegistry.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/BowFeature.h"
 #include "game/core/EnemyFeature.h"
 #include "game/core/LevelFeature.h"
+#include "game/core/SaveAndLoadDataFeature.h"
 #include "game/enemy/EnemyGetDamageLogic.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/RagdollPartRefs.h"
@@ -38,6 +41,8 @@ class BotGameTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(session_.Begin("", 3, nullptr, error)) << error;
     scene_ = &session_.BuildScene();
+    // As headless: the UI lays out and takes pointers but builds nothing to draw.
+    if (auto* ui = scene_->FindSystem<engine::UISystem>()) ui->buildDrawList = false;
     level_ = scene_->Find<LevelFeature>();
     ASSERT_TRUE(level_);
   }
@@ -102,6 +107,46 @@ TEST_F(BotGameTest, WinsTheFirstLevelFromAFreshRecord) {
   EXPECT_EQ(level_->level->gameObject()->name(), "Level_02");
 }
 
+// The record the game keeps in the store, or null.
+nlohmann::json StoredRecord(const std::filesystem::path& data) {
+  const auto prefs = nlohmann::json::parse(ReadFile(data / "prefs.json"), nullptr, false);
+  if (!prefs.is_object() || !prefs.contains("StoredData") || !prefs["StoredData"].is_string()) return nullptr;
+  return nlohmann::json::parse(prefs["StoredData"].get<std::string>(), nullptr, false);
+}
+
+// Ten levels in a row, two of them boss levels, with every arrow kind the record opens on the way;
+// after each win the saved count and the balance have grown by one level and its reward, and the
+// record written at the quit holds both.
+TEST_F(BotGameTest, WinsLevelsOneToTenInARowAndTheRecordFollows) {
+  if (!scene_->Find<EnemyGetDamageLogic>()) GTEST_SKIP() << "the game has no damage rules yet: enemies cannot die";
+  SaveAndLoadDataFeature* save = scene_->Find<SaveAndLoadDataFeature>();
+  ASSERT_TRUE(save);
+  ASSERT_EQ(save->data.completeLevelsCount, 0);
+  app::AutoplayBot bot(*scene_, 3);
+  int money = save->data.earnerdMoneyCount;
+  std::vector<std::string> wrong;
+  bot.onLevelEnd = [&](const app::AutoplayBot::LevelResult& r) {
+    const int n = static_cast<int>(bot.results().size());
+    if (!r.won || r.level != n) wrong.push_back(app::AutoplayBot::Describe(r));
+    if (save->data.completeLevelsCount != n) wrong.push_back("after level " + std::to_string(n) + " the count is " +
+                                                             std::to_string(save->data.completeLevelsCount));
+    money += level_->MoneyPerLevel;
+    if (save->data.earnerdMoneyCount != money)
+      wrong.push_back("after level " + std::to_string(n) + " the balance is " +
+                      std::to_string(save->data.earnerdMoneyCount) + ", not " + std::to_string(money));
+  };
+  ASSERT_TRUE(TickUntil([&] { return bot.levelsEnded() >= 10 || !wrong.empty(); }, 10 * 180.0f, [&] { bot.Update(); }))
+      << app::AutoplayBot::Summary(bot.results());
+  EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+  EXPECT_GT(money, 0);
+
+  session_.Quit();
+  const nlohmann::json saved = StoredRecord(session_.dataDir());
+  ASSERT_TRUE(saved.is_object());
+  EXPECT_EQ(saved.value("completeLevelsCount", -1), 10);
+  EXPECT_EQ(saved.value("earnerdMoneyCount", -1), money);
+}
+
 TEST(BotVerbs, TapEnemyFailsNamingTheMissingEnemyAndBadValuesFailBeforeTheFirstFrame) {
   struct Case {
     const char* name;
@@ -133,13 +178,6 @@ TEST(BotVerbs, TapEnemyLoosesAnArrowAndAutoplayHandsOver) {
     {"autoplay": true, "levels": 1}]})");
   const auto r = RunQuiver("--headless --scenario '" + (dir / "s.json").string() + "'", dir);
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-}
-
-// The record the game keeps in the store, or null.
-nlohmann::json StoredRecord(const std::filesystem::path& data) {
-  const auto prefs = nlohmann::json::parse(ReadFile(data / "prefs.json"), nullptr, false);
-  if (!prefs.is_object() || !prefs.contains("StoredData") || !prefs["StoredData"].is_string()) return nullptr;
-  return nlohmann::json::parse(prefs["StoredData"].get<std::string>(), nullptr, false);
 }
 
 TEST(BotCommandLine, AutoplayForTwoLevelsPrintsEachAndSavesTheRecord) {

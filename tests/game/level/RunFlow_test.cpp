@@ -104,11 +104,21 @@ TEST_F(RunFlowTest, APlayerWhoNeverShootsLosesAndRetryRebuildsTheSameLevel) {
   Click("lobbyView.StartButton");
   ASSERT_TRUE(TickUntil([&] { return level_->state == EnumLevelState::LevelFailed; }, 60.0f));
   for (auto& e : enemies_->stagesList[0]->enemies) EXPECT_FALSE(e->isMove) << "enemies stop after the attack";
+  EXPECT_EQ(save_->data.completeLevelsCount, 0);
+  EXPECT_EQ(save_->data.earnerdMoneyCount, 0) << "a lost level pays nothing";
   Click("failView.retryButton");
   EXPECT_EQ(level_->state, EnumLevelState::Lobby);
   ASSERT_TRUE(TickUntil([&] { return spawns_ == 2; }, 5.0f));
   EXPECT_EQ(level_->level->gameObject()->name(), first);
   EXPECT_EQ(save_->data.completeLevelsCount, 0);
+  // The rebuilt level starts over: its first camp is whole again and walks at the next Start.
+  ASSERT_EQ(enemies_->stage, 0);
+  Click("lobbyView.StartButton");
+  for (auto& e : enemies_->stagesList[0]->enemies) {
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->healthPoints, 4);
+    EXPECT_TRUE(e->isMove);
+  }
 }
 
 }  // namespace
