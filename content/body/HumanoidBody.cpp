@@ -99,7 +99,8 @@ Ragdoll* BuildHumanoidBody(engine::SceneObject& root, const HumanoidBodyOptions&
   const bool wasActive = root.activeSelf();
   root.SetActive(false);
 
-  if (!root.GetComponent<engine::CollisionGroup>()) root.AddComponent<engine::CollisionGroup>();
+  // A group above (an enemy's root holding its trigger too) already covers the parts.
+  if (!root.GetComponentInParent<engine::CollisionGroup>()) root.AddComponent<engine::CollisionGroup>();
   auto* animator = root.AddComponent<engine::Animator>();
   animator->controller = engine::AnimController::Humanoid;
 

@@ -8,9 +8,10 @@
 //   0 Hips, 1 LeftUpLeg, 2 LeftLeg, 3 RightUpLeg, 4 RightLeg, 5 Spine, 6 Chest, 7 Head,
 //   8 LeftArm, 9 LeftForeArm, 10 RightArm, 11 RightForeArm
 // Types: legs and hips Foot, spine and chest Chest, head Head, arms Arm.
-// The root gets a CollisionGroup: a body's own parts never collide with each other, so a
-// limb folded against the chest neither jitters nor keeps the body awake; bodies collide with
-// the ground and with other bodies. The body stands on the root's origin, facing +Z.
+// The root gets a CollisionGroup unless it or an ancestor has one: a body's own parts never
+// collide with each other, so a limb folded against the chest neither jitters nor keeps the body
+// awake; bodies collide with the ground and with other bodies. The body stands on the root's
+// origin, facing +Z.
 #include <string_view>
 
 #include "engine/core/SceneObject.h"

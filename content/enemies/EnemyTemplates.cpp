@@ -8,6 +8,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/CollisionGroup.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
@@ -20,8 +21,11 @@
 namespace content {
 namespace {
 
-// The enemy's main trigger: it walks into the player with it.
+// The enemy's main trigger: it walks into the player with it. It encloses the enemy's own body
+// parts, and meeting them means nothing, so the root holds the body's collision group and the
+// trigger never tests against its own parts (a pair per part and physics step otherwise).
 CollisionCatcher* AddMainTrigger(engine::SceneObject& root, float height, float radius) {
+  if (!root.GetComponent<engine::CollisionGroup>()) root.AddComponent<engine::CollisionGroup>();
   auto* trigger = root.AddComponent<engine::CapsuleCollider>();
   trigger->isTrigger = true;
   trigger->radius = radius;
