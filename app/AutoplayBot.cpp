@@ -143,6 +143,7 @@ void AutoplayBot::OnStateChange(EnumLevelState from, EnumLevelState to) {
     shots_ = 0;
     target_ = nullptr;
     inFlight_.clear();
+    switchedSinceShot_ = false;
     waitingForLoad_ = true;
     SaveAndLoadDataFeature* save = save_.get();
     levelAtStart_ = save ? save->data.completeLevelsCount + 1 : 0;
@@ -310,9 +311,18 @@ void AutoplayBot::UpdateRunning() {
     target_ = target;
     targetShots_ = 0;
   }
-  if (target && Now() >= nextActionAt_ && TrySwitchArrow(*target)) {
-    waitingForLoad_ = true;
-    return;
+  // One change of kind per shot, best made while the bow reloads anyway (the new kind is ready
+  // sooner than the reload would be); more only when the loaded kind cannot harm the target.
+  // Changing back and forth as the target flips between enemies would keep the bow empty.
+  if (target && Now() >= nextActionAt_) {
+    SaveAndLoadDataFeature* save = save_.get();
+    const EnumArrowType loaded = save ? save->data.loadedArrowType : EnumArrowType::Default;
+    const bool useless = loaded == target->ImmunityArrow();
+    if ((!switchedSinceShot_ || useless) && TrySwitchArrow(*target)) {
+      switchedSinceShot_ = true;
+      waitingForLoad_ = true;
+      return;
+    }
   }
 
   if (!bow->isLoaded) {
@@ -327,6 +337,7 @@ void AutoplayBot::UpdateRunning() {
   // An arrow is still on its way to the only walker: watch where it lands first.
   if (!target || Now() < nextActionAt_ || ShotOnItsWay(*target)) return;
   if (TapAt(*target)) {
+    switchedSinceShot_ = false;
     ++shots_;
     ++targetShots_;
     targetHealthAtShot_ = target->healthPoints;

@@ -117,6 +117,7 @@ class AutoplayBot {
     double landsBy = 0.0;
   };
   std::vector<ShotInFlight> inFlight_;
+  bool switchedSinceShot_ = false;  // the arrow kind has been changed since the last shot
 
   std::vector<LevelResult> results_;
 };
