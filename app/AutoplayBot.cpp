@@ -272,8 +272,7 @@ EnemyRefs* AutoplayBot::PickTarget() {
   engine::Camera* camera = engine::Camera::main();
   if (!camera) return nullptr;
   const glm::vec3 eye = camera->transform().position();
-  EnemyRefs* best = nullptr;
-  float bestScore = std::numeric_limits<float>::max();
+  std::vector<std::pair<float, EnemyRefs*>> candidates;
   int living = 0;
   LivingEnemy(enemies_.get(), 0, &living);
   for (int i = 0; i < living; ++i) {
@@ -291,12 +290,17 @@ EnemyRefs* AutoplayBot::PickTarget() {
     float score = glm::length(p - eye);
     if (e->isFreeze) score += 1000.0f;
     if (ShotOnItsWay(*e)) score += 2000.0f;
-    if (score < bestScore) {
-      bestScore = score;
-      best = e;
-    }
+    candidates.emplace_back(score, e);
   }
-  return best;
+  if (candidates.empty()) return nullptr;
+  std::sort(candidates.begin(), candidates.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  // One that no tap can reach (at the very edge of the view, where the arrow leaving the bow
+  // beside the eye would need a tap beyond the glass, or under a button) is left for later:
+  // shooting the others meanwhile also turns the player toward it.
+  for (const auto& [score, e] : candidates)
+    if (TapAt(*e, true)) return e;
+  return candidates.front().second;
 }
 
 void AutoplayBot::UpdateRunning() {
@@ -344,7 +348,7 @@ void AutoplayBot::UpdateRunning() {
   }
 }
 
-bool AutoplayBot::TapAt(EnemyRefs& target) {
+bool AutoplayBot::TapAt(EnemyRefs& target, bool onlyCheck) {
   engine::Camera* camera = engine::Camera::main();
   BowFeature* bow = bow_.get();
   ArrowFeature* arrows = arrows_.get();
@@ -355,7 +359,7 @@ bool AutoplayBot::TapAt(EnemyRefs& target) {
   // when a button lies over both.
   SaveAndLoadDataFeature* save = save_.get();
   const EnumArrowType loaded = save ? save->data.loadedArrowType : EnumArrowType::Default;
-  const bool missed = targetShots_ > 0 && target.healthPoints >= targetHealthAtShot_;
+  const bool missed = &target == target_.get() && targetShots_ > 0 && target.healthPoints >= targetHealthAtShot_;
   RagdollPartType first = BodyHitKills(loaded, target.type) ? RagdollPartType::Chest : RagdollPartType::Head;
   RagdollPartType second = first == RagdollPartType::Chest ? RagdollPartType::Head : RagdollPartType::Chest;
   if (missed && targetShots_ % 2 == 1) std::swap(first, second);
@@ -397,6 +401,7 @@ bool AutoplayBot::TapAt(EnemyRefs& target) {
     // A button over the aim point would take the tap instead of the shooting area.
     engine::SceneObject* handler = ui.HandlerAt(tap);
     if (!handler || !handler->GetComponent<SpriteTapCatcher>()) continue;
+    if (onlyCheck) return true;
 
     engine::Input::Tap(tap);
     inFlight_.push_back({engine::Ref<EnemyRefs>(&target), engine::Time::time + flight + kLandingMargin});

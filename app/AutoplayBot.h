@@ -80,7 +80,9 @@ class AutoplayBot {
   void UpdateEnd(bool won);
   void OnStateChange(EnumLevelState from, EnumLevelState to);
   EnemyRefs* PickTarget();
-  bool TapAt(EnemyRefs& target);
+  // Taps where the loaded arrow will meet the target; with onlyCheck only tells whether some part
+  // of it can be reached by a tap on the shooting area.
+  bool TapAt(EnemyRefs& target, bool onlyCheck = false);
   // Presses the button of a better kind for this enemy; true when it did.
   bool TrySwitchArrow(const EnemyRefs& target);
   std::vector<EnumArrowType> OpenArrowKinds() const;
