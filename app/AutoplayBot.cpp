@@ -226,8 +226,9 @@ EnumArrowType AutoplayBot::BestArrowFor(EnumEnemyType enemy, const std::vector<E
   return EnumArrowType::Default;
 }
 
-std::vector<EnumArrowType> AutoplayBot::OpenArrowKinds() const {
-  std::vector<EnumArrowType> open;
+const std::vector<EnumArrowType>& AutoplayBot::OpenArrowKinds() {
+  std::vector<EnumArrowType>& open = openKinds_;
+  open.clear();
   UIFeature* ui = ui_.get();
   PlayViewRefs* view = ui ? ui->playView.get() : nullptr;
   if (!view) return open;
@@ -272,7 +273,9 @@ EnemyRefs* AutoplayBot::PickTarget() {
   engine::Camera* camera = engine::Camera::main();
   if (!camera) return nullptr;
   const glm::vec3 eye = camera->transform().position();
-  std::vector<std::pair<float, EnemyRefs*>> candidates;
+  // Kept between frames: the bot looks every frame and allocates nothing once warmed up.
+  std::vector<std::pair<float, EnemyRefs*>>& candidates = candidates_;
+  candidates.clear();
   int living = 0;
   LivingEnemy(enemies_.get(), 0, &living);
   for (int i = 0; i < living; ++i) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -85,7 +86,7 @@ class AutoplayBot {
   bool TapAt(EnemyRefs& target, bool onlyCheck = false);
   // Presses the button of a better kind for this enemy; true when it did.
   bool TrySwitchArrow(const EnemyRefs& target);
-  std::vector<EnumArrowType> OpenArrowKinds() const;
+  const std::vector<EnumArrowType>& OpenArrowKinds();
   bool ShotOnItsWay(const EnemyRefs& e) const;
   bool TryClick(const std::string& path);
   double Delay(double lo, double hi);
@@ -120,6 +121,8 @@ class AutoplayBot {
   };
   std::vector<ShotInFlight> inFlight_;
   bool switchedSinceShot_ = false;  // the arrow kind has been changed since the last shot
+  std::vector<std::pair<float, EnemyRefs*>> candidates_;  // working lists, reused every frame
+  std::vector<EnumArrowType> openKinds_;
 
   std::vector<LevelResult> results_;
 };
