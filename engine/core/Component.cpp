@@ -42,6 +42,7 @@ void Component::RefreshActive() {
   const bool should = owner_->activeInHierarchy() && !owner_->destroyPending_ && enabled_ && !destroyPending_;
   if (should && !live_) {
     live_ = true;
+    owner_->scene()->liveListDirty_ = true;  // it takes part in the frame from now on
     OnEnable();
   } else if (!should && live_) {
     live_ = false;

@@ -12,8 +12,11 @@
 // Every concrete component puts ENGINE_COMPONENT(ClassName) in its body: it gives the type name
 // for logs and traces and the copy used by Instantiate (the copy constructor; Refs into the
 // copied tree are remapped afterwards, channels start with no handlers).
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -53,6 +56,13 @@ class Component {
 
   const LifePtr& life() const { return life_; }
 
+  // The frame callbacks a class overrides: the frame loop calls a component only in those
+  // phases (a class that overrides none of them costs the loop nothing). ENGINE_COMPONENT fills
+  // it in from the class itself; a class that defines TypeName by hand gets every phase.
+  enum FramePhase : uint8_t { kStartPhase = 1, kFixedUpdatePhase = 2, kUpdatePhase = 4, kLateUpdatePhase = 8 };
+  static constexpr uint8_t kAllFramePhases = 15;
+  virtual uint8_t FramePhases() const { return kAllFramePhases; }
+
  protected:
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -79,8 +89,21 @@ class Component {
   bool live_ = false;  // OnEnable sent, OnDisable not yet
   bool destroyed_ = false;
   bool destroyPending_ = false;
+  uint8_t framePhases_ = kFramePhasesUnknown;  // FramePhases(), asked once by the scene
   int routineCount_ = 0;
+  static constexpr uint8_t kFramePhasesUnknown = 0x80;
 };
+
+// The phases a class overrides, from the types of &Class::Start etc.: such a pointer names the
+// class of the last override, and is a member pointer of Component only while nobody overrides.
+template <class Start, class Fixed, class Update, class Late>
+constexpr uint8_t FramePhasesOf() {
+  using Base = void (Component::*)();
+  return (std::is_same_v<Start, Base> ? 0 : Component::kStartPhase) |
+         (std::is_same_v<Fixed, Base> ? 0 : Component::kFixedUpdatePhase) |
+         (std::is_same_v<Update, Base> ? 0 : Component::kUpdatePhase) |
+         (std::is_same_v<Late, Base> ? 0 : Component::kLateUpdatePhase);
+}
 
 }  // namespace engine
 
@@ -90,4 +113,10 @@ class Component {
   const char* TypeName() const override { return #Type; }                              \
   std::unique_ptr<engine::Component> Clone() const override {                          \
     return std::make_unique<Type>(*this);                                              \
+  }                                                                                    \
+  uint8_t FramePhases() const override {                                               \
+    /* a subclass without its own ENGINE_COMPONENT may override more: all phases then */ \
+    if (typeid(*this) != typeid(Type)) return kAllFramePhases;                         \
+    return engine::FramePhasesOf<decltype(&Type::Start), decltype(&Type::FixedUpdate),  \
+                                 decltype(&Type::Update), decltype(&Type::LateUpdate)>(); \
   }

@@ -187,6 +187,7 @@ void Scene::FlushDestroyed() {
       if (!c || !c->owner_) continue;
       SceneObject* owner = c->owner_;
       c->DoDestroy();
+      liveListDirty_ = true;
       if (!ref) continue;  // its OnDestroy freed it some other way
       auto& list = owner->components_;
       list.erase(std::remove_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; }), list.end());
@@ -222,6 +223,7 @@ void Scene::FreeSubtree(SceneObject* o) {
     for (size_t k = 0; k < n.components_.size(); ++k) n.components_[k]->DoDestroy();
     return true;
   });
+  liveListDirty_ = true;
   if (!ref) return;
   std::unique_ptr<SceneObject> owned = o->DetachFromParent();
   owned.reset();  // frees the subtree; every Ref into it now reads empty
@@ -233,15 +235,30 @@ SceneObject* Scene::FindObject(std::string_view name) const {
   return nullptr;
 }
 
-void Scene::CollectLive(std::vector<Component*>& out) {
-  out.clear();
-  for (size_t i = 0; i < roots_.size(); ++i) {
-    roots_[i]->Visit(false, [&out](SceneObject& o) {
-      for (auto& c : o.components_)
-        if (c->live_) out.push_back(c.get());
-      return true;
-    });
+void Scene::CollectLive() {
+  if (!liveListDirty_) return;
+  liveListDirty_ = false;
+  startList_.clear();
+  fixedList_.clear();
+  updateList_.clear();
+  lateList_.clear();
+  for (size_t i = 0; i < roots_.size(); ++i) CollectFrom(*roots_[i]);
+}
+
+void Scene::CollectFrom(SceneObject& o) {
+  if (!o.activeSelf_) return;  // an inactive subtree holds nothing live
+  for (auto& owned : o.components_) {
+    Component* c = owned.get();
+    if (!c->live_) continue;
+    if (c->framePhases_ == Component::kFramePhasesUnknown) c->framePhases_ = c->FramePhases();
+    const uint8_t phases = c->framePhases_;
+    if (phases == 0) continue;  // nothing to call in any phase
+    if (!c->started_) startList_.push_back(c);
+    if (phases & Component::kFixedUpdatePhase) fixedList_.push_back(c);
+    if (phases & Component::kUpdatePhase) updateList_.push_back(c);
+    if (phases & Component::kLateUpdatePhase) lateList_.push_back(c);
   }
+  for (size_t i = 0; i < o.children_.size(); ++i) CollectFrom(*o.children_[i]);
 }
 
 void Scene::RebuildSystemOrder() {
@@ -261,15 +278,18 @@ void Scene::Tick(float unscaledDeltaTime) {
 
   for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnFrameBegin();
 
-  CollectLive(frameList_);
+  CollectLive();
   auto live = [](Component* c) { return c->live_ && !c->destroyPending_; };
-  for (size_t i = 0; i < frameList_.size(); ++i) {
-    Component* c = frameList_[i];
+  // Whatever is not started after this loop is not live or is being destroyed; going live again
+  // rebuilds the lists, so the start list is done with.
+  for (size_t i = 0; i < startList_.size(); ++i) {
+    Component* c = startList_[i];
     if (live(c) && !c->started_) {
       c->started_ = true;
-      c->Start();
+      if (c->framePhases_ & Component::kStartPhase) c->Start();
     }
   }
+  startList_.clear();
 
   fixedAccumulator_ += std::min(dt, Time::maximumDeltaTime);
   const double step = Time::fixedDeltaTime;
@@ -277,22 +297,22 @@ void Scene::Tick(float unscaledDeltaTime) {
     fixedAccumulator_ -= step;
     Time::inFixedStep = true;
     Time::deltaTime = Time::fixedDeltaTime;  // what FixedUpdate code integrates with
-    for (size_t i = 0; i < frameList_.size(); ++i)
-      if (live(frameList_[i]) && frameList_[i]->started_) frameList_[i]->FixedUpdate();
+    for (size_t i = 0; i < fixedList_.size(); ++i)
+      if (live(fixedList_[i]) && fixedList_[i]->started_) fixedList_[i]->FixedUpdate();
     for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnFixedStep(Time::fixedDeltaTime);
     Time::fixedStepCount++;
     Time::inFixedStep = false;
     Time::deltaTime = dt;
   }
 
-  for (size_t i = 0; i < frameList_.size(); ++i)
-    if (live(frameList_[i]) && frameList_[i]->started_) frameList_[i]->Update();
+  for (size_t i = 0; i < updateList_.size(); ++i)
+    if (live(updateList_[i]) && updateList_[i]->started_) updateList_[i]->Update();
 
   routines_->Resume();
   tweens_->Update(dt, unscaledDeltaTime);
 
-  for (size_t i = 0; i < frameList_.size(); ++i)
-    if (live(frameList_[i]) && frameList_[i]->started_) frameList_[i]->LateUpdate();
+  for (size_t i = 0; i < lateList_.size(); ++i)
+    if (live(lateList_[i]) && lateList_[i]->started_) lateList_[i]->LateUpdate();
   for (size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->OnLateUpdate();
 
   FlushDestroyed();

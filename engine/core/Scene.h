@@ -107,7 +107,9 @@ class Scene {
   friend class SceneObject;
   friend class Component;
 
-  void CollectLive(std::vector<Component*>& out);
+  // Rebuilds the frame lists when something may have changed them (liveListDirty_).
+  void CollectLive();
+  void CollectFrom(SceneObject& object);
   void FlushDestroyed();
   void FreeSubtree(SceneObject* object);
   void RebuildSystemOrder();
@@ -121,7 +123,16 @@ class Scene {
   // parent, a component of a freed object) reads empty instead of dangling.
   std::vector<Ref<SceneObject>> pendingObjects_;
   std::vector<Ref<Component>> pendingComponents_;
-  std::vector<Component*> frameList_;  // reused each frame
+  // The frame lists: live components in hierarchy order, each list with those whose class
+  // overrides that phase (startList_: not started yet when collected). They are kept between
+  // frames and rebuilt only after a component went live, a component or object was freed, or an
+  // object moved in the hierarchy; a component that stopped being live stays listed and is
+  // skipped, as the loops check every component as they reach it.
+  std::vector<Component*> startList_;
+  std::vector<Component*> fixedList_;
+  std::vector<Component*> updateList_;
+  std::vector<Component*> lateList_;
+  bool liveListDirty_ = true;
   std::unordered_map<std::type_index, std::unique_ptr<SceneSystem>> systems_;
   std::vector<SceneSystem*> systemOrder_;
   std::unique_ptr<RoutineScheduler> routines_;

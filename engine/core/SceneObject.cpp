@@ -104,6 +104,9 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   const glm::vec3 ws = transform_.lossyScale();
   const bool wasActive = activeInHierarchy();
   Scene* targetScene = newParent ? newParent->scene_ : scene_;
+  // The hierarchy order of its components changes (or their scene does).
+  if (scene_) scene_->liveListDirty_ = true;
+  if (targetScene) targetScene->liveListDirty_ = true;
   std::unique_ptr<SceneObject> self = DetachFromParent();
   if (!self) {
     Log::Error("SCENE: '" + name_ + "' is not owned by a scene or a parent and cannot be re-parented");
