@@ -74,11 +74,14 @@ float Animator::normalizedTime() const {
 
 void Animator::BindBones() {
   bones_.clear();
-  for (std::string_view n : AnimClips::BoneNames(controller)) {
+  const auto& names = AnimClips::BoneNames(controller);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string_view n = names[i];
     SceneObject* o = gameObject()->FindInChildren(n, true);
     if (!o) continue;
     Bone b;
     b.name = std::string(n);
+    b.index = static_cast<int>(i);
     b.transform = &o->transform();
     b.restPosition = o->transform().localPosition();
     b.restRotation = o->transform().localRotation();
@@ -144,14 +147,16 @@ void Animator::Pose() {
     if (AnimClips::Loops(controller, state_)) phase -= std::floor(phase);
     else phase = std::min(phase, 1.0f);
   }
-  const auto& names = AnimClips::BoneNames(controller);
   for (Bone& b : bones_) {
     Transform* t = b.transform.get();
     if (!t) continue;
-    const int index = static_cast<int>(std::find(names.begin(), names.end(), b.name) - names.begin());
-    const BonePose p = AnimClips::Sample(controller, state_, index, phase);
-    t->SetLocalRotation(glm::normalize(b.restRotation * Transform::Euler(p.euler)));
-    t->SetLocalPosition(b.restPosition + p.offset);
+    const BonePose p = AnimClips::Sample(controller, state_, b.index, phase);
+    // A bone the clip holds still keeps its pose untouched, so nothing that follows the
+    // transform (a kinematic body part) sees a change.
+    const glm::quat rotation = glm::normalize(b.restRotation * Transform::Euler(p.euler));
+    const glm::vec3 position = b.restPosition + p.offset;
+    if (t->localRotation() != rotation) t->SetLocalRotation(rotation);
+    if (t->localPosition() != position) t->SetLocalPosition(position);
   }
 }
 

@@ -66,6 +66,7 @@ class Animator : public Component {
 
   struct Bone {
     std::string name;
+    int index = 0;  // into AnimClips::BoneNames of the controller
     Ref<Transform> transform;
     glm::vec3 restPosition{0.0f};
     glm::quat restRotation{1, 0, 0, 0};
