@@ -20,11 +20,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocCounter.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
 #include "app/Scenario.h"
@@ -51,20 +50,6 @@
 #include "game/level/PlayerRefs.h"
 #include "game/weapon/ArrowRefs.h"
 #include "game/weapon/ArrowSettings.h"
-
-// Counts heap allocations (a local counter in the render bench's pattern). The release goes
-// through a function the optimiser cannot see into, so no inlined new meets a plain free.
-namespace {
-size_t g_allocations = 0;
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
-}  // namespace
-void* operator new(size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -263,11 +248,11 @@ void BM_BusyStage(benchmark::State& state) {
     double iterationWall = 0.0;
     for (int i = 0; i < kTimedFrames; ++i) {
       stage.Refill();
-      const size_t before = g_allocations;
+      const size_t before = bench::Allocations();
       const auto start = std::chrono::steady_clock::now();
       stage.scene->Tick(kFrame);
       const auto end = std::chrono::steady_clock::now();
-      allocations += g_allocations - before;
+      allocations += bench::Allocations() - before;
       iterationWall += std::chrono::duration<double>(end - start).count();
     }
     if (stage.level->state != EnumLevelState::Running) {
