@@ -6,9 +6,11 @@
 
 namespace app {
 
-void FrameCostMeter::Add(double workMs) {
+void FrameCostMeter::Add(double workMs, double atSeconds) {
   if (++seen_ <= kWarmUpFrames) return;
   workMs = std::max(workMs, 0.0);
+  if (frames_ == 0) firstAt_ = atSeconds;
+  lastAt_ = atSeconds;
   ++frames_;
   totalMs_ += workMs;
   worstMs_ = std::max(worstMs_, workMs);
@@ -27,13 +29,17 @@ double FrameCostMeter::PercentileMs(double share) const {
   return worstMs_;
 }
 
+double FrameCostMeter::framesPerSecond() const {
+  return frames_ > 1 && lastAt_ > firstAt_ ? static_cast<double>(frames_ - 1) / (lastAt_ - firstAt_) : 0.0;
+}
+
 std::string FrameCostMeter::Summary() const {
   if (frames_ == 0) return "";
-  const double avg = averageMs();
-  char text[160];
+  char text[200];
   std::snprintf(text, sizeof text,
-                "frame cost %.1f ms average, %.1f ms at the 95th percentile, %.1f ms worst: %.0f fps unpaced", avg,
-                PercentileMs(0.95), worstMs_, avg > 0.0 ? 1000.0 / avg : 0.0);
+                "%.1f fps; the game thread works %.1f ms a frame on average, %.1f ms at the 95th percentile, "
+                "%.1f ms at worst",
+                framesPerSecond(), averageMs(), PercentileMs(0.95), worstMs_);
   return text;
 }
 

@@ -135,6 +135,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     engine::Log::Info(std::string("APP: autoplay ") + (autoplay ? "on" : "off"));
   };
   FrameCostMeter meter;
+  bool frameInFlight = false;  // drawn and handed to the renderer, not shown yet
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   while (exitCode == kExitOk && !closed && !QuitSignals::received()) {
@@ -160,7 +161,11 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     if (autoplay) bot.Update();
     scene.Tick(dt);
     writer.Flush();
+    // The last frame was rasterised on the renderer's threads while the game ticked: show it,
+    // then draw this one and hand it over, so that it is rasterised during the next tick.
+    if (frameInFlight) window.Present(&renderer);
     window.Render(renderer, &scene.System<engine::UISystem>().drawList());
+    frameInFlight = true;
     if (wantsScreenshot && engine::Time::time >= options.screenshotAfter) {
       // The frame just drawn, before it is shown; then the game quits as a closed window would.
       if (renderer.SavePng(options.screenshotFile)) {
@@ -169,11 +174,11 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
         err << "quiver: cannot write the screenshot " << options.screenshotFile << "\n";
         exitCode = kExitFailed;
       }
-      window.Present(&renderer);
       break;
     }
-    window.Present(&renderer);
-    meter.Add(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
+    const Clock::time_point frameDone = Clock::now();
+    meter.Add(std::chrono::duration<double, std::milli>(frameDone - frameStart).count(),
+              std::chrono::duration<double>(frameDone.time_since_epoch()).count());
     if (options.frames && engine::Time::frameCount >= *options.frames) break;
     if (autoplay && options.levels && bot.levelsEnded() >= *options.levels) break;
 
@@ -182,6 +187,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
                                                    std::chrono::duration<double>(1.0 / fps)));
   }
+  if (frameInFlight) window.Present(&renderer);
   if (exitCode == kExitOk && wantsScreenshot && engine::Time::time < options.screenshotAfter) {
     // Closed, stopped or quit by the scenario before the picture was due.
     exitCode = kExitFailed;

@@ -1,5 +1,7 @@
 // Frame cost of the renderer on a typical level: ~400 primitives (ground, path, trees, rocks,
-// props, enemies), 60 particle systems, a bolt, blob shadows, a UI draw list, at 720 x 1280.
+// props, enemies), 60 particle systems, a bolt, blob shadows, a UI draw list, at 720 x 1280;
+// and of the real game's window frame while the autoplay bot plays level 1 (the scene, the UI,
+// the developer overlay, shown in the window as the game does).
 // The GL benchmark needs a GL context (a display through Xvfb, or SDL's offscreen driver) and
 // skips otherwise; the CPU batching benchmark runs anywhere.
 //   xvfb-run -a ./bench_render     or    SDL_VIDEODRIVER=offscreen ./bench_render
@@ -12,6 +14,9 @@
 
 #include <epoxy/gl.h>
 
+#include "app/AutoplayBot.h"
+#include "app/GameSession.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
@@ -27,6 +32,7 @@
 #include "engine/render/RenderBatcher.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/UIDrawList.h"
+#include "engine/ui/UISystem.h"
 
 #include "AllocCounter.h"
 
@@ -187,7 +193,7 @@ void BM_GlFrameTypicalLevel(benchmark::State& state) {
     // wall-clock figure includes waiting for cores; this one is what the frame costs.
     for (int i = 0; i < 5; ++i) window.Render(renderer, &level.ui);  // buffers reach their size
     const size_t allocationsBefore = bench::Allocations();
-    timespec cpu0{};
+      timespec cpu0{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
     for (auto _ : state) {
       MoveEnemies(level, frame++);
@@ -212,6 +218,80 @@ void BM_GlFrameTypicalLevel(benchmark::State& state) {
 }
 // Argument: the 3D scene's render scale in percent.
 BENCHMARK(BM_GlFrameTypicalLevel)->Arg(100)->Arg(75)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// CPU time of every thread of the process, in ms.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// The window frame of the real game at a fixed 1/60 s game step, unpaced: the bot clicks Start
+// and plays level 1; each iteration is one whole frame (bot, tick, show the last frame, draw this
+// one). Allocations are counted for the whole frame and for the draw path alone (the renderer,
+// the overlay, the swap).
+void BM_GlFrameGameLevel(benchmark::State& state) {
+  if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  Log::SetConsoleEnabled(false);
+  Window window;
+  if (!window.Open()) {
+    state.SkipWithError("no GL context");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  GlRenderer renderer;
+  if (!renderer.Init(window.isGles())) {
+    state.SkipWithError("renderer init failed");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  {
+    app::GameSession session;
+    std::string error;
+    if (!session.Begin("", 1, nullptr, error)) {
+      state.SkipWithError(error.c_str());
+      for (auto _ : state) {
+      }
+      return;
+    }
+    Scene& scene = session.BuildScene();
+    app::AutoplayBot bot(scene, 1);
+    bool inFlight = false;
+    // As the window runner does: tick while the last frame rasterises, show it, draw this one.
+    auto frame = [&] {
+      window.PollEvents();
+      window.BeginFrame();
+      bot.Update();
+      scene.Tick(1.0f / 60.0f);
+      const size_t before = bench::Allocations();
+      if (inFlight) window.Present(&renderer);
+      window.Render(renderer, &scene.System<UISystem>().drawList());
+      inFlight = true;
+      return bench::Allocations() - before;
+    };
+    // Past the lobby and the first shots: the level is running and the caches are warm.
+    for (int i = 0; i < 240; ++i) frame();
+    size_t drawAllocations = 0;
+      const size_t allocationsBefore = bench::Allocations();
+    const double cpu0 = ProcessCpuMs();
+    for (auto _ : state) drawAllocations += frame();
+    const double cpuMs = ProcessCpuMs() - cpu0;
+    state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["allocs_per_frame"] = bench::PerIteration(bench::Allocations() - allocationsBefore, state);
+    state.counters["draw_allocs_per_frame"] = bench::PerIteration(drawAllocations, state);
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["triangles"] = renderer.stats().triangles;
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    session.Quit();
+    session.End();
+  }
+  renderer.Shutdown();
+  window.Close();
+}
+// A fixed stretch of play, so that every run draws the same frames.
+BENCHMARK(BM_GlFrameGameLevel)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

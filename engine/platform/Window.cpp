@@ -265,6 +265,9 @@ void Window::Render(GlRenderer& renderer, const UIDrawList* ui) {
     glViewport(0, 0, d.x, d.y);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   }
+  // Hand the frame over now: a software rasteriser starts on its own threads while the game
+  // goes on, instead of at the swap.
+  glFlush();
 }
 
 // Labels that components (the frame-rate counter) added during the frame, in game-area pixels

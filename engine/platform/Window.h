@@ -48,7 +48,8 @@ class Window {
   bool PollEvents();
   // Starts the overlay's frame (call once per frame before onImGui code runs in Render).
   void BeginFrame();
-  // Draws the scene, the UI and the overlay into the back buffer.
+  // Draws the scene, the UI and the overlay into the back buffer and flushes, so that the frame
+  // is rasterised while the caller goes on (ticking the next frame) until Present.
   void Render(GlRenderer& renderer, const UIDrawList* ui);
   // Writes the game area of the back buffer as PNG (after Render, before Present).
   bool SaveScreenshot(const std::string& path, const GlRenderer& renderer) const;

@@ -217,7 +217,7 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   stats_.visibleRenderers = batcher_.visibleRenderers();
   stats_.culledRenderers = batcher_.culledRenderers();
 
-  const float scale = renderScale <= 0.0f ? (software_ ? 0.75f : 1.0f) : std::clamp(renderScale, 0.5f, 1.0f);
+  const float scale = renderScale <= 0.0f ? 1.0f : std::clamp(renderScale, 0.5f, 1.0f);
   const glm::ivec2 sceneSize(std::max(1, static_cast<int>(static_cast<float>(viewport.z) * scale + 0.5f)),
                              std::max(1, static_cast<int>(static_cast<float>(viewport.w) * scale + 0.5f)));
   const bool scaled = scale < 0.999f && PrepareSceneTarget(sceneSize);
@@ -355,9 +355,8 @@ void GlRenderer::DrawSky() {
   SetVec3(skyProgram_, "uToSun", f.toLight);
   SetVec3(skyProgram_, "uFogColorSky", glm::vec3(f.fogColor));
   glUniform1f(U(skyProgram_, "uFogAmount"), f.fog.w * 0.6f);
-  glUniform2f(U(skyProgram_, "uGrid"), static_cast<float>(shaders::kSkyColumns), static_cast<float>(shaders::kSkyRows));
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyColumns * shaders::kSkyRows * 6);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);

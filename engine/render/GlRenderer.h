@@ -45,8 +45,9 @@ class GlRenderer {
   bool SavePng(const std::string& path) const;
 
   // The 3D scene can be drawn at a fraction of the game area's resolution and scaled up (the UI
-  // always draws at full resolution): a software rasteriser's cost is mostly per pixel.
-  // 1 draws directly; 0.5 .. 1; 0 chooses: 0.75 on a software rasteriser (llvmpipe), else 1.
+  // always draws at full resolution). 1 (or 0, the default) draws directly; 0.5 .. 1 scale.
+  // Not a win under llvmpipe: the filtered full-screen upscale costs more than the smaller
+  // scene saves (measured at 720 x 1280 on 2 cores: 0.75 took ~40% longer than 1).
   float renderScale = 0.0f;
   bool softwareRasterizer() const { return software_; }
 

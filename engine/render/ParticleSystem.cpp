@@ -65,6 +65,8 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::EmitOne() {
   const ParticleSettings& s = settings;
   if (static_cast<int>(particles_.size()) >= s.maxParticles) return;
+  // All the room at once, not by doubling during play: a steady frame allocates nothing.
+  if (particles_.capacity() < static_cast<size_t>(s.maxParticles)) particles_.reserve(static_cast<size_t>(s.maxParticles));
   const float pi = glm::pi<float>();
   glm::vec3 pos(0.0f), dir(0.0f, 1.0f, 0.0f);
   switch (s.shape) {
