@@ -355,8 +355,9 @@ void GlRenderer::DrawSky() {
   SetVec3(skyProgram_, "uToSun", f.toLight);
   SetVec3(skyProgram_, "uFogColorSky", glm::vec3(f.fogColor));
   glUniform1f(U(skyProgram_, "uFogAmount"), f.fog.w * 0.6f);
+  glUniform2f(U(skyProgram_, "uGrid"), static_cast<float>(shaders::kSkyColumns), static_cast<float>(shaders::kSkyRows));
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyColumns * shaders::kSkyRows * 6);
   ++stats_.drawCalls;
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);

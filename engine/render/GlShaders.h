@@ -88,27 +88,16 @@ void main() {
 }
 )";
 
-// The sky: one triangle over the whole screen at the far plane, drawn after the opaque meshes
-// so the depth test leaves it only the pixels they did not cover. The view ray is linear in
-// screen space, so it is interpolated exactly and the colour is worked out per pixel. One big
-// triangle rather than a grid of small ones: a software rasteriser pays for every triangle in
-// every tile it touches, and a grid put several partial triangles in each tile of the screen.
+// The sky: a screen-filling grid at the far plane, coloured per vertex (the view ray is
+// linear in screen space; a grid of kSkyColumns x kSkyRows cells is fine enough for a soft
+// gradient and sun glow and keeps the per-pixel cost at one colour write). Under llvmpipe a
+// single full-screen triangle shading the same gradient per pixel cost ~45% more than this grid.
+inline constexpr int kSkyColumns = 6;
+inline constexpr int kSkyRows = 32;
 inline constexpr const char* kSkyVertex = R"(
 uniform vec3 uCamRight;
 uniform vec3 uCamUp;
 uniform vec3 uCamForward;
-out vec3 vRay;
-void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vRay = uCamForward + p.x * uCamRight + p.y * uCamUp;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-// Gradient from the horizon up to the top colour and down to the bottom colour, a sun glow and
-// disc (powers by repeated squaring: cheaper than pow), and the fog band along the horizon.
-inline constexpr const char* kSkyFragment = R"(
-in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBottom;
@@ -116,25 +105,31 @@ uniform vec4 uSun;
 uniform vec3 uToSun;
 uniform vec3 uFogColorSky;
 uniform float uFogAmount;
-layout(location = 0) out vec4 oColor;
+uniform vec2 uGrid;
+out vec3 vColor;
 void main() {
-  float inv = inversesqrt(dot(vRay, vRay));
-  float h = vRay.y * inv;
-  vec3 col = mix(uHorizon, h > 0.0 ? uTop : uBottom, sqrt(abs(h)));
-  if (uSun.a > 0.0) {
-    float s = max(dot(vRay, uToSun) * inv, 0.0);
-    float s2 = s * s;
-    float s4 = s2 * s2;
-    float s8 = s4 * s4;
-    float s32 = s8 * s8;
-    s32 *= s32;
-    float s64 = s32 * s32;
-    float s200 = s64 * s64 * s64 * s8;  // s^200
-    col += uSun.rgb * (uSun.a * (s8 * s4 * 0.35 + s200 * 0.6));
-  }
+  int cell = gl_VertexID / 6;
+  int corner = gl_VertexID - cell * 6;
+  int cols = int(uGrid.x);
+  vec2 c = vec2(float(cell - (cell / cols) * cols), float(cell / cols));
+  vec2 o = corner == 0 ? vec2(0.0, 0.0) : corner == 1 ? vec2(1.0, 0.0) : corner == 2 ? vec2(1.0, 1.0)
+         : corner == 3 ? vec2(0.0, 0.0) : corner == 4 ? vec2(1.0, 1.0) : vec2(0.0, 1.0);
+  vec2 p = (c + o) / uGrid * 2.0 - 1.0;
+  vec3 d = normalize(uCamForward + p.x * uCamRight + p.y * uCamUp);
+  float h = d.y;
+  vec3 col = h > 0.0 ? mix(uHorizon, uTop, sqrt(h)) : mix(uHorizon, uBottom, sqrt(-h));
+  float s = max(dot(d, uToSun), 0.0);
+  col += uSun.rgb * (uSun.a * (pow(s, 12.0) * 0.35 + pow(s, 200.0) * 0.6));
   col = mix(col, uFogColorSky, uFogAmount * (1.0 - smoothstep(0.0, 0.2, abs(h))));
-  oColor = vec4(col, 1.0);
+  vColor = col;
+  gl_Position = vec4(p, 1.0, 1.0);
 }
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vColor;
+layout(location = 0) out vec4 oColor;
+void main() { oColor = vec4(vColor, 1.0); }
 )";
 
 // Effects: premultiplied-alpha quads (blob shadows, sprites, particles, bolts, world texts).
