@@ -176,12 +176,14 @@ void Pictogram(IconKind kind, Painter& g) {
       g.Fill([r](vec2 p) { return Box(p, {0, 0}, {1.0f, 1.0f}, r); }, kWhite);
       break;
     }
-    case IconKind::Coin:
+    case IconKind::Coin: {
       g.Fill([](vec2 p) { return Circle(p, {0, 0}, 0.95f); }, vec4(0.80f, 0.50f, 0.05f, 1.0f));
       g.Fill([](vec2 p) { return Circle(p, {0, 0.03f}, 0.82f); }, vec4(1.00f, 0.80f, 0.18f, 1.0f));
       g.Fill([](vec2 p) { return Ring(p, {0, 0.03f}, 0.62f, 0.05f); }, vec4(0.90f, 0.62f, 0.08f, 1.0f));
-      g.Fill([](vec2 p) { return Polygon(p, StarPoints({0, 0.03f}, 0.42f, 0.18f, 5)); }, vec4(1.0f, 0.93f, 0.55f, 1.0f));
+      const auto star = StarPoints({0, 0.03f}, 0.42f, 0.18f, 5);  // once, not per pixel
+      g.Fill([&](vec2 p) { return Polygon(p, star); }, vec4(1.0f, 0.93f, 0.55f, 1.0f));
       break;
+    }
     case IconKind::SpeakerOn:
       Speaker(g);
       g.Fill([](vec2 p) { return Arc(p, {-0.1f, 0}, 0.32f, 0.06f, -0.9f, 0.9f); }, kWhite);
@@ -221,9 +223,11 @@ void Pictogram(IconKind kind, Painter& g) {
       g.Fill([](vec2 p) { return Box(p, {0, -0.3f}, {0.55f, 0.42f}, 0.1f); }, kWhite);
       g.Erase([](vec2 p) { return std::min(Circle(p, {0, -0.22f}, 0.11f), Box(p, {0, -0.42f}, {0.05f, 0.16f})); });
       break;
-    case IconKind::Star:
-      g.Fill([](vec2 p) { return Polygon(p, StarPoints({0, -0.05f}, 0.95f, 0.42f, 5)) - 0.03f; }, kWhite);
+    case IconKind::Star: {
+      const auto star = StarPoints({0, -0.05f}, 0.95f, 0.42f, 5);
+      g.Fill([&](vec2 p) { return Polygon(p, star) - 0.03f; }, kWhite);
       break;
+    }
     case IconKind::Check:
       g.Fill([](vec2 p) { return std::min(Segment(p, {-0.6f, 0.0f}, {-0.2f, -0.45f}, 0.13f),
                                           Segment(p, {-0.2f, -0.45f}, {0.65f, 0.5f}, 0.13f)); }, kWhite);
@@ -314,10 +318,12 @@ void Emblem(IconKind kind, Painter& g) {
                          Arc(q, {0.05f, 0.05f}, 0.22f, 0.09f, 0.0f, 1.5f * kPi)}) * s;
       }, vec4(0.75f, 0.95f, 0.95f, 1.0f));
       break;
-    case IconKind::ArrowMagicStar:
-      g.Fill([=](vec2 p) { return Polygon(local(p), StarPoints({0, 0}, 0.95f, 0.28f, 4)) * s; }, vec4(0.95f, 0.45f, 1.0f, 1.0f));
-      g.Fill([=](vec2 p) { return Polygon(local(p), StarPoints({0.75f, 0.7f}, 0.3f, 0.1f, 4)) * s; }, vec4(1.0f, 0.8f, 1.0f, 1.0f));
+    case IconKind::ArrowMagicStar: {
+      const auto big = StarPoints({0, 0}, 0.95f, 0.28f, 4), small = StarPoints({0.75f, 0.7f}, 0.3f, 0.1f, 4);
+      g.Fill([&](vec2 p) { return Polygon(local(p), big) * s; }, vec4(0.95f, 0.45f, 1.0f, 1.0f));
+      g.Fill([&](vec2 p) { return Polygon(local(p), small) * s; }, vec4(1.0f, 0.8f, 1.0f, 1.0f));
       break;
+    }
     case IconKind::ArrowPlanet:
       g.Fill([=](vec2 p) { return Circle(local(p), {0, 0}, 0.55f) * s; }, vec4(0.45f, 0.4f, 1.0f, 1.0f));
       g.Fill([=](vec2 p) {
