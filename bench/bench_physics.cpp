@@ -332,6 +332,13 @@ struct BareScene {
   }
 };
 
+// The timed step, a function of its own so that a profiler can pick it out from the settling
+// and rebuilding steps (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*TimedStep*').
+template <class World>
+[[gnu::noinline]] void TimedStep(World& w) {
+  w.Step();
+}
+
 template <class World>
 void Run(benchmark::State& state, bool settled) {
   World w;
@@ -349,7 +356,7 @@ void Run(benchmark::State& state, bool settled) {
     }
     w.Drive();
     const auto t0 = std::chrono::steady_clock::now();
-    w.Step();
+    TimedStep(w);
     const auto t1 = std::chrono::steady_clock::now();
     const double s = std::chrono::duration<double>(t1 - t0).count();
     state.SetIterationTime(s);

@@ -1,6 +1,11 @@
 // Contact bookkeeping of the physics world: the sweep of fast movers, the touching pairs after
 // each step, and the delivery of their changes (order documented in PhysicsWorld.h).
 #include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <unordered_map>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
@@ -86,23 +91,118 @@ void PhysicsWorld::Impl::PurgePairs(ColliderEntry* e) {
   prev.erase(std::remove_if(prev.begin(), prev.end(), gone), prev.end());
 }
 
+namespace {
+
+// The angle of the turn between two poses, from the trace of a^T b (1 + 2 cos angle), with a
+// milliradian more for rounding near zero, where acos is steep.
+float TurnAngle(const btMatrix3x3& a, const btMatrix3x3& b) {
+  float trace = 0.0f;
+  for (int i = 0; i < 3; ++i) trace += a[i].dot(b[i]);
+  return std::acos(std::clamp((trace - 1.0f) * 0.5f, -1.0f, 1.0f)) + 1e-3f;
+}
+
+// Bounds of everything a convex shape covers on its way from `from` to `to` as Bullet sweeps it
+// (a straight move and a steady turn about the shape's origin): its bounds at the start pose
+// (`start`, with no translation), grown by the turn (`disc`: the farthest any of its points lies
+// from its origin) and stretched along the move.
+void Stretch(const btTransform& from, const btTransform& to, float disc, btVector3& mn, btVector3& mx) {
+  const float grow = TurnAngle(from.getBasis(), to.getBasis()) * disc + 1e-4f;
+  const btVector3 g(grow, grow, grow);
+  btVector3 lo = from.getOrigin(), hi = from.getOrigin();
+  lo.setMin(to.getOrigin());
+  hi.setMax(to.getOrigin());
+  mn += lo - g;
+  mx += hi + g;
+}
+
+bool Contains(const btDbvtAabbMm& v, const btVector3& mn, const btVector3& mx) {
+  return v.Mins().x() <= mn.x() && v.Mins().y() <= mn.y() && v.Mins().z() <= mn.z() && v.Maxs().x() >= mx.x() &&
+         v.Maxs().y() >= mx.y() && v.Maxs().z() >= mx.z();
+}
+
+// True when the sweep of `b` from `from` to `to` cannot reach any collider: it has no broadphase
+// pair, and all it can reach lies inside its own broadphase volume. (Bullet keeps a pair for
+// every two bodies whose volumes overlap and that pass the pair filter, which is the test the
+// sweep applies too; so whatever the sweep could hit would be a pair partner.)
+bool NothingWithinReach(const BodyRec* b, const btTransform& from, const btTransform& to, float moved) {
+  if (b->pairs > 0 || !b->proxy) return false;
+  // A kinematic body's volume covers its new pose only: a long move never fits in it.
+  if (b->mode != BodyMode::Dynamic && moved > 0.5f) return false;
+  const btDbvtProxy* proxy = static_cast<const btDbvtProxy*>(b->proxy);
+  if (!proxy->leaf) return false;
+  const btDbvtAabbMm& own = proxy->leaf->volume;
+  if (b->compound) {
+    auto* compound = static_cast<const btCompoundShape*>(b->shape.get());
+    for (int c = 0; c < compound->getNumChildShapes(); ++c) {
+      const btCollisionShape* child = compound->getChildShape(c);
+      if (!child->isConvex()) continue;  // never swept
+      const btTransform& local = compound->getChildTransform(c);
+      const btTransform f = from * local;
+      btVector3 mn, mx;
+      child->getAabb(btTransform(f.getBasis(), btVector3(0, 0, 0)), mn, mx);
+      Stretch(f, to * local, child->getAngularMotionDisc(), mn, mx);
+      if (!Contains(own, mn, mx)) return false;
+    }
+    return true;
+  }
+  // The shape's bounds turned as at the start: Bullet's bounds of a box or capsule exactly, a
+  // little more for other shapes.
+  const btMatrix3x3& r = from.getBasis();
+  const btVector3 center = r * b->localCenter;
+  const btVector3 extent(r[0].absolute().dot(b->localHalf), r[1].absolute().dot(b->localHalf),
+                         r[2].absolute().dot(b->localHalf));
+  btVector3 mn = center - extent, mx = center + extent;
+  Stretch(from, to, b->motionDisc, mn, mx);
+  return Contains(own, mn, mx);
+}
+
+#ifndef NDEBUG
+// Debug builds check the pair counts the sweep relies on against Bullet's pair cache.
+void CheckPairCounts(btCollisionWorld& world, const std::vector<BodyRec*>& bodies) {
+  std::unordered_map<const BodyRec*, int> counted;
+  btOverlappingPairCache* cache = world.getPairCache();
+  const btBroadphasePair* pairs = cache->getOverlappingPairArrayPtr();
+  for (int i = 0; i < cache->getNumOverlappingPairs(); ++i)
+    for (const btBroadphaseProxy* p : {pairs[i].m_pProxy0, pairs[i].m_pProxy1})
+      ++counted[static_cast<const BodyRec*>(static_cast<btCollisionObject*>(p->m_clientObject)->getUserPointer())];
+  for (const BodyRec* b : bodies) {
+    auto it = counted.find(b);
+    assert(b->pairs == (it == counted.end() ? 0 : it->second));
+    (void)it;
+  }
+}
+#endif
+
+}  // namespace
+
 void PhysicsWorld::Impl::Sweep() {
   swept.clear();
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    BodyRec* b = bodies[i];
-    if (b->mode == BodyMode::Static || !b->inWorld || b->colliders.empty()) continue;
-    const btTransform& now = b->bt->getWorldTransform();
-    const float moved = (now.getOrigin() - b->prev.getOrigin()).length();
-    // Dynamic solid bodies are kept from tunnelling by Bullet's own swept motion (Continuous
-    // mode); the sweep here is for what Bullet does not see: kinematic movers, moved static
-    // colliders and bodies without contact response (triggers), whose overlaps must not be lost.
-    if (b->mode == BodyMode::Dynamic && !b->trigger) continue;
-    if (b->rb && b->rb->rb && b->rb->rb->teleportPending) {
-      b->rb->rb->teleportPending = false;
-      continue;
+#ifndef NDEBUG
+  CheckPairCounts(world, bodies);
+#endif
+  for (RbRec* r : teleports)
+    if (r->main) r->main->teleport = true;
+  // Dynamic solid bodies are kept from tunnelling by Bullet's own swept motion (Continuous
+  // mode); the sweep here is for what Bullet does not see: kinematic movers, moved static
+  // colliders and bodies without contact response (triggers), whose overlaps must not be lost.
+  for (size_t i = 0, n = movers.size(); i < n; ++i) {
+    // Reading ahead (the records are scattered): the record, its Bullet pose and broadphase entry.
+    if (i + 8 < n) {
+      __builtin_prefetch(movers[i + 8]);
+      __builtin_prefetch(reinterpret_cast<const char*>(movers[i + 8]) + 127);
     }
-    const bool continuous = b->rb && b->rb->rb->collisionDetectionMode == CollisionDetectionMode::Continuous;
-    if (moved <= b->sweepThreshold && !(continuous && moved > 1e-4f)) continue;
+    if (i + 4 < n) {
+      __builtin_prefetch(&movers[i + 4]->raw->getWorldTransform());
+      __builtin_prefetch(movers[i + 4]->proxy);
+    }
+    if (i + 2 < n)
+      if (const auto* proxy = static_cast<const btDbvtProxy*>(movers[i + 2]->proxy)) __builtin_prefetch(proxy->leaf);
+    BodyRec* b = movers[i];
+    if (b->teleport) continue;
+    const btTransform& now = b->raw->getWorldTransform();
+    const float moved = (now.getOrigin() - b->prev.getOrigin()).length();
+    if (moved <= b->sweepThreshold && !(b->continuous && moved > 1e-4f)) continue;
+    if (NothingWithinReach(b, b->prev, now, moved)) continue;
     auto sweepOne = [&](const btCollisionShape* shape, const btTransform& local, ColliderEntry* e) {
       if (!shape->isConvex() || !e->c) return;
       SweepCallback cb(this, b, e);
@@ -112,7 +212,7 @@ void PhysicsWorld::Impl::Sweep() {
       const btVector3 v1 = cb.hit->body ? cb.hit->body->bt->getLinearVelocity() : btVector3(0, 0, 0);
       swept.push_back(MakePair(cb.hit, e, cb.point, -cb.normal, v1, v0, cb.m_closestHitFraction));
     };
-    if (b->shape->isCompound()) {
+    if (b->compound) {
       auto* compound = static_cast<btCompoundShape*>(b->shape.get());
       for (int c = 0; c < compound->getNumChildShapes(); ++c)
         sweepOne(compound->getChildShape(c), compound->getChildTransform(c), ColliderAt(b, c));
@@ -120,6 +220,13 @@ void PhysicsWorld::Impl::Sweep() {
       sweepOne(b->shape.get(), btTransform::getIdentity(), b->colliders[0]);
     }
   }
+  // A jump lasts one step, whatever the body is.
+  for (RbRec* r : teleports) {
+    if (r->main) r->main->teleport = false;
+    r->rb->teleportPending_ = false;
+    r->teleportListed = false;
+  }
+  teleports.clear();
 }
 
 void PhysicsWorld::Impl::GatherContacts() {

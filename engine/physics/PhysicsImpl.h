@@ -39,26 +39,52 @@ struct ColliderEntry {
   SceneObject* parentAtBuild = nullptr;
 };
 
-struct BodyRec {
+// Fields are grouped by the pass that reads them each step (the edit check, then the sweep), so
+// that a step touches few cache lines per body.
+struct alignas(64) BodyRec {
+  // The edit check (every body, every step).
+  SceneObject* object = nullptr;  // the transform this body follows or drives
+  uint64_t chainVersion = 0;
+  int layer = 0;
+  BodyMode mode = BodyMode::Static;
+  bool trigger = false;
+  bool inWorld = false;
+  bool compound = false;
+  // The built parameters of its only collider (bodies of several colliders check theirs).
+  const Collider* single = nullptr;
+  SceneObject* singleParent = nullptr;
+  glm::vec4 singleParams{0.0f};
+  glm::vec3 singleCenter{0.0f};
+  uint32_t singleRevision = 0;
+  uint32_t singleObjVersion = 0;  // its object's version when that is not the body's object
+  bool singleTrigger = false;
+  bool singleOwnObject = true;
+
+  // The sweep and the pose record (bodies that move without Bullet moving them).
+  btRigidBody* raw = nullptr;  // bt.get()
+  btTransform prev = btTransform::getIdentity();
+  float sweepThreshold = 0.0f;  // metres per step above which the body is swept
+  float motionDisc = 0.0f;      // the farthest any point of its shape lies from the shape's origin
+  // The shape's bounds in its own frame (single shapes).
+  btVector3 localCenter{0, 0, 0}, localHalf{0, 0, 0};
+  btBroadphaseProxy* proxy = nullptr;  // while in the world
+  int pairs = 0;                       // broadphase pairs it is part of (kept by the pair cache's callback)
+  bool continuous = false;             // its Rigidbody's mode when the body entered the world
+  bool teleport = false;               // this step is a jump
+  int64_t prevStep = 0;                // the step count when `prev` was taken
+
   std::unique_ptr<btRigidBody> bt;
   std::unique_ptr<btCollisionShape> shape;
   std::vector<std::unique_ptr<btCollisionShape>> childShapes;
   std::vector<ColliderEntry*> colliders;
   RbRec* rb = nullptr;  // set for a Rigidbody's main body
-  SceneObject* object = nullptr;  // the transform this body follows or drives
-  BodyMode mode = BodyMode::Static;
-  bool trigger = false;
-  bool inWorld = false;
   btTransform offset = btTransform::getIdentity();  // body frame in the object's (unscaled) frame
   btTransform offsetInv = btTransform::getIdentity();
-  uint64_t chainVersion = 0;
   const CollisionGroup* group = nullptr;
-  int layer = 0;
   int depth = 0;
-  float sweepThreshold = 0.0f;  // metres per step above which the body is swept
-  float ccdThreshold = 0.0f;    // its thinnest half-size, for Bullet's swept motion
-  btTransform prev = btTransform::getIdentity();
+  float ccdThreshold = 0.0f;  // its thinnest half-size, for Bullet's swept motion
   glm::vec3 builtScale{1.0f};
+  int64_t builtStep = 0;  // the step count when it was built
 };
 
 struct JointRec {
@@ -75,8 +101,10 @@ struct RbRec {
   std::vector<ColliderEntry*> attached;
   bool rebuild = true;
   bool modeDirty = false;
+  bool requestsListed = false;  // in the world's list of bodies with velocities / forces to apply
+  bool teleportListed = false;  // in the world's list of bodies to place without a sweep
   bool hasPrev = false;
-  btTransform prev = btTransform::getIdentity();  // main body pose after the last step (kept across rebuilds)
+  btTransform prev = btTransform::getIdentity();  // the last main body's pose after its last step (for rebuilds)
 };
 
 struct ContactPair {
@@ -108,6 +136,12 @@ struct PhysicsWorld::Impl {
   std::vector<BodyRec*> bodies;         // every built body, in build order
   std::vector<BodyRec*> dynamicOrder;   // dynamic bodies, parents first
   bool orderDirty = true;
+  // Bodies the sweep looks at (all but static and dynamic solid ones), in build order.
+  std::vector<BodyRec*> movers;
+  bool moversDirty = true;
+  std::vector<RbRec*> requests;   // Rigidbodies that may hold requests not yet given to Bullet
+  std::vector<RbRec*> teleports;  // Rigidbodies whose next step is a jump
+  std::unique_ptr<btOverlappingPairCallback> pairCounter;
   std::vector<std::unique_ptr<ColliderEntry>> graveyard;  // removed entries, freed after delivery
   // Work for the next sync, in registration order (Bullet's results depend on insertion order).
   std::vector<RbRec*> pendingRb;
@@ -121,6 +155,7 @@ struct PhysicsWorld::Impl {
 
   // Contacts
   std::vector<ContactPair> prev, current, swept, exits, enters;
+
   bool WasTouching(const ColliderEntry* x, const ColliderEntry* y) const;
 
   // Registration
@@ -148,8 +183,11 @@ struct PhysicsWorld::Impl {
   void BuildJoint(JointRec& jr);
   void RecordPoses();
   void ApplyRequests(RbRec& r);
+  void ListRequests(RbRec* r);
+  void ListTeleport(RbRec* r);
+  void KeepPrev(BodyRec* b);
   void Unlist(BodyRec* b);
-  bool CheckEdits(BodyRec* b);
+  bool CheckEdits(const BodyRec* b);
 
   // Stepping
   void Step(float dt);

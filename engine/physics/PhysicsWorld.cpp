@@ -29,10 +29,44 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
+// Keeps each body's count of broadphase pairs: the pair cache reports every pair it adds or
+// drops (also when a body leaves the world).
+struct PairCounter : btOverlappingPairCallback {
+  static BodyRec* Of(btBroadphaseProxy* p) {
+    return static_cast<BodyRec*>(static_cast<btCollisionObject*>(p->m_clientObject)->getUserPointer());
+  }
+  btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override {
+    if (BodyRec* b = Of(p0)) ++b->pairs;
+    if (BodyRec* b = Of(p1)) ++b->pairs;
+    return nullptr;
+  }
+  void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override {
+    if (BodyRec* b = Of(p0)) --b->pairs;
+    if (BodyRec* b = Of(p1)) --b->pairs;
+    return nullptr;
+  }
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+};
+
 int Depth(const SceneObject* o) {
   int d = 0;
   for (const SceneObject* p = o->parent(); p; p = p->parent()) ++d;
   return d;
+}
+
+// The passes over all bodies read records scattered in memory; asking for the lines a few
+// bodies ahead lets those loads overlap instead of waiting on each in turn.
+inline void Prefetch(const void* p) { __builtin_prefetch(p); }
+inline void PrefetchSpan(const void* p, size_t bytes) {
+  const char* c = static_cast<const char*>(p);
+  Prefetch(c);
+  Prefetch(c + bytes - 1);
+}
+void PrefetchRecord(const BodyRec* b) { PrefetchSpan(b, 128); }
+// What CheckEdits and ChainVersion read: the object's transform and layer, the collider.
+void PrefetchEditCheck(const BodyRec* b) {
+  PrefetchSpan(&b->object->transform(), sizeof(Transform) + 16);
+  if (b->single) PrefetchSpan(b->single, 96);
 }
 
 bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
@@ -94,6 +128,8 @@ bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
 PhysicsWorld::Impl::Impl() {
   filter = std::make_unique<PairFilter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());
+  pairCounter = std::make_unique<PairCounter>();
+  world.getPairCache()->setInternalGhostPairCallback(pairCounter.get());
   world.setForceUpdateAllAabbs(false);
   world.setGravity(ToBt(Physics::gravity()));
 }
@@ -103,6 +139,7 @@ PhysicsWorld::Impl::~Impl() {
     if (jr->bt) world.removeConstraint(jr->bt.get());
   for (BodyRec* b : bodies)
     if (b->inWorld) world.removeRigidBody(b->bt.get());
+  world.getPairCache()->setInternalGhostPairCallback(nullptr);
   for (auto& [c, e] : entries) const_cast<Collider*>(c)->world_ = nullptr, const_cast<Collider*>(c)->entry_ = nullptr;
   for (auto& [r, rec] : rbs) const_cast<Rigidbody*>(r)->world_ = nullptr, const_cast<Rigidbody*>(r)->body_ = nullptr;
   for (auto& [j, jr] : joints) const_cast<Joint*>(j)->world_ = nullptr, const_cast<Joint*>(j)->record_ = nullptr;
@@ -186,6 +223,8 @@ void PhysicsWorld::Impl::AddRigidbody(Rigidbody* rb) {
   rbs.emplace(rb, std::move(r));
   rb->body_ = raw;
   pendingRb.push_back(raw);
+  ListRequests(raw);  // set before it was enabled
+  if (rb->teleportPending_) ListTeleport(raw);
   // Colliders below may now belong to this body instead of a farther one (or none).
   rb->gameObject()->Visit(true, [&](SceneObject& o) {
     for (auto& comp : o.components()) {
@@ -216,6 +255,8 @@ void PhysicsWorld::Impl::RemoveRigidbody(Rigidbody* rb) {
   }
   pendingRb.erase(std::remove(pendingRb.begin(), pendingRb.end(), r), pendingRb.end());
   pendingMode.erase(std::remove(pendingMode.begin(), pendingMode.end(), r), pendingMode.end());
+  requests.erase(std::remove(requests.begin(), requests.end(), r), requests.end());
+  teleports.erase(std::remove(teleports.begin(), teleports.end(), r), teleports.end());
   rbs.erase(it);
   rb->body_ = nullptr;
   rb->world_ = nullptr;
@@ -295,6 +336,17 @@ std::unique_ptr<BodyRec> PhysicsWorld::Impl::MakeBody(SceneObject* object, const
     e->parentAtBuild = c.gameObject()->parent();
   }
   if (cols.size() == 1) {
+    const ColliderEntry* e = cols[0];
+    b->single = e->c;
+    b->singleParent = e->parentAtBuild;
+    b->singleParams = e->params;
+    b->singleCenter = e->center;
+    b->singleRevision = e->revision;
+    b->singleObjVersion = e->objVersion;
+    b->singleTrigger = e->trigger;
+    b->singleOwnObject = e->c->gameObject() == object;
+  }
+  if (cols.size() == 1) {
     const Collider& c = *cols[0]->c;
     glm::vec3 cp, cs;
     glm::quat cq;
@@ -316,9 +368,13 @@ std::unique_ptr<BodyRec> PhysicsWorld::Impl::MakeBody(SceneObject* object, const
     b->shape = std::move(compound);
   }
   b->offsetInv = b->offset.inverse();
+  b->motionDisc = b->shape->getAngularMotionDisc();
 
   btVector3 aabbMin, aabbMax;
   b->shape->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
+  b->compound = b->shape->isCompound();
+  b->localCenter = (aabbMin + aabbMax) * 0.5f;
+  b->localHalf = (aabbMax - aabbMin) * 0.5f;
   const btVector3 half = (aabbMax - aabbMin) * 0.5f;
   // A mover that goes less than this in a step cannot skip a collider 0.1 thick or more
   // (it would have to clear the collider and its own thinnest size): no sweep needed.
@@ -331,8 +387,11 @@ std::unique_ptr<BodyRec> PhysicsWorld::Impl::MakeBody(SceneObject* object, const
   ci.m_friction = 0.6f;
   ci.m_restitution = 0.0f;
   b->bt = std::make_unique<btRigidBody>(ci);
+  b->raw = b->bt.get();
   b->bt->setUserPointer(b.get());
   b->prev = b->bt->getWorldTransform();
+  b->prevStep = steps;
+  b->builtStep = steps;
   return b;
 }
 
@@ -343,6 +402,7 @@ void PhysicsWorld::Impl::ApplyMode(BodyRec* b) {
                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
   if (b->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   Rigidbody* rb = b->rb ? b->rb->rb : nullptr;
+  b->continuous = rb && rb->collisionDetectionMode == CollisionDetectionMode::Continuous;
   switch (b->mode) {
     case BodyMode::Static:
       flags |= btCollisionObject::CF_STATIC_OBJECT;
@@ -392,18 +452,22 @@ void PhysicsWorld::Impl::AddToWorld(BodyRec* b) {
   const bool gravity = b->mode == BodyMode::Dynamic && rb && rb->useGravity();
   b->bt->setGravity(gravity ? ToBt(Physics::gravity()) : btVector3(0, 0, 0));
   b->bt->setInterpolationWorldTransform(b->bt->getWorldTransform());
+  b->proxy = b->bt->getBroadphaseHandle();
   b->inWorld = true;
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(BodyRec* b) {
   if (!b->inWorld) return;
   world.removeRigidBody(b->bt.get());
+  b->proxy = nullptr;
   b->inWorld = false;
 }
 
 void PhysicsWorld::Impl::Unlist(BodyRec* b) {
   bodies.erase(std::remove(bodies.begin(), bodies.end(), b), bodies.end());
   dynamicOrder.erase(std::remove(dynamicOrder.begin(), dynamicOrder.end(), b), dynamicOrder.end());
+  movers.erase(std::remove(movers.begin(), movers.end(), b), movers.end());
+  moversDirty = true;
 }
 
 void PhysicsWorld::Impl::DropJointsOf(BodyRec* b) {
@@ -425,7 +489,13 @@ void PhysicsWorld::Impl::DestroyBody(BodyRec* b) {
 
 void PhysicsWorld::Impl::DestroyRbBodies(RbRec& r) {
   if (r.main) {
-    DestroyBody(r.main.get());
+    BodyRec* m = r.main.get();
+    if (m->builtStep != steps) {  // it went through a step: a rebuilt body sweeps on from there
+      KeepPrev(m);
+      r.prev = m->prev;
+      r.hasPrev = true;
+    }
+    DestroyBody(m);
     r.main.reset();
   }
   for (auto& f : r.followers) DestroyBody(f.get());
@@ -457,9 +527,13 @@ void PhysicsWorld::Impl::BuildRb(RbRec& r) {
   if (r.main) {
     AddToWorld(r.main.get());
     bodies.push_back(r.main.get());
-    if (mode == BodyMode::Dynamic) orderDirty = true;
+    if (mode == BodyMode::Dynamic) {
+      orderDirty = true;
+      ListRequests(&r);  // kept while it was kinematic or not built
+    }
     if (r.hasPrev) r.main->prev = r.prev;  // keep sweeping across rebuilds (a growing arrow)
   }
+  moversDirty = true;
   for (auto& f : r.followers) {
     AddToWorld(f.get());
     bodies.push_back(f.get());
@@ -511,8 +585,16 @@ void PhysicsWorld::Impl::BuildJoint(JointRec& jr) {
   world.addConstraint(jr.bt.get(), true);
 }
 
-bool PhysicsWorld::Impl::CheckEdits(BodyRec* b) {
+bool PhysicsWorld::Impl::CheckEdits(const BodyRec* b) {
   if (b->object->layer() != b->layer) return true;
+  if (const Collider* c = b->single) {
+    if (c->isTrigger != b->singleTrigger || c->center != b->singleCenter || c->shapeRevision() != b->singleRevision ||
+        ShapeParams(*c) != b->singleParams)
+      return true;
+    const SceneObject* o = c->gameObject();
+    if (o->parent() != b->singleParent) return true;
+    return !b->singleOwnObject && o->transform().version() != b->singleObjVersion;
+  }
   for (ColliderEntry* e : b->colliders) {
     const Collider* c = e->c;
     if (!c) return true;
@@ -600,7 +682,9 @@ void PhysicsWorld::Impl::Sync(bool forQuery) {
   pendingStatic.clear();
 
   // Edits of shape fields, trigger flags, layers and scale; poses.
-  for (size_t i = 0; i < bodies.size(); ++i) {
+  for (size_t i = 0, n = bodies.size(); i < n; ++i) {
+    if (i + 8 < n) PrefetchRecord(bodies[i + 8]);
+    if (i + 4 < n) PrefetchEditCheck(bodies[i + 4]);
     BodyRec* b = bodies[i];
     bool rebuild = CheckEdits(b);
     const uint64_t v = rebuild ? 0 : ChainVersion(b->object);
@@ -619,7 +703,9 @@ void PhysicsWorld::Impl::Sync(bool forQuery) {
           b->mode = BodyMode::InternalKinematic;
           b->bt->setWorldTransform(t);
           AddToWorld(b);
+          moversDirty = true;
         } else {
+          KeepPrev(b);
           b->bt->setWorldTransform(t);
           if (b->mode == BodyMode::Dynamic) {
             b->bt->setInterpolationWorldTransform(t);
@@ -656,9 +742,12 @@ void PhysicsWorld::Impl::Sync(bool forQuery) {
     BodyRec* b = r->main.get();
     if (!b) continue;
     const BodyMode want = r->rb->isKinematic() ? BodyMode::Kinematic : BodyMode::Dynamic;
+    KeepPrev(b);
     RemoveFromWorld(b);
     if (want != b->mode) orderDirty = true;
     b->mode = want;
+    moversDirty = true;
+    if (want == BodyMode::Dynamic) ListRequests(r);
     // The body starts from its transform's pose.
     glm::vec3 p, s;
     glm::quat q;
@@ -680,19 +769,56 @@ void PhysicsWorld::Impl::Sync(bool forQuery) {
                      [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
     orderDirty = false;
   }
-  for (BodyRec* b : dynamicOrder)
-    if (b->rb) ApplyRequests(*b->rb);
+  if (moversDirty) {
+    movers.clear();
+    for (BodyRec* b : bodies)
+      if (b->mode != BodyMode::Static && (b->mode != BodyMode::Dynamic || b->trigger) && b->inWorld &&
+          !b->colliders.empty())
+        movers.push_back(b);
+    moversDirty = false;
+  }
+  // Velocities and forces kept for bodies that were not dynamic and built when they were set.
+  for (RbRec* r : requests) {
+    r->requestsListed = false;
+    if (r->main && r->main->inWorld && r->main->mode == BodyMode::Dynamic) ApplyRequests(*r);
+  }
+  requests.clear();
+}
+
+void PhysicsWorld::Impl::ListRequests(RbRec* r) {
+  if (r->requestsListed) return;
+  r->requestsListed = true;
+  requests.push_back(r);
+}
+
+void PhysicsWorld::Impl::KeepPrev(BodyRec* b) {
+  // Dynamic solid bodies are not swept, so their pose after a step is only taken when it is
+  // about to change: until then Bullet's pose is that pose.
+  if (b->prevStep == steps || b->mode == BodyMode::Static) return;
+  b->prevStep = steps;
+  b->prev = b->bt->getWorldTransform();
+}
+
+void PhysicsWorld::Impl::ListTeleport(RbRec* r) {
+  if (r->teleportListed) return;
+  r->teleportListed = true;
+  teleports.push_back(r);
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-  for (BodyRec* b : dynamicOrder) {
-    btRigidBody* bt = b->bt.get();
+  // Parents first: a body's chain is final once its own pose is written (or skipped).
+  for (size_t i = 0, n = dynamicOrder.size(); i < n; ++i) {
+    if (i + 8 < n) PrefetchRecord(dynamicOrder[i + 8]);
+    if (i + 4 < n) PrefetchSpan(&dynamicOrder[i + 4]->object->transform(), sizeof(Transform) + 16);
+    BodyRec* b = dynamicOrder[i];
+    btRigidBody* bt = b->raw;
     const uint64_t v = ChainVersion(b->object);
     if (!bt->isActive() && v == b->chainVersion) continue;
     const btTransform t = bt->getWorldTransform() * b->offsetInv;
     const glm::vec3 worldPos = ToGlm(t.getOrigin());
     const glm::quat worldRot = glm::normalize(ToGlm(t.getRotation()));
     Transform& tr = b->object->transform();
+    const uint32_t before = tr.version();
     if (SceneObject* parent = b->object->parent()) {
       glm::vec3 pp, ps;
       glm::quat pq;
@@ -705,18 +831,14 @@ void PhysicsWorld::Impl::WriteBack() {
       tr.SetLocalPosition(worldPos);
       tr.SetLocalRotation(worldRot);
     }
+    b->chainVersion = v - before + tr.version();
   }
-  for (BodyRec* b : dynamicOrder) b->chainVersion = ChainVersion(b->object);
 }
 
 void PhysicsWorld::Impl::RecordPoses() {
-  for (BodyRec* b : bodies) {
-    if (b->mode == BodyMode::Static) continue;
-    b->prev = b->bt->getWorldTransform();
-    if (b->rb && b->rb->main.get() == b) {
-      b->rb->prev = b->prev;
-      b->rb->hasPrev = true;
-    }
+  for (BodyRec* b : movers) {
+    b->prev = b->raw->getWorldTransform();
+    b->prevStep = steps;
   }
 }
 
@@ -763,10 +885,18 @@ uint64_t PhysicsWorld::ColliderSerial(const Collider* c) const {
   return e ? e->serial : 0;
 }
 
+void PhysicsWorld::NoteTeleport(Rigidbody* rb) {
+  if (auto* r = static_cast<RbRec*>(rb->body_)) impl_->ListTeleport(r);
+}
+
 void PhysicsWorld::ForwardRequests(Rigidbody* rb) {
   auto* r = static_cast<RbRec*>(rb->body_);
-  if (!r || !r->main || r->rebuild || r->modeDirty || !r->main->inWorld) return;
-  if (r->main->mode == BodyMode::Dynamic) impl_->ApplyRequests(*r);
+  if (!r) return;
+  if (!r->main || r->rebuild || r->modeDirty || !r->main->inWorld || r->main->mode != BodyMode::Dynamic) {
+    impl_->ListRequests(r);
+    return;
+  }
+  impl_->ApplyRequests(*r);
 }
 
 glm::vec3 PhysicsWorld::Velocity(const Rigidbody* rb, bool angular) const {

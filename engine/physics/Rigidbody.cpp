@@ -118,6 +118,11 @@ void Rigidbody::AddExplosionForce(float force, const glm::vec3& center, float ra
   AddForce(d * force * fade, mode);
 }
 
+void Rigidbody::Teleport() {
+  teleportPending_ = true;
+  if (world_) world_->NoteTeleport(this);
+}
+
 void Rigidbody::Sleep() {
   sleepRequest_ = 1;
   if (world_) world_->ForwardRequests(this);

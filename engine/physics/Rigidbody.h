@@ -46,6 +46,8 @@ class Rigidbody : public Component {
   // Linear and angular damping per second (0 = none); drag d leaves exp(-d t) of the speed.
   float drag = 0.0f;
   float angularDrag = 0.05f;
+  // Read when the body enters the world (also when it is rebuilt or switched between kinematic
+  // and dynamic): set it before enabling the body, as templates do.
   CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
   // Freezes rotation about all axes (the body still moves).
   bool freezeRotation = false;
@@ -57,8 +59,8 @@ class Rigidbody : public Component {
 
   // The next move of this body is a jump, not a motion: the step places it without sweeping the
   // way between the old and the new pose, so nothing on that way reports an enter.
-  void Teleport() { teleportPending = true; }
-  bool teleportPending = false;  // cleared by the next step
+  void Teleport();
+  bool teleportPending() const { return teleportPending_; }  // until the next step
 
   // Kinematic bodies ignore every force and velocity change.
   void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
@@ -99,6 +101,7 @@ class Rigidbody : public Component {
   bool velocitySet_ = false;
   bool angularVelocitySet_ = false;
   int sleepRequest_ = 0;  // 1 sleep, 2 wake
+  bool teleportPending_ = false;
 
   PhysicsWorld* world_ = nullptr;
   void* body_ = nullptr;  // the world's body record

@@ -164,6 +164,38 @@ TEST_F(PhysicsTest, ThinWallsStopFastArrowsAtThirtyFramesPerSecond) {
   }
 }
 
+TEST_F(PhysicsTest, SlowContinuousMoverFindsAThinColliderItPassesBetweenSteps) {
+  // A sliver moving 0.03 a step through a wall 0.004 thick: no step ends with them overlapping,
+  // only the sweep between the poses sees the wall (a walking body's limb brushing a thin zone).
+  struct Case {
+    const char* name;
+    bool moverTrigger;
+    bool wallTrigger;
+    int wallBody;  // 0 static, 1 kinematic
+  };
+  const Case cases[] = {
+      {"kinematic solid through a static trigger", false, true, 0},
+      {"kinematic trigger through a static solid", true, false, 0},
+      {"kinematic solid through a kinematic trigger", false, true, 1},
+      {"kinematic trigger through a kinematic trigger", true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene.~Scene();
+    new (&scene) Scene();
+    SceneObject* wall = Box("Wall", {0, 0, 0}, {0.004f, 2, 2}, c.wallTrigger, c.wallBody);
+    SceneObject* mover = Box("Mover", {-0.5f, 0, 0}, {0.01f, 0.3f, 0.3f}, c.moverTrigger, 1);
+    mover->GetComponent<Rigidbody>()->collisionDetectionMode = CollisionDetectionMode::Continuous;
+    Step(3);
+    for (int i = 0; i < 34; ++i) {
+      mover->transform().Translate({0.03f, 0, 0});
+      Step();
+    }
+    EXPECT_EQ(Ev(mover), (std::vector<std::string>{"TE:Wall", "TX:Wall"}));
+    EXPECT_EQ(Ev(wall), (std::vector<std::string>{"TE:Mover", "TX:Mover"}));
+  }
+}
+
 TEST_F(PhysicsTest, SolidContactsReportCollisionsWithADynamicBody) {
   SceneObject* ground = Box("Ground", {0, -0.5f, 0}, {10, 1, 10}, false, 0);
   SceneObject* crate = Box("Crate", {0, 1, 0}, {0.5f, 0.5f, 0.5f}, false, 2);
