@@ -10,6 +10,7 @@
 // start value is read when the tween starts (after its delay). A tween whose target has been
 // destroyed dies silently. Rotation tweens take the shortest way. Update callbacks run after the
 // setter each frame; the completion callback runs once, after the last update.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,12 @@ struct TweenDriver {
   virtual void Apply(float eased) = 0;  // set the value at this eased progress
   virtual void Flip() {}                // Yoyo: swap start and end
   virtual void Advance() {}             // Incremental: shift by one cycle
+
+  // Drivers come and go all through play (a bar's fill every few tenths of a second, a button's
+  // press); their memory is recycled by size, so a steady game does not allocate for them.
+  // Tweens live on the main thread only.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 };
 
 // Handle to a tween; stays safe to use after the tween ended (calls then do nothing).

@@ -271,7 +271,9 @@ void PhysicsWorld::Impl::GatherContacts() {
       ++k;
     }
   }
-  std::stable_sort(enters.begin(), enters.end(), [](const ContactPair& x, const ContactPair& y) {
+  // (time of impact, serials) is a total order over distinct pairs, so a plain sort is as
+  // deterministic as a stable one and needs no temporary buffer each step.
+  std::sort(enters.begin(), enters.end(), [](const ContactPair& x, const ContactPair& y) {
     if (x.toi != y.toi) return x.toi < y.toi;
     return KeyLess(x, y);
   });
