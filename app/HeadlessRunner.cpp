@@ -5,9 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/ArrowVerbs.h"
 #include "app/AutoplayBot.h"
-#include "app/BotVerbs.h"
 #include "app/GameSession.h"
 #include "app/QuitSignals.h"
 #include "app/RunContext.h"
@@ -28,26 +26,12 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     err << "quiver: --screenshot needs a window (there is nothing to draw headless)\n";
     return kExitBadInput;
   }
-  RegisterBotVerbs();
-  RegisterArrowVerbs();
   Scenario scenario;
   const bool hasScenario = !options.scenarioFile.empty();
-  if (hasScenario) {
-    std::string error;
-    if (!LoadScenario(options.scenarioFile, scenario, error)) {
-      err << "quiver: " << error << "\n";
-      return kExitBadInput;
-    }
-  }
+  if (!LoadScenarioOption(options, scenario, err)) return kExitBadInput;
 
   TraceWriter writer;
-  if (!options.traceFile.empty()) {
-    std::string error;
-    if (!writer.Open(options.traceFile, error)) {
-      err << "quiver: " << error << "\n";
-      return kExitBadInput;
-    }
-  }
+  if (!OpenTraceOption(options, writer, err)) return kExitBadInput;
   // Standard output carries the trace alone when it goes there.
   std::ostream& report = writer.toStdout() ? err : out;
 

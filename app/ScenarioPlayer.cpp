@@ -2,11 +2,33 @@
 
 #include <utility>
 
+#include "app/ArrowVerbs.h"
+#include "app/BotVerbs.h"
+#include "app/Options.h"
+#include "app/Scenario.h"
 #include "app/TraceWriter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
 namespace app {
+
+bool LoadScenarioOption(const Options& options, Scenario& scenario, std::ostream& err) {
+  RegisterBotVerbs();
+  RegisterArrowVerbs();
+  if (options.scenarioFile.empty()) return true;
+  std::string error;
+  if (LoadScenario(options.scenarioFile, scenario, error)) return true;
+  err << "quiver: " << error << "\n";
+  return false;
+}
+
+bool OpenTraceOption(const Options& options, TraceWriter& writer, std::ostream& err) {
+  if (options.traceFile.empty()) return true;
+  std::string error;
+  if (writer.Open(options.traceFile, error)) return true;
+  err << "quiver: " << error << "\n";
+  return false;
+}
 namespace {
 
 std::string StepName(size_t index, const nlohmann::json& step) {

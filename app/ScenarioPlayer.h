@@ -7,6 +7,7 @@
 // While it lives, a TraceHookup routes every trace record and log line to the run's context (the
 // steps' conditions read run states, channel raises and log lines from them) and to the trace file.
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@
 namespace app {
 
 class TraceWriter;
+struct Options;
+struct Scenario;
+
+// The run's inputs named on the command line, shared by both runners. Each registers what it
+// needs, writes "quiver: <problem>" to err and returns false when the file cannot be used.
+bool LoadScenarioOption(const Options& options, Scenario& scenario, std::ostream& err);  // also registers the verbs
+bool OpenTraceOption(const Options& options, TraceWriter& writer, std::ostream& err);
 
 class TraceHookup {
  public:

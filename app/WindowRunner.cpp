@@ -6,9 +6,7 @@
 #include <ostream>
 #include <thread>
 
-#include "app/ArrowVerbs.h"
 #include "app/AutoplayBot.h"
-#include "app/BotVerbs.h"
 #include "app/FrameCostMeter.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
@@ -52,17 +50,9 @@ int FallBackToHeadless(const Options& options, std::ostream& out, std::ostream& 
 int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   // A scenario plays in the window as it would headless, but at the real frame time (so it is not
   // reproducible frame for frame): to watch it, or to take a screenshot of what it leads to.
-  RegisterBotVerbs();
-  RegisterArrowVerbs();
   Scenario scenario;
   const bool hasScenario = !options.scenarioFile.empty();
-  if (hasScenario) {
-    std::string error;
-    if (!LoadScenario(options.scenarioFile, scenario, error)) {
-      err << "quiver: " << error << "\n";
-      return kExitBadInput;
-    }
-  }
+  if (!LoadScenarioOption(options, scenario, err)) return kExitBadInput;
   engine::Log::SetConsoleEnabled(!options.consoleLogOff);
   engine::Log::SetConsoleLevel(options.consoleLevel);
 
@@ -75,13 +65,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   TraceWriter writer;
-  if (!options.traceFile.empty()) {
-    std::string error;
-    if (!writer.Open(options.traceFile, error)) {
-      err << "quiver: " << error << "\n";
-      return kExitBadInput;
-    }
-  }
+  if (!OpenTraceOption(options, writer, err)) return kExitBadInput;
   RunContext* ctx = nullptr;
   std::optional<TraceHookup> hookup;
   if (writer.isOpen() || hasScenario) hookup.emplace(ctx, writer);
