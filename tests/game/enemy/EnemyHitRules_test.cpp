@@ -50,21 +50,6 @@ struct HitRow {
   bool transforms = false;           // a magic transformation replaces the enemy a few frames later
 };
 
-const char* ArrowKey(EnumArrowType t) {
-  switch (t) {
-    case EnumArrowType::Fire: return "Arrow_Fire";
-    case EnumArrowType::Ice: return "Arrow_Ice";
-    case EnumArrowType::Electro: return "Arrow_Electro";
-    case EnumArrowType::Universe: return "Arrow_Universe";
-    case EnumArrowType::Magic: return "Arrow_Magic";
-    case EnumArrowType::Tornado: return "Arrow_Tornado";
-    case EnumArrowType::Holy: return "Arrow_Holy";
-    case EnumArrowType::Dragon: return "Arrow_Dragon";
-    case EnumArrowType::Demonic: return "Arrow_Demonic";
-    default: return "Arrow_Default";
-  }
-}
-
 const char* EnemyKey(EnumEnemyType t) {
   switch (t) {
     case EnumEnemyType::Fire: return "Enemy_Fire";

@@ -15,6 +15,23 @@
 #include "game/core/PlayerFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
 #include "game/core/UIFeature.h"
+#include "game/weapon/EnumArrowType.h"
+
+// The template key of each arrow kind, as the weapon templates register them.
+inline const char* ArrowKey(EnumArrowType t) {
+  switch (t) {
+    case EnumArrowType::Fire: return "Arrow_Fire";
+    case EnumArrowType::Ice: return "Arrow_Ice";
+    case EnumArrowType::Electro: return "Arrow_Electro";
+    case EnumArrowType::Universe: return "Arrow_Universe";
+    case EnumArrowType::Magic: return "Arrow_Magic";
+    case EnumArrowType::Tornado: return "Arrow_Tornado";
+    case EnumArrowType::Holy: return "Arrow_Holy";
+    case EnumArrowType::Dragon: return "Arrow_Dragon";
+    case EnumArrowType::Demonic: return "Arrow_Demonic";
+    default: return "Arrow_Default";
+  }
+}
 
 class GameSceneTest : public ::testing::Test {
  protected:

@@ -43,21 +43,6 @@ struct Row {
   Raised raised;
 };
 
-const char* ArrowKey(EnumArrowType t) {
-  switch (t) {
-    case EnumArrowType::Fire: return "Arrow_Fire";
-    case EnumArrowType::Ice: return "Arrow_Ice";
-    case EnumArrowType::Electro: return "Arrow_Electro";
-    case EnumArrowType::Universe: return "Arrow_Universe";
-    case EnumArrowType::Magic: return "Arrow_Magic";
-    case EnumArrowType::Tornado: return "Arrow_Tornado";
-    case EnumArrowType::Holy: return "Arrow_Holy";
-    case EnumArrowType::Dragon: return "Arrow_Dragon";
-    case EnumArrowType::Demonic: return "Arrow_Demonic";
-    default: return "Arrow_Default";
-  }
-}
-
 const char* TargetName(Target t) {
   static const char* kNames[] = {"ground", "water", "barrel", "rock", "meteor", "tornado", "sky", "head", "chest", "leg"};
   return kNames[static_cast<int>(t)];
