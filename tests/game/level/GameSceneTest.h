@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/GameSession.h"
+#include "app/Scenario.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UiPathRegistry.h"
@@ -37,9 +38,10 @@ class GameSceneTest : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.0f / 60.0f;
 
-  void StartGame(uint64_t seed) {
+  // Starts a fresh player, or the scenario's saved record when one is given.
+  void StartGame(uint64_t seed, const app::Scenario* scenario = nullptr) {
     std::string error;
-    ASSERT_TRUE(session_.Begin("", seed, nullptr, error)) << error;
+    ASSERT_TRUE(session_.Begin("", seed, scenario, error)) << error;
     scene_ = &session_.BuildScene();
     level_ = scene_->Find<LevelFeature>();
     enemies_ = scene_->Find<EnemyFeature>();
