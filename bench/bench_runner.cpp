@@ -3,7 +3,8 @@
 // headless runner's fixed 1/60 s frame, with no trace and no UI draw list.
 //   ./bench_runner
 // Counters: x_realtime = game seconds / wall seconds (aim: 200 or more in a Release build),
-// game_s = game seconds played, frames, won = 1 when the bot won.
+// game_s = game seconds played, frames, won = 1 when the bot won, awake_dynamic = dynamic bodies
+// awake after a frame, on average (ragdolls that have not yet come to rest cost the most).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/SaveAndLoadDataFeature.h"
 
@@ -27,7 +29,7 @@ void BM_BotPlaysLevel(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   engine::Log::SetConsoleEnabled(false);
   double gameSeconds = 0.0, wallSeconds = 0.0;
-  int64_t frames = 0;
+  int64_t frames = 0, awake = 0;
   int won = 0, runs = 0;
   for (auto _ : state) {
     app::Scenario scenario;
@@ -42,13 +44,15 @@ void BM_BotPlaysLevel(benchmark::State& state) {
     if (auto* ui = scene.FindSystem<engine::UISystem>()) ui->buildDrawList = false;
     app::AutoplayBot bot(scene, 1);
 
-    const auto start = std::chrono::steady_clock::now();
+    double wall = 0.0;
     while (bot.levelsEnded() == 0 && engine::Time::frameCount < kFrameCap) {
+      const auto start = std::chrono::steady_clock::now();
       bot.Update();
       scene.Tick(app::kHeadlessFrameTime);
+      const auto end = std::chrono::steady_clock::now();
+      wall += std::chrono::duration<double>(end - start).count();
+      if (auto* physics = scene.FindSystem<engine::PhysicsWorld>()) awake += physics->awakeDynamicCount();
     }
-    const auto end = std::chrono::steady_clock::now();
-    const double wall = std::chrono::duration<double>(end - start).count();
     state.SetIterationTime(wall);
 
     wallSeconds += wall;
@@ -63,6 +67,7 @@ void BM_BotPlaysLevel(benchmark::State& state) {
   state.counters["game_s"] = runs ? gameSeconds / runs : 0.0;
   state.counters["frames"] = runs ? static_cast<double>(frames) / runs : 0.0;
   state.counters["won"] = runs ? static_cast<double>(won) / runs : 0.0;
+  state.counters["awake_dynamic"] = frames ? static_cast<double>(awake) / static_cast<double>(frames) : 0.0;
 }
 
 }  // namespace

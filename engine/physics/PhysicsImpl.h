@@ -116,6 +116,35 @@ struct ContactPair {
   btVector3 relativeVelocity{0, 0, 0};  // a's velocity minus b's
 };
 
+// World poses and chain versions of scene objects, shared between the bodies of one pass
+// (siblings of a skeleton have the same ancestors). Valid only while no transform changes:
+// Begin() starts a new pass. Results are bit for bit those of WorldPose and ChainVersion (the
+// same operations in the same order, root first).
+class PoseCache {
+ public:
+  void Begin(size_t objects);
+  uint64_t Chain(const SceneObject* o);
+  void Pose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& scale);
+
+ private:
+  struct Slot {
+    const SceneObject* key = nullptr;
+    uint32_t stamp = 0;
+    bool chained = false;
+    bool posed = false;
+    uint64_t chain = 0;
+    glm::vec3 pos{0.0f};
+    glm::quat rot{1, 0, 0, 0};
+    glm::vec3 scale{1.0f};
+  };
+  Slot& At(const SceneObject* o);
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  size_t used_ = 0;
+  uint32_t stamp_ = 0;
+  uint32_t resets_ = 0;  // table restarts, after which slot references are stale
+};
+
 struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
@@ -148,6 +177,7 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderEntry*> pendingStatic;
   std::vector<RbRec*> pendingMode;
   std::vector<JointRec*> jointList;  // every joint, in registration order
+  PoseCache poses;  // for the pose pass of Sync
   uint64_t nextSerial = 1;
   uint32_t settingsRevision = 0xFFFFFFFFu;
   int64_t steps = 0;

@@ -114,6 +114,81 @@ void WorldPose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& 
   }
 }
 
+void PoseCache::Begin(size_t objects) {
+  ++stamp_;
+  used_ = 0;
+  // At most half full: a skeleton's chain adds a few ancestors to its bodies.
+  size_t want = 64;
+  while (want < objects * 4) want *= 2;
+  if (slots_.size() < want || stamp_ == 0) {
+    slots_.assign(want, Slot{});
+    mask_ = want - 1;
+    stamp_ = 1;
+  }
+}
+
+PoseCache::Slot& PoseCache::At(const SceneObject* o) {
+  size_t i = (reinterpret_cast<uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask_;
+  for (;; i = (i + 1) & mask_) {
+    Slot& s = slots_[i];
+    if (s.stamp != stamp_) break;
+    if (s.key == o) return s;
+  }
+  if (used_ * 2 >= slots_.size()) {  // more objects than planned: start over, larger
+    slots_.assign(slots_.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
+    stamp_ = 1;
+    used_ = 0;
+    ++resets_;
+    return At(o);
+  }
+  Slot& s = slots_[i];
+  s.key = o;
+  s.stamp = stamp_;
+  s.chained = s.posed = false;
+  ++used_;
+  return s;
+}
+
+uint64_t PoseCache::Chain(const SceneObject* o) {
+  if (!o) return 0;
+  Slot* s = &At(o);
+  if (s->chained) return s->chain;
+  const uint32_t resets = resets_;
+  const uint64_t above = Chain(o->parent());
+  if (resets != resets_) s = &At(o);
+  s->chain = above + o->transform().version() + (uint64_t{1} << 48);
+  s->chained = true;
+  return s->chain;
+}
+
+void PoseCache::Pose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
+  Slot* s = &At(o);
+  if (s->posed) {
+    pos = s->pos;
+    rot = s->rot;
+    scale = s->scale;
+    return;
+  }
+  const uint32_t resets = resets_;
+  if (const SceneObject* p = o->parent()) {
+    Pose(p, pos, rot, scale);
+  } else {
+    pos = glm::vec3(0.0f);
+    rot = glm::quat(1, 0, 0, 0);
+    scale = glm::vec3(1.0f);
+  }
+  const Transform& t = o->transform();
+  pos += rot * (scale * t.localPosition());
+  rot = rot * t.localRotation();
+  scale *= t.localScale();
+  if (resets != resets_) s = &At(o);
+  s->pos = pos;
+  s->rot = rot;
+  s->scale = scale;
+  s->posed = true;
+}
+
 bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
   if (a == b) return false;
   if (a->group && a->group == b->group) return false;
@@ -681,17 +756,19 @@ void PhysicsWorld::Impl::Sync(bool forQuery) {
   for (size_t i = 0; i < pendingStatic.size(); ++i) BuildStatic(pendingStatic[i]);
   pendingStatic.clear();
 
-  // Edits of shape fields, trigger flags, layers and scale; poses.
+  // Edits of shape fields, trigger flags, layers and scale; poses. No transform changes in
+  // this pass, so the bodies of one skeleton share their ancestors' poses and versions.
+  poses.Begin(bodies.size());
   for (size_t i = 0, n = bodies.size(); i < n; ++i) {
     if (i + 8 < n) PrefetchRecord(bodies[i + 8]);
     if (i + 4 < n) PrefetchEditCheck(bodies[i + 4]);
     BodyRec* b = bodies[i];
     bool rebuild = CheckEdits(b);
-    const uint64_t v = rebuild ? 0 : ChainVersion(b->object);
+    const uint64_t v = rebuild ? 0 : poses.Chain(b->object);
     if (!rebuild && v != b->chainVersion) {
       glm::vec3 p, s;
       glm::quat q;
-      WorldPose(b->object, p, q, s);
+      poses.Pose(b->object, p, q, s);
       if (!NearlyEqual(s, b->builtScale)) {
         rebuild = true;
       } else {

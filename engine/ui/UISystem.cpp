@@ -338,9 +338,12 @@ void UISystem::ProcessInput() {
 void UISystem::OnFrameBegin() { ProcessInput(); }
 
 void UISystem::OnLateUpdate() {
-  Layout();
   drawList_.Clear();
+  // With nothing to draw the frame-end layout has no reader: every place that reads the layout
+  // lays out first (input delivery, Click, HitTest, and UIRect's own corner and contains queries
+  // refresh their chain), so the tree is laid out only when something looks at it.
   if (!buildDrawList) return;
+  Layout();
   // World texts share the display font; hand it to them the first time anything is drawn.
   if (!WorldText::layout) Fonts::InstallWorldTextLayout();
   UIDrawBuilder out(drawList_);

@@ -10,7 +10,9 @@
 //                 gets enter/exit/down/up/click. A click is an up over the object that got the
 //                 down. Hit elements without a handler above still swallow the pointer.
 //   OnLateUpdate  lay out again (after tweens and LateUpdate) and rebuild the draw list, back to
-//                 front: canvases by sortOrder, each in hierarchy order.
+//                 front: canvases by sortOrder, each in hierarchy order. Without a draw list
+//                 (headless) this layout is skipped: input delivery, Click and HitTest lay out
+//                 before they look, so the tree is laid out only when read.
 // Steady state allocates nothing (all lists are kept and reused).
 #include <string>
 #include <vector>
