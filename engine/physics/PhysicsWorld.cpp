@@ -69,6 +69,10 @@ void PrefetchEditCheck(const BodyRec* b) {
   if (b->single) PrefetchSpan(b->single, 96);
 }
 
+// Sleep thresholds of dynamic bodies: m/s (Bullet's default) and rad/s.
+constexpr float kSleepSpeed = 0.8f;
+constexpr float kSleepTurnRate = 1.5f;
+
 bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
   const glm::vec3 d = glm::abs(a - b);
   const float tol = 1e-5f * (1.0f + glm::max(glm::abs(a.x), glm::max(glm::abs(a.y), glm::abs(a.z))));
@@ -508,6 +512,11 @@ void PhysicsWorld::Impl::ApplyMode(BodyRec* b) {
     } else {
       bt->setCcdMotionThreshold(0.0f);
     }
+    // Bullet puts an island to sleep once all its bodies stayed under both speeds for 2 s. Its
+    // default turn rate (1 rad/s) keeps a ragdoll at rest awake for good: the small torso parts
+    // of a body lying on the ground flick past it every few steps while nothing moves by more
+    // than a centimetre (and a limb at the edge of a trigger keeps leaving and entering it).
+    bt->setSleepingThresholds(kSleepSpeed, kSleepTurnRate);
     bt->forceActivationState(ACTIVE_TAG);
     bt->setDeactivationTime(0.0f);
   } else {
