@@ -16,7 +16,9 @@
 // timed window of 600 frames (10 s of game time). Only scene.Tick is timed; the refill between
 // frames is not.
 // Counters: us_per_frame, frame_pct (share of a 60 Hz frame), allocs_per_frame (heap
-// allocations inside Tick), walking / down / arrows (the stage as it stood at the end).
+// allocations inside Tick), walking / down / arrows (the stage as it stood at the end),
+// awake_dynamic (dynamic bodies awake after a timed frame, on average: the five fallen bodies
+// until they come to rest).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,6 +34,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiPathRegistry.h"
@@ -237,7 +240,7 @@ void BM_BusyStage(benchmark::State& state) {
   engine::Log::SetConsoleEnabled(false);
   double wall = 0.0;
   size_t allocations = 0;
-  int64_t frames = 0;
+  int64_t frames = 0, awake = 0;
   int walking = 0, down = 0, flying = 0, refills = 0;
   for (auto _ : state) {
     Stage stage;
@@ -254,6 +257,7 @@ void BM_BusyStage(benchmark::State& state) {
       const auto end = std::chrono::steady_clock::now();
       allocations += bench::Allocations() - before;
       iterationWall += std::chrono::duration<double>(end - start).count();
+      if (auto* physics = stage.scene->FindSystem<engine::PhysicsWorld>()) awake += physics->awakeDynamicCount();
     }
     if (stage.level->state != EnumLevelState::Running) {
       state.SkipWithError("the stage did not stay running through the timed window");
@@ -277,6 +281,7 @@ void BM_BusyStage(benchmark::State& state) {
   state.counters["down"] = down;
   state.counters["arrows"] = flying;
   state.counters["arrow_refills"] = refills;
+  state.counters["awake_dynamic"] = frames ? static_cast<double>(awake) / static_cast<double>(frames) : 0.0;
 }
 
 }  // namespace

@@ -69,9 +69,13 @@ void PrefetchEditCheck(const BodyRec* b) {
   if (b->single) PrefetchSpan(b->single, 96);
 }
 
-// Sleep thresholds of dynamic bodies: m/s (Bullet's default) and rad/s.
-constexpr float kSleepSpeed = 0.8f;
+// A dynamic body's island falls asleep once every body in it has stayed under both speeds
+// (m/s, rad/s) for kSleepDelay seconds. Bullet's defaults (0.8 m/s, 1 rad/s, 2 s) are both too
+// loose on the way (a body sliding at 0.7 m/s counts as still) and too strict at rest (see
+// ApplyMode); a lower speed makes the shorter delay safe.
+constexpr float kSleepSpeed = 0.3f;
 constexpr float kSleepTurnRate = 1.5f;
+constexpr float kSleepDelay = 1.0f;
 
 bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
   const glm::vec3 d = glm::abs(a - b);
@@ -211,6 +215,7 @@ PhysicsWorld::Impl::Impl() {
   world.getPairCache()->setInternalGhostPairCallback(pairCounter.get());
   world.setForceUpdateAllAabbs(false);
   world.setGravity(ToBt(Physics::gravity()));
+  gDeactivationTime = kSleepDelay;  // Bullet keeps it for all worlds; every world wants the same
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -512,10 +517,10 @@ void PhysicsWorld::Impl::ApplyMode(BodyRec* b) {
     } else {
       bt->setCcdMotionThreshold(0.0f);
     }
-    // Bullet puts an island to sleep once all its bodies stayed under both speeds for 2 s. Its
-    // default turn rate (1 rad/s) keeps a ragdoll at rest awake for good: the small torso parts
-    // of a body lying on the ground flick past it every few steps while nothing moves by more
-    // than a centimetre (and a limb at the edge of a trigger keeps leaving and entering it).
+    // Bullet's default turn rate (1 rad/s) kept a ragdoll at rest awake for good: the small
+    // torso parts of a body lying on the ground flick past it every few steps while nothing
+    // moves by more than a centimetre (and a limb at the edge of a trigger keeps leaving and
+    // entering it).
     bt->setSleepingThresholds(kSleepSpeed, kSleepTurnRate);
     bt->forceActivationState(ACTIVE_TAG);
     bt->setDeactivationTime(0.0f);
