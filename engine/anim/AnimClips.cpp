@@ -17,20 +17,52 @@ float Wave(float t, float cycles = 1.0f, float shift = 0.0f) { return std::sin((
 // 0 -> 1 -> 0 over the clip, peaking at `peak`.
 float Bump(float t, float peak) { return t < peak ? t / peak : (1.0f - t) / (1.0f - peak); }
 
-BonePose Humanoid(std::string_view s, int bone, float t) {
+enum class HState { Idle, Walk, Attack, Dance, None };
+
+HState HumanoidState(std::string_view s) {
+  if (s == "Idle") return HState::Idle;
+  if (s == "Walk") return HState::Walk;
+  if (s == "Attack") return HState::Attack;
+  if (s == "Dance") return HState::Dance;
+  return HState::None;
+}
+
+// The curves a humanoid clip's bones share at one phase (each computed once per pose).
+struct HWaves {
+  float w = 0.0f, w2 = 0.0f, bend = 0.0f, bendR = 0.0f, swing = 0.0f;
+};
+
+HWaves HumanoidWaves(HState s, float t) {
+  HWaves v;
+  switch (s) {
+    case HState::Idle: v.w = Wave(t); break;  // breathing
+    case HState::Walk:
+      v.w = Wave(t);
+      v.bend = std::max(0.0f, Wave(t, 1.0f, 0.25f));
+      v.bendR = std::max(0.0f, -Wave(t, 1.0f, 0.25f));
+      break;
+    case HState::Attack: v.swing = Bump(t, 0.4f); break;
+    case HState::Dance:
+      v.w = Wave(t);
+      v.w2 = Wave(t, 2.0f);
+      break;
+    case HState::None: break;
+  }
+  return v;
+}
+
+BonePose Humanoid(HState s, const HWaves& v, int bone) {
   BonePose p;
-  if (s == "Idle") {
-    const float breathe = Wave(t);
+  if (s == HState::Idle) {
+    const float breathe = v.w;
     if (bone == Chest) p.euler.x = 2.0f * breathe;
     if (bone == Head) p.euler.x = -1.5f * breathe;
     if (bone == LArm) p.euler.z = 4.0f + 2.0f * breathe;
     if (bone == RArm) p.euler.z = -4.0f - 2.0f * breathe;
-  } else if (s == "Walk") {
-    const float w = Wave(t);
-    const float bend = std::max(0.0f, Wave(t, 1.0f, 0.25f));
-    const float bendR = std::max(0.0f, -Wave(t, 1.0f, 0.25f));
+  } else if (s == HState::Walk) {
+    const float w = v.w, bend = v.bend, bendR = v.bendR;
     switch (bone) {
-      case Hips: p.offset.y = 0.03f * std::abs(Wave(t)); p.euler.y = 5.0f * w; break;
+      case Hips: p.offset.y = 0.03f * std::abs(w); p.euler.y = 5.0f * w; break;
       case LUpLeg: p.euler.x = -30.0f * w; break;
       case RUpLeg: p.euler.x = 30.0f * w; break;
       case LLeg: p.euler.x = 40.0f * bend; break;
@@ -42,8 +74,8 @@ BonePose Humanoid(std::string_view s, int bone, float t) {
       case RForeArm: p.euler.x = -15.0f; break;
       default: break;
     }
-  } else if (s == "Attack") {
-    const float swing = Bump(t, 0.4f);
+  } else if (s == HState::Attack) {
+    const float swing = v.swing;
     switch (bone) {
       case Spine: p.euler.x = 15.0f * swing; break;
       case Chest: p.euler.y = -20.0f * swing; break;
@@ -52,8 +84,8 @@ BonePose Humanoid(std::string_view s, int bone, float t) {
       case LArm: p.euler.x = -40.0f * swing; break;
       default: break;
     }
-  } else if (s == "Dance") {
-    const float w = Wave(t), w2 = Wave(t, 2.0f);
+  } else if (s == HState::Dance) {
+    const float w = v.w, w2 = v.w2;
     switch (bone) {
       case Hips: p.offset.y = 0.05f * std::abs(w2); p.euler.y = 20.0f * w; break;
       case Chest: p.euler.z = 10.0f * w; break;
@@ -145,12 +177,31 @@ bool AnimClips::Loops(AnimController c, std::string_view s) {
 }
 
 BonePose AnimClips::Sample(AnimController c, std::string_view s, int bone, float t) {
-  switch (c) {
-    case AnimController::Humanoid: return Humanoid(s, bone, t);
-    case AnimController::Bow: return Bow(s, bone, t);
-    case AnimController::Catch: return Catch(s, bone, t);
+  BonePose p;
+  if (bone >= 0 && bone < kMaxBones) {
+    BonePose all[kMaxBones];
+    SampleAll(c, s, t, all);
+    p = all[bone];
   }
-  return {};
+  return p;
+}
+
+void AnimClips::SampleAll(AnimController c, std::string_view s, float t, BonePose out[kMaxBones]) {
+  const int n = static_cast<int>(BoneNames(c).size());
+  switch (c) {
+    case AnimController::Humanoid: {
+      const HState st = HumanoidState(s);
+      const HWaves v = HumanoidWaves(st, t);
+      for (int b = 0; b < n; ++b) out[b] = Humanoid(st, v, b);
+      break;
+    }
+    case AnimController::Bow:
+      for (int b = 0; b < n; ++b) out[b] = Bow(s, b, t);
+      break;
+    case AnimController::Catch:
+      for (int b = 0; b < n; ++b) out[b] = Catch(s, b, t);
+      break;
+  }
 }
 
 }  // namespace engine

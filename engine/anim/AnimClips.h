@@ -17,6 +17,7 @@ struct BonePose {
 };
 
 struct AnimClips {
+  static constexpr int kMaxBones = 16;  // bones of any controller
   // Bones a controller drives, in a fixed order.
   static const std::vector<std::string_view>& BoneNames(AnimController c);
   // Length in seconds (0 for an unknown state) and whether it loops.
@@ -24,6 +25,9 @@ struct AnimClips {
   static bool Loops(AnimController c, std::string_view state);
   // Pose of bone index `bone` (into BoneNames) in `state` at phase t in [0, 1).
   static BonePose Sample(AnimController c, std::string_view state, int bone, float t);
+  // Poses of all the controller's bones at once (the curves they share computed once), the
+  // same as Sample for each.
+  static void SampleAll(AnimController c, std::string_view state, float t, BonePose out[kMaxBones]);
 };
 
 }  // namespace engine

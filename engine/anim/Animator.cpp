@@ -85,6 +85,7 @@ void Animator::BindBones() {
     b.transform = &o->transform();
     b.restPosition = o->transform().localPosition();
     b.restRotation = o->transform().localRotation();
+    b.heldRotation = glm::normalize(b.restRotation * Transform::Euler(glm::vec3(0.0f)));
     bones_.push_back(std::move(b));
   }
   bound_ = true;
@@ -147,13 +148,18 @@ void Animator::Pose() {
     if (AnimClips::Loops(controller, state_)) phase -= std::floor(phase);
     else phase = std::min(phase, 1.0f);
   }
+  BonePose poses[AnimClips::kMaxBones];
+  AnimClips::SampleAll(controller, state_, phase, poses);
   for (Bone& b : bones_) {
     Transform* t = b.transform.get();
-    if (!t) continue;
-    const BonePose p = AnimClips::Sample(controller, state_, b.index, phase);
+    if (!t || b.index < 0 || b.index >= AnimClips::kMaxBones) continue;
+    const BonePose& p = poses[b.index];
     // A bone the clip holds still keeps its pose untouched, so nothing that follows the
-    // transform (a kinematic body part) sees a change.
-    const glm::quat rotation = glm::normalize(b.restRotation * Transform::Euler(p.euler));
+    // transform (a kinematic body part) sees a change. An unturned bone takes the rest
+    // rotation worked out the same way once, at binding.
+    const glm::quat rotation = p.euler == glm::vec3(0.0f)
+                                   ? b.heldRotation
+                                   : glm::normalize(b.restRotation * Transform::Euler(p.euler));
     const glm::vec3 position = b.restPosition + p.offset;
     if (t->localRotation() != rotation) t->SetLocalRotation(rotation);
     if (t->localPosition() != position) t->SetLocalPosition(position);

@@ -70,6 +70,7 @@ class Animator : public Component {
     Ref<Transform> transform;
     glm::vec3 restPosition{0.0f};
     glm::quat restRotation{1, 0, 0, 0};
+    glm::quat heldRotation{1, 0, 0, 0};  // the rest rotation as a clip that does not turn it sets it
   };
   const std::vector<Bone>& bones() const { return bones_; }
 
