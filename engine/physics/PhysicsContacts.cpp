@@ -120,40 +120,47 @@ bool Contains(const btDbvtAabbMm& v, const btVector3& mn, const btVector3& mx) {
          v.Maxs().y() >= mx.y() && v.Maxs().z() >= mx.z();
 }
 
-// True when the sweep of `b` from `from` to `to` cannot reach any collider: it has no broadphase
-// pair, and all it can reach lies inside its own broadphase volume. (Bullet keeps a pair for
-// every two bodies whose volumes overlap and that pass the pair filter, which is the test the
-// sweep applies too; so whatever the sweep could hit would be a pair partner.)
-bool NothingWithinReach(const BodyRec* b, const btTransform& from, const btTransform& to, float moved) {
-  if (b->pairs > 0 || !b->proxy) return false;
-  // A kinematic body's volume covers its new pose only: a long move never fits in it.
-  if (b->mode != BodyMode::Dynamic && moved > 0.5f) return false;
-  const btDbvtProxy* proxy = static_cast<const btDbvtProxy*>(b->proxy);
-  if (!proxy->leaf) return false;
-  const btDbvtAabbMm& own = proxy->leaf->volume;
+// Calls f(mn, mx) with the bounds of everything each convex shape of `b` covers on its way from
+// `from` to `to` as Bullet sweeps it (the shape's bounds turned as at the start: Bullet's bounds
+// of a box or capsule exactly, a little more for other shapes; grown by the turn and stretched
+// along the move). Stops and returns false as soon as f does.
+template <class F>
+bool ForEachSweptBounds(const BodyRec* b, const btTransform& from, const btTransform& to, F&& f) {
   if (b->compound) {
     auto* compound = static_cast<const btCompoundShape*>(b->shape.get());
     for (int c = 0; c < compound->getNumChildShapes(); ++c) {
       const btCollisionShape* child = compound->getChildShape(c);
       if (!child->isConvex()) continue;  // never swept
       const btTransform& local = compound->getChildTransform(c);
-      const btTransform f = from * local;
+      const btTransform fc = from * local;
       btVector3 mn, mx;
-      child->getAabb(btTransform(f.getBasis(), btVector3(0, 0, 0)), mn, mx);
-      Stretch(f, to * local, child->getAngularMotionDisc(), mn, mx);
-      if (!Contains(own, mn, mx)) return false;
+      child->getAabb(btTransform(fc.getBasis(), btVector3(0, 0, 0)), mn, mx);
+      Stretch(fc, to * local, child->getAngularMotionDisc(), mn, mx);
+      if (!f(mn, mx)) return false;
     }
     return true;
   }
-  // The shape's bounds turned as at the start: Bullet's bounds of a box or capsule exactly, a
-  // little more for other shapes.
   const btMatrix3x3& r = from.getBasis();
   const btVector3 center = r * b->localCenter;
   const btVector3 extent(r[0].absolute().dot(b->localHalf), r[1].absolute().dot(b->localHalf),
                          r[2].absolute().dot(b->localHalf));
   btVector3 mn = center - extent, mx = center + extent;
   Stretch(from, to, b->motionDisc, mn, mx);
-  return Contains(own, mn, mx);
+  return f(mn, mx);
+}
+
+// True when the sweep of `b` from `from` to `to` cannot reach any collider because it has no
+// broadphase pair and all it can reach lies inside its own broadphase volume. (Bullet keeps a
+// pair for every two bodies whose volumes overlap and that pass the pair filter, which is the
+// test the sweep applies too; so whatever the sweep could hit would be a pair partner.)
+bool InsideOwnVolume(const BodyRec* b, const btTransform& from, const btTransform& to, float moved) {
+  if (b->pairs > 0 || !b->proxy) return false;
+  // A kinematic body's volume covers its new pose only: a long move never fits in it.
+  if (b->mode != BodyMode::Dynamic && moved > 0.5f) return false;
+  const btDbvtProxy* proxy = static_cast<const btDbvtProxy*>(b->proxy);
+  if (!proxy->leaf) return false;
+  const btDbvtAabbMm& own = proxy->leaf->volume;
+  return ForEachSweptBounds(b, from, to, [&](const btVector3& mn, const btVector3& mx) { return Contains(own, mn, mx); });
 }
 
 #ifndef NDEBUG
@@ -174,6 +181,37 @@ void CheckPairCounts(btCollisionWorld& world, const std::vector<BodyRec*>& bodie
 #endif
 
 }  // namespace
+
+bool PhysicsWorld::Impl::NothingIn(const BodyRec* self, const btVector3& mn, const btVector3& mx) {
+  // The sweep asks the broadphase for every body whose volume meets the swept shape's way (a
+  // ray through the volumes grown by the shape's bounds, all inside these bounds) and tests
+  // those its filter lets through. No volume in the bounds that the filter passes: no hit.
+  const btDbvtAabbMm box = btDbvtAabbMm::FromMM(mn, mx);
+  const uint32_t group = LayerMask::Bit(self->layer);
+  const uint32_t mask = Physics::CollisionMask(self->layer);
+  for (const btDbvt& tree : broadphase.m_sets) {
+    if (!tree.m_root) continue;
+    treeStack.clear();
+    treeStack.push_back(tree.m_root);
+    while (!treeStack.empty()) {
+      const btDbvtNode* node = treeStack.back();
+      treeStack.pop_back();
+      if (!Intersect(node->volume, box)) continue;
+      if (node->isinternal()) {
+        treeStack.push_back(node->childs[0]);
+        treeStack.push_back(node->childs[1]);
+        continue;
+      }
+      const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+      if (!(static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) ||
+          !(group & static_cast<uint32_t>(proxy->m_collisionFilterMask)))
+        continue;
+      const auto* other = static_cast<const BodyRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+      if (other && BodiesMayTouch(self, other)) return false;
+    }
+  }
+  return true;
+}
 
 void PhysicsWorld::Impl::Sweep() {
   swept.clear();
@@ -202,7 +240,9 @@ void PhysicsWorld::Impl::Sweep() {
     const btTransform& now = b->raw->getWorldTransform();
     const float moved = (now.getOrigin() - b->prev.getOrigin()).length();
     if (moved <= b->sweepThreshold && !(b->continuous && moved > 1e-4f)) continue;
-    if (NothingWithinReach(b, b->prev, now, moved)) continue;
+    if (InsideOwnVolume(b, b->prev, now, moved)) continue;
+    if (ForEachSweptBounds(b, b->prev, now, [&](const btVector3& mn, const btVector3& mx) { return NothingIn(b, mn, mx); }))
+      continue;
     auto sweepOne = [&](const btCollisionShape* shape, const btTransform& local, ColliderEntry* e) {
       if (!shape->isConvex() || !e->c) return;
       SweepCallback cb(this, b, e);

@@ -223,6 +223,8 @@ struct PhysicsWorld::Impl {
   void Step(float dt);
   void WriteBack();
   void Sweep();
+  bool NothingIn(const BodyRec* self, const btVector3& mn, const btVector3& mx);
+  std::vector<const btDbvtNode*> treeStack;  // for NothingIn, kept between calls
   void GatherContacts();
   void Deliver(PhysicsWorld& self);
   void PurgePairs(ColliderEntry* e);
