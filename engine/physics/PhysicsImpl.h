@@ -72,6 +72,7 @@ struct alignas(64) BodyRec {
   bool continuous = false;             // its Rigidbody's mode when the body entered the world
   bool teleport = false;               // this step is a jump
   int64_t prevStep = 0;                // the step count when `prev` was taken
+  int64_t poseStep = -1;               // the last step for which we placed it (or it entered the world)
 
   std::unique_ptr<btRigidBody> bt;
   std::unique_ptr<btCollisionShape> shape;
@@ -116,6 +117,21 @@ struct ContactPair {
   btVector3 relativeVelocity{0, 0, 0};  // a's velocity minus b's
 };
 
+// Bullet's world with one shortcut. Before each step Bullet works out every awake kinematic
+// body's velocities from its last and its new pose; a body left where it was for two steps
+// would get them again from the same two poses, so it keeps last step's (same step length).
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  const int64_t* steps = nullptr;  // the owner's step count
+
+ protected:
+  void saveKinematicState(btScalar timeStep) override;
+
+ private:
+  btScalar lastStep_ = -1;
+};
+
 // World poses and chain versions of scene objects, shared between the bodies of one pass
 // (siblings of a skeleton have the same ancestors). Valid only while no transform changes:
 // Begin() starts a new pass. Results are bit for bit those of WorldPose and ChainVersion (the
@@ -149,12 +165,22 @@ struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
 
+  // Room for 1024 contact manifolds and pair algorithms before Bullet takes more from the heap
+  // (its 4096 each cost a level's start some 4 MB of first-touched pages; a busy level has a few
+  // hundred pairs).
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+  }
+
   // Bullet
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  StepWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
 
   // Records

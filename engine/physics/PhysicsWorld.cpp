@@ -197,6 +197,21 @@ void PoseCache::Pose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::
   s->posed = true;
 }
 
+void StepWorld::saveKinematicState(btScalar timeStep) {
+  // Bullet's own loop (over every object: a body may have turned kinematic after it was added),
+  // less the bodies not placed in this step or the one before.
+  const int64_t now = steps ? *steps : 0;
+  const bool sameStep = timeStep == lastStep_;
+  lastStep_ = timeStep;
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+    if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+    const auto* rec = static_cast<const BodyRec*>(body->getUserPointer());
+    if (sameStep && rec && rec->poseStep < now - 1) continue;
+    body->saveKinematicState(timeStep);
+  }
+}
+
 bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
   if (a == b) return false;
   if (a->group && a->group == b->group) return false;
@@ -209,6 +224,7 @@ bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
 // ---------------------------------------------------------------------------------------------
 
 PhysicsWorld::Impl::Impl() {
+  world.steps = &steps;
   filter = std::make_unique<PairFilter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());
   pairCounter = std::make_unique<PairCounter>();
@@ -541,6 +557,7 @@ void PhysicsWorld::Impl::AddToWorld(BodyRec* b) {
   const bool gravity = b->mode == BodyMode::Dynamic && rb && rb->useGravity();
   b->bt->setGravity(gravity ? ToBt(Physics::gravity()) : btVector3(0, 0, 0));
   b->bt->setInterpolationWorldTransform(b->bt->getWorldTransform());
+  b->poseStep = steps;
   b->proxy = b->bt->getBroadphaseHandle();
   b->inWorld = true;
 }
@@ -793,11 +810,13 @@ void PhysicsWorld::Impl::Sync(bool forQuery) {
           RemoveFromWorld(b);
           b->mode = BodyMode::InternalKinematic;
           b->bt->setWorldTransform(t);
+          b->poseStep = steps;
           AddToWorld(b);
           moversDirty = true;
         } else {
           KeepPrev(b);
           b->bt->setWorldTransform(t);
+          b->poseStep = steps;
           if (b->mode == BodyMode::Dynamic) {
             b->bt->setInterpolationWorldTransform(t);
             b->bt->activate(true);
