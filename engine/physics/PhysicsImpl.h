@@ -148,17 +148,22 @@ class PoseCache {
     uint32_t stamp = 0;
     bool chained = false;
     bool posed = false;
+    int parent = -1;  // the parent's slot (set with the chain)
     uint64_t chain = 0;
     glm::vec3 pos{0.0f};
     glm::quat rot{1, 0, 0, 0};
     glm::vec3 scale{1.0f};
   };
-  Slot& At(const SceneObject* o);
+  size_t Find(const SceneObject* o);
+  size_t ChainSlot(const SceneObject* o);
+  void PoseAt(size_t i, glm::vec3& pos, glm::quat& rot, glm::vec3& scale);
   std::vector<Slot> slots_;
   size_t mask_ = 0;
   size_t used_ = 0;
   uint32_t stamp_ = 0;
-  uint32_t resets_ = 0;  // table restarts, after which slot references are stale
+  uint32_t resets_ = 0;  // table restarts, after which slot indices are stale
+  const SceneObject* last_ = nullptr;  // the object of the last Chain, and its slot
+  size_t lastSlot_ = 0;
 };
 
 struct PhysicsWorld::Impl {

@@ -125,6 +125,7 @@ void WorldPose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& 
 void PoseCache::Begin(size_t objects) {
   ++stamp_;
   used_ = 0;
+  last_ = nullptr;
   // At most half full: a skeleton's chain adds a few ancestors to its bodies.
   size_t want = 64;
   while (want < objects * 4) want *= 2;
@@ -135,12 +136,12 @@ void PoseCache::Begin(size_t objects) {
   }
 }
 
-PoseCache::Slot& PoseCache::At(const SceneObject* o) {
+size_t PoseCache::Find(const SceneObject* o) {
   size_t i = (reinterpret_cast<uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask_;
   for (;; i = (i + 1) & mask_) {
-    Slot& s = slots_[i];
+    const Slot& s = slots_[i];
     if (s.stamp != stamp_) break;
-    if (s.key == o) return s;
+    if (s.key == o) return i;
   }
   if (used_ * 2 >= slots_.size()) {  // more objects than planned: start over, larger
     slots_.assign(slots_.size() * 2, Slot{});
@@ -148,53 +149,72 @@ PoseCache::Slot& PoseCache::At(const SceneObject* o) {
     stamp_ = 1;
     used_ = 0;
     ++resets_;
-    return At(o);
+    last_ = nullptr;
+    return Find(o);
   }
   Slot& s = slots_[i];
   s.key = o;
   s.stamp = stamp_;
   s.chained = s.posed = false;
   ++used_;
-  return s;
+  return i;
+}
+
+size_t PoseCache::ChainSlot(const SceneObject* o) {
+  size_t i = Find(o);
+  if (slots_[i].chained) return i;
+  int parent = -1;
+  uint64_t above = 0;
+  if (const SceneObject* p = o->parent()) {
+    const uint32_t resets = resets_;
+    const size_t pi = ChainSlot(p);
+    if (resets != resets_) i = Find(o);
+    parent = static_cast<int>(pi);
+    above = slots_[pi].chain;
+  }
+  Slot& s = slots_[i];
+  s.chain = above + o->transform().version() + (uint64_t{1} << 48);
+  s.parent = parent;
+  s.chained = true;
+  return i;
 }
 
 uint64_t PoseCache::Chain(const SceneObject* o) {
   if (!o) return 0;
-  Slot* s = &At(o);
-  if (s->chained) return s->chain;
-  const uint32_t resets = resets_;
-  const uint64_t above = Chain(o->parent());
-  if (resets != resets_) s = &At(o);
-  s->chain = above + o->transform().version() + (uint64_t{1} << 48);
-  s->chained = true;
-  return s->chain;
+  const size_t i = ChainSlot(o);
+  last_ = o;
+  lastSlot_ = i;
+  return slots_[i].chain;
 }
 
 void PoseCache::Pose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
-  Slot* s = &At(o);
-  if (s->posed) {
-    pos = s->pos;
-    rot = s->rot;
-    scale = s->scale;
+  PoseAt(o == last_ ? lastSlot_ : ChainSlot(o), pos, rot, scale);
+}
+
+void PoseCache::PoseAt(size_t i, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
+  // No lookups below: slot indices stay valid.
+  Slot& s = slots_[i];
+  if (s.posed) {
+    pos = s.pos;
+    rot = s.rot;
+    scale = s.scale;
     return;
   }
-  const uint32_t resets = resets_;
-  if (const SceneObject* p = o->parent()) {
-    Pose(p, pos, rot, scale);
+  if (s.parent >= 0) {
+    PoseAt(static_cast<size_t>(s.parent), pos, rot, scale);
   } else {
     pos = glm::vec3(0.0f);
     rot = glm::quat(1, 0, 0, 0);
     scale = glm::vec3(1.0f);
   }
-  const Transform& t = o->transform();
+  const Transform& t = s.key->transform();
   pos += rot * (scale * t.localPosition());
   rot = rot * t.localRotation();
   scale *= t.localScale();
-  if (resets != resets_) s = &At(o);
-  s->pos = pos;
-  s->rot = rot;
-  s->scale = scale;
-  s->posed = true;
+  s.pos = pos;
+  s.rot = rot;
+  s.scale = scale;
+  s.posed = true;
 }
 
 void StepWorld::saveKinematicState(btScalar timeStep) {
