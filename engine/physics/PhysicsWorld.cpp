@@ -108,18 +108,18 @@ uint64_t ChainVersion(const SceneObject* o) {
 }
 
 void WorldPose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
-  const SceneObject* chain[64];
-  int n = 0;
-  for (const SceneObject* p = o; p && n < 64; p = p->parent()) chain[n++] = p;
-  pos = glm::vec3(0.0f);
-  rot = glm::quat(1, 0, 0, 0);
-  scale = glm::vec3(1.0f);
-  for (int i = n - 1; i >= 0; --i) {
-    const Transform& t = chain[i]->transform();
-    pos += rot * (scale * t.localPosition());
-    rot = rot * t.localRotation();
-    scale *= t.localScale();
+  // Root first, whatever the depth.
+  if (const SceneObject* p = o->parent()) {
+    WorldPose(p, pos, rot, scale);
+  } else {
+    pos = glm::vec3(0.0f);
+    rot = glm::quat(1, 0, 0, 0);
+    scale = glm::vec3(1.0f);
   }
+  const Transform& t = o->transform();
+  pos += rot * (scale * t.localPosition());
+  rot = rot * t.localRotation();
+  scale *= t.localScale();
 }
 
 void PoseCache::Begin(size_t objects) {

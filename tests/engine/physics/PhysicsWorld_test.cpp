@@ -316,6 +316,63 @@ TEST_F(PhysicsTest, AutoSimulationOffHoldsTheWorld) {
   EXPECT_LT(o->transform().position().y, 5.0f);
 }
 
+TEST_F(PhysicsTest, KinematicBodiesFollowTheirTransformsThroughLongMovingChains) {
+  // Bodies share ancestors (a skeleton) and hang under chains longer than the world expects;
+  // every step each one is where its transform says, whatever moved above it.
+  SceneObject* root = scene.CreateObject("Root");
+  SceneObject* top = root;
+  for (int i = 0; i < 120; ++i) {  // far more ancestors than bodies
+    top = top->AddChild("Link" + std::to_string(i));
+    top->transform().SetLocalPosition({0.0f, 0.01f, 0.0f});
+  }
+  std::vector<SceneObject*> limbs;
+  for (int i = 0; i < 3; ++i) {
+    SceneObject* limb = top->AddChild("Limb" + std::to_string(i));
+    limb->transform().SetLocalPosition({1.5f * static_cast<float>(i), 0.0f, 0.0f});
+    limb->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    limb->AddComponent<Rigidbody>()->SetKinematic(true);
+    limbs.push_back(limb);
+  }
+  for (int step = 0; step < 8; ++step) {
+    SCOPED_TRACE(step);
+    root->transform().SetPosition({0.3f * static_cast<float>(step), 0.0f, 2.0f});
+    root->transform().SetRotation(Transform::Euler({0.0f, 10.0f * static_cast<float>(step), 0.0f}));
+    limbs[1]->transform().SetLocalPosition({1.5f, 0.1f * static_cast<float>(step), 0.0f});
+    Step();
+    for (SceneObject* limb : limbs) {
+      const glm::vec3 at = limb->transform().position();
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast(at + glm::vec3(0, 5, 0), {0, -1, 0}, 10, LayerMask::All, hit)) << limb->name();
+      EXPECT_EQ(hit.collider->gameObject(), limb);
+      EXPECT_NEAR(hit.point.y, at.y + 0.1f, 0.01f);  // a ray meets a small box within its margin
+    }
+  }
+}
+
+TEST_F(PhysicsTest, AKinematicPlatformCarriesWhatLiesOnItAfterStandingStill) {
+  // The platform stands still long enough for its velocities to be kept from step to step, then
+  // moves: a crate on it must be carried by friction at the platform's new speed, then stop with it.
+  Box("Ground", {0, -5, 0}, {40, 1, 40}, false, 0);
+  SceneObject* platform = Box("Platform", {0, 0, 0}, {6, 0.5f, 6}, false, 1);
+  SceneObject* crate = Box("Crate", {0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, false, 2);
+  Step(60);  // the crate settles; the platform has not moved for many steps
+  const float crateStart = crate->transform().position().x;
+  for (int i = 0; i < 25; ++i) {
+    platform->transform().Translate({0.02f, 0, 0});  // 1 m/s
+    Step();
+  }
+  const float carried = crate->transform().position().x - crateStart;
+  // The platform went 0.5 m; friction (0.6 x 0.6) takes the crate to its speed in 0.3 s, about
+  // 0.36 m. A platform taken for still would leave the crate nearly where it was.
+  EXPECT_GT(carried, 0.3f);
+  EXPECT_LT(carried, 0.5f);
+  Step(60);  // standing still again: so does the crate
+  const float rest = crate->transform().position().x;
+  Step(30);
+  EXPECT_NEAR(crate->transform().position().x, rest, 1e-3f);
+  EXPECT_NEAR(crate->GetComponent<Rigidbody>()->velocity().x, 0.0f, 1e-3f);
+}
+
 uint64_t RunPile() {
   Scene s;
   SceneObject* g = s.CreateObject("Ground");
