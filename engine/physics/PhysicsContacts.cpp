@@ -241,7 +241,9 @@ void PhysicsWorld::Impl::Sweep() {
     const float moved = (now.getOrigin() - b->prev.getOrigin()).length();
     if (moved <= b->sweepThreshold && !(b->continuous && moved > 1e-4f)) continue;
     if (InsideOwnVolume(b, b->prev, now, moved)) continue;
-    if (ForEachSweptBounds(b, b->prev, now, [&](const btVector3& mn, const btVector3& mx) { return NothingIn(b, mn, mx); }))
+    // A body with a pair has something close by: the sweep itself is the cheaper test then.
+    if (b->pairs == 0 &&
+        ForEachSweptBounds(b, b->prev, now, [&](const btVector3& mn, const btVector3& mx) { return NothingIn(b, mn, mx); }))
       continue;
     auto sweepOne = [&](const btCollisionShape* shape, const btTransform& local, ColliderEntry* e) {
       if (!shape->isConvex() || !e->c) return;

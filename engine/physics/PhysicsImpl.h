@@ -72,7 +72,6 @@ struct alignas(64) BodyRec {
   bool continuous = false;             // its Rigidbody's mode when the body entered the world
   bool teleport = false;               // this step is a jump
   int64_t prevStep = 0;                // the step count when `prev` was taken
-  int64_t poseStep = -1;               // the last step for which we placed it (or it entered the world)
 
   std::unique_ptr<btRigidBody> bt;
   std::unique_ptr<btCollisionShape> shape;
@@ -123,7 +122,6 @@ struct ContactPair {
 class StepWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  const int64_t* steps = nullptr;  // the owner's step count
 
  protected:
   void saveKinematicState(btScalar timeStep) override;

@@ -220,15 +220,16 @@ void PoseCache::PoseAt(size_t i, glm::vec3& pos, glm::quat& rot, glm::vec3& scal
 void StepWorld::saveKinematicState(btScalar timeStep) {
   // Bullet's own loop (over every object: a body may have turned kinematic after it was added),
   // less the bodies not placed in this step or the one before.
-  const int64_t now = steps ? *steps : 0;
+  // Each body's second user index counts the steps since we placed it (0: in this step), up to 2.
   const bool sameStep = timeStep == lastStep_;
   lastStep_ = timeStep;
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
     if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
-    const auto* rec = static_cast<const BodyRec*>(body->getUserPointer());
-    if (sameStep && rec && rec->poseStep < now - 1) continue;
+    const int still = body->getUserIndex2();
+    if (sameStep && still >= 2) continue;
     body->saveKinematicState(timeStep);
+    if (still < 2) body->setUserIndex2(still + 1);
   }
 }
 
@@ -244,7 +245,6 @@ bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
 // ---------------------------------------------------------------------------------------------
 
 PhysicsWorld::Impl::Impl() {
-  world.steps = &steps;
   filter = std::make_unique<PairFilter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());
   pairCounter = std::make_unique<PairCounter>();
@@ -577,7 +577,7 @@ void PhysicsWorld::Impl::AddToWorld(BodyRec* b) {
   const bool gravity = b->mode == BodyMode::Dynamic && rb && rb->useGravity();
   b->bt->setGravity(gravity ? ToBt(Physics::gravity()) : btVector3(0, 0, 0));
   b->bt->setInterpolationWorldTransform(b->bt->getWorldTransform());
-  b->poseStep = steps;
+  b->bt->setUserIndex2(0);  // placed: see StepWorld
   b->proxy = b->bt->getBroadphaseHandle();
   b->inWorld = true;
 }
@@ -830,13 +830,13 @@ void PhysicsWorld::Impl::Sync(bool forQuery) {
           RemoveFromWorld(b);
           b->mode = BodyMode::InternalKinematic;
           b->bt->setWorldTransform(t);
-          b->poseStep = steps;
+          b->bt->setUserIndex2(0);
           AddToWorld(b);
           moversDirty = true;
         } else {
           KeepPrev(b);
           b->bt->setWorldTransform(t);
-          b->poseStep = steps;
+          b->bt->setUserIndex2(0);
           if (b->mode == BodyMode::Dynamic) {
             b->bt->setInterpolationWorldTransform(t);
             b->bt->activate(true);
