@@ -142,6 +142,12 @@ void MoveEnemies(Level& level, int frame) {
   }
 }
 
+void SkipAll(benchmark::State& state, const char* why) {
+  state.SkipWithError(why);
+  for (auto _ : state) {
+  }
+}
+
 void BM_BatchTypicalLevel(benchmark::State& state) {
   Screen::width = 720;
   Screen::height = 1280;
@@ -172,17 +178,13 @@ void BM_GlFrameTypicalLevel(benchmark::State& state) {
   o.imgui = false;
   o.resizable = false;
   if (!window.Open(o)) {
-    state.SkipWithError("no GL context");
-    for (auto _ : state) {
-    }
+    SkipAll(state, "no GL context");
     return;
   }
   GlRenderer renderer;
   renderer.renderScale = static_cast<float>(state.range(0)) / 100.0f;
   if (!renderer.Init(window.isGles())) {
-    state.SkipWithError("renderer init failed");
-    for (auto _ : state) {
-    }
+    SkipAll(state, "renderer init failed");
     return;
   }
   {
@@ -235,25 +237,19 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
   Log::SetConsoleEnabled(false);
   Window window;
   if (!window.Open()) {
-    state.SkipWithError("no GL context");
-    for (auto _ : state) {
-    }
+    SkipAll(state, "no GL context");
     return;
   }
   GlRenderer renderer;
   if (!renderer.Init(window.isGles())) {
-    state.SkipWithError("renderer init failed");
-    for (auto _ : state) {
-    }
+    SkipAll(state, "renderer init failed");
     return;
   }
   {
     app::GameSession session;
     std::string error;
     if (!session.Begin("", 1, nullptr, error)) {
-      state.SkipWithError(error.c_str());
-      for (auto _ : state) {
-      }
+      SkipAll(state, error.c_str());
       return;
     }
     Scene& scene = session.BuildScene();
@@ -292,6 +288,57 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
 }
 // A fixed stretch of play, so that every run draws the same frames.
 BENCHMARK(BM_GlFrameGameLevel)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The draw cost alone of one frame of level 1, held still: the bot plays five seconds, then the
+// game stops ticking and the same frame is drawn, finished and shown again and again. Every
+// iteration does the same work, so runs compare well on a noisy machine (compare the minimum of
+// several repetitions). cpu_ms_per_frame counts every thread of the process, the rasteriser's too.
+void BM_GlFrameGameLevelStill(benchmark::State& state) {
+  if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  Log::SetConsoleEnabled(false);
+  Window window;
+  GlRenderer renderer;
+  if (!window.Open() || !renderer.Init(window.isGles())) {
+    SkipAll(state, "no GL context");
+    return;
+  }
+  {
+    app::GameSession session;
+    std::string error;
+    if (!session.Begin("", 1, nullptr, error)) {
+      SkipAll(state, error.c_str());
+      return;
+    }
+    Scene& scene = session.BuildScene();
+    app::AutoplayBot bot(scene, 1);
+    for (int i = 0; i < 300; ++i) {
+      window.PollEvents();
+      window.BeginFrame();
+      bot.Update();
+      scene.Tick(1.0f / 60.0f);
+      window.Render(renderer, &scene.System<UISystem>().drawList());
+      window.Present(&renderer);
+    }
+    const UIDrawList& ui = scene.System<UISystem>().drawList();
+    const double cpu0 = ProcessCpuMs();
+    for (auto _ : state) {
+      window.PollEvents();
+      window.BeginFrame();
+      window.Render(renderer, &ui);
+      glFinish();
+      window.Present(&renderer);
+    }
+    const double cpuMs = ProcessCpuMs() - cpu0;
+    state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["triangles"] = renderer.stats().triangles;
+    session.Quit();
+    session.End();
+  }
+  renderer.Shutdown();
+  window.Close();
+}
+BENCHMARK(BM_GlFrameGameLevelStill)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

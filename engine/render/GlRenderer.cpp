@@ -153,7 +153,16 @@ bool GlRenderer::Init(bool gles) {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, us, Offset(offsetof(UIVertex, color)));
 
   glGenVertexArrays(1, &skyVao_);
+  glGenBuffers(1, &skyVbo_);
+  glBindVertexArray(skyVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 1, GL_UNSIGNED_SHORT, GL_FALSE, sizeof(uint16_t), Offset(0));
+  glVertexAttribDivisor(0, 1);  // a cell an instance
+  glGenVertexArrays(1, &blitVao_);
   glBindVertexArray(0);
+  allSkyCells_.resize(static_cast<size_t>(shaders::kSkyColumns * shaders::kSkyRows));
+  for (size_t i = 0; i < allSkyCells_.size(); ++i) allSkyCells_[i] = static_cast<uint16_t>(i);
 
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &whiteTexture_);
@@ -174,8 +183,8 @@ void GlRenderer::Shutdown() {
   if (!SDL_GL_GetCurrentContext()) {
     // The window (and its context, with every object in it) is already gone: just forget them.
     meshProgram_ = patternProgram_ = skyProgram_ = fxProgram_ = uiProgram_ = blitProgram_ = 0;
-    meshVao_ = fxVao_ = uiVao_ = skyVao_ = meshVbo_ = fxVbo_ = uiVbo_ = uiIbo_ = 0;
-    meshVboSize_ = fxVboSize_ = uiVboSize_ = uiIboSize_ = 0;
+    meshVao_ = fxVao_ = uiVao_ = skyVao_ = blitVao_ = meshVbo_ = fxVbo_ = uiVbo_ = uiIbo_ = skyVbo_ = 0;
+    meshVboSize_ = fxVboSize_ = uiVboSize_ = uiIboSize_ = skyVboSize_ = 0;
     textures_.clear();
     whiteTexture_ = sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
     sceneSize_ = {0, 0};
@@ -187,17 +196,17 @@ void GlRenderer::Shutdown() {
       glDeleteProgram(*p);
       *p = 0;
     }
-  for (GLuint* v : {&meshVao_, &fxVao_, &uiVao_, &skyVao_})
+  for (GLuint* v : {&meshVao_, &fxVao_, &uiVao_, &skyVao_, &blitVao_})
     if (*v) {
       glDeleteVertexArrays(1, v);
       *v = 0;
     }
-  for (GLuint* b : {&meshVbo_, &fxVbo_, &uiVbo_, &uiIbo_})
+  for (GLuint* b : {&meshVbo_, &fxVbo_, &uiVbo_, &uiIbo_, &skyVbo_})
     if (*b) {
       glDeleteBuffers(1, b);
       *b = 0;
     }
-  meshVboSize_ = fxVboSize_ = uiVboSize_ = uiIboSize_ = 0;
+  meshVboSize_ = fxVboSize_ = uiVboSize_ = uiIboSize_ = skyVboSize_ = 0;
   for (auto& t : textures_)
     if (t.id) glDeleteTextures(1, &t.id);
   textures_.clear();
@@ -228,12 +237,13 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   glEnable(GL_SCISSOR_TEST);
   glScissor(sceneViewport.x, sceneViewport.y, sceneViewport.z, sceneViewport.w);
   // With a camera the sky covers every pixel the scene leaves, so only depth needs clearing.
+  const bool hasCamera = batcher_.frame().hasCamera;
   const glm::vec4 clear = RenderSettings::HorizonColor();
   glClearColor(clear.r, clear.g, clear.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClearDepth(1.0);
-  glClear(batcher_.frame().hasCamera ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
-  if (batcher_.frame().hasCamera) {
+  glClear(hasCamera ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+  if (hasCamera) {
     // Opaque first, near to far, so the sky and the effects only shade what stays visible.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -264,7 +274,7 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
     glUniform1i(U(blitProgram_, "uTex"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, sceneColor_);
-    glBindVertexArray(skyVao_);
+    glBindVertexArray(blitVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
   }
@@ -356,9 +366,14 @@ void GlRenderer::DrawSky() {
   SetVec3(skyProgram_, "uFogColorSky", glm::vec3(f.fogColor));
   glUniform1f(U(skyProgram_, "uFogAmount"), f.fog.w * 0.6f);
   glUniform2f(U(skyProgram_, "uGrid"), static_cast<float>(shaders::kSkyColumns), static_cast<float>(shaders::kSkyRows));
-  glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, shaders::kSkyColumns * shaders::kSkyRows * 6);
-  ++stats_.drawCalls;
+  // Only the cells no large opaque surface hides (usually the upper half of the screen).
+  const std::vector<uint16_t>& cells = savings.skipHiddenSky ? batcher_.sky().openCells() : allSkyCells_;
+  if (!cells.empty()) {
+    glBindVertexArray(skyVao_);
+    Stream(GL_ARRAY_BUFFER, skyVbo_, skyVboSize_, cells.data(), cells.size() * sizeof(uint16_t));
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(cells.size()));
+    ++stats_.drawCalls;
+  }
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
 }

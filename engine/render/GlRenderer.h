@@ -51,6 +51,11 @@ class GlRenderer {
   float renderScale = 0.0f;
   bool softwareRasterizer() const { return software_; }
 
+  // Work left out of a frame; each can be turned off to measure what it saves.
+  struct Savings {
+    bool skipHiddenSky = true;  // the sky grid's cells hidden behind large opaque surfaces are not drawn
+  } savings;
+
   const RenderStats& stats() const { return stats_; }
   const RenderBatcher& batcher() const { return batcher_; }
 
@@ -72,7 +77,9 @@ class GlRenderer {
   bool software_ = false;
   unsigned meshProgram_ = 0, patternProgram_ = 0, skyProgram_ = 0, fxProgram_ = 0, uiProgram_ = 0, blitProgram_ = 0;
   unsigned meshVao_ = 0, meshVbo_ = 0, fxVao_ = 0, fxVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, skyVao_ = 0;
-  size_t meshVboSize_ = 0, fxVboSize_ = 0, uiVboSize_ = 0, uiIboSize_ = 0;
+  unsigned skyVbo_ = 0, blitVao_ = 0;
+  size_t meshVboSize_ = 0, fxVboSize_ = 0, uiVboSize_ = 0, uiIboSize_ = 0, skyVboSize_ = 0;
+  std::vector<uint16_t> allSkyCells_;  // 0, 1, 2 ...: the whole sky grid
   unsigned whiteTexture_ = 0;
   std::vector<Texture> textures_;  // by image id
   glm::ivec4 viewport_{0};

@@ -92,9 +92,12 @@ void main() {
 // linear in screen space; a grid of kSkyColumns x kSkyRows cells is fine enough for a soft
 // gradient and sun glow and keeps the per-pixel cost at one colour write). Under llvmpipe a
 // single full-screen triangle shading the same gradient per pixel cost ~45% more than this grid.
+// One instance a cell: aCell is the cell's number (row by row from the bottom left), so the
+// cells hidden behind the ground are simply not in the list.
 inline constexpr int kSkyColumns = 6;
 inline constexpr int kSkyRows = 32;
 inline constexpr const char* kSkyVertex = R"(
+layout(location = 0) in float aCell;
 uniform vec3 uCamRight;
 uniform vec3 uCamUp;
 uniform vec3 uCamForward;
@@ -108,8 +111,8 @@ uniform float uFogAmount;
 uniform vec2 uGrid;
 out vec3 vColor;
 void main() {
-  int cell = gl_VertexID / 6;
-  int corner = gl_VertexID - cell * 6;
+  int cell = int(aCell + 0.5);
+  int corner = gl_VertexID;
   int cols = int(uGrid.x);
   vec2 c = vec2(float(cell - (cell / cols) * cols), float(cell / cols));
   vec2 o = corner == 0 ? vec2(0.0, 0.0) : corner == 1 ? vec2(1.0, 0.0) : corner == 2 ? vec2(1.0, 1.0)

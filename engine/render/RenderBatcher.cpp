@@ -7,6 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GlShaders.h"
 #include "engine/render/Light.h"
 #include "engine/render/LightningBolt.h"
 #include "engine/render/MeshRenderer.h"
@@ -98,6 +99,17 @@ bool RenderBatcher::Visible(const glm::mat4& world, const MeshRenderer& r) const
   return true;
 }
 
+RenderBatcher::RenderBatcher() : sky_(shaders::kSkyColumns, shaders::kSkyRows) {}
+
+bool RenderBatcher::MayHideSky(const glm::mat4& world, const MeshRenderer& r) const {
+  const glm::vec3 c = glm::vec3(world * glm::vec4(r.mesh->boundsCenter(), 1.0f));
+  const float radius = r.mesh->boundsRadius() * MaxScale(world);
+  const float distance = glm::distance(c, frame_.cameraPosition);
+  // Its size on screen, in normalised device units, against a cell's height.
+  return distance <= radius ||
+         radius / (distance * frame_.tanHalfFovY) >= 1.0f / static_cast<float>(shaders::kSkyRows);
+}
+
 void RenderBatcher::AppendMesh(MeshRenderer& r, const glm::mat4& world, std::vector<MeshGpuVertex>& out) {
   const Mesh& mesh = *r.mesh;
   const Material* mat = r.sharedMaterial().get();
@@ -179,10 +191,16 @@ void RenderBatcher::Build(const Camera* camera) {
   }
   std::sort(opaqueOrder_.begin(), opaqueOrder_.end(),
             [](const OpaqueItem& a, const OpaqueItem& b) { return a.distance < b.distance; });
+  sky_.Begin(frame_.viewProj);
   for (auto& item : opaqueOrder_) {
     const Material* mat = item.renderer->sharedMaterial().get();
-    AppendMesh(*item.renderer, item.world, mat && mat->patternStrength() > 0.0f ? opaquePatterned_ : opaque_);
+    std::vector<MeshGpuVertex>& out = mat && mat->patternStrength() > 0.0f ? opaquePatterned_ : opaque_;
+    const size_t first = out.size();
+    AppendMesh(*item.renderer, item.world, out);
+    if (MayHideSky(item.world, *item.renderer))
+      sky_.AddTriangles(&out[first].position.x, out.size() - first, sizeof(MeshGpuVertex));
   }
+  sky_.Finish();
   std::sort(transparentOrder_.begin(), transparentOrder_.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
   for (auto& [d, r] : transparentOrder_) AppendMesh(*r, r->transform().localToWorldMatrix(), transparent_);

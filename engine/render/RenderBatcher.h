@@ -7,12 +7,15 @@
 //   transparent meshes the same, sorted far to near
 //   effects            premultiplied-alpha quads: blob shadows, sprites, particles, bolts,
 //                      trails, world texts, split into batches only where the image changes
+//   sky cells          the cells of the sky grid that no large opaque surface hides
 // All buffers are reused from frame to frame; a steady scene allocates nothing.
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "engine/render/SkyCoverage.h"
 
 namespace engine {
 
@@ -61,6 +64,7 @@ struct FrameParams {
 
 class RenderBatcher {
  public:
+  RenderBatcher();
   void Build(const Camera* camera);
 
   const FrameParams& frame() const { return frame_; }
@@ -69,6 +73,7 @@ class RenderBatcher {
   const std::vector<MeshGpuVertex>& transparent() const { return transparent_; }
   const std::vector<FxGpuVertex>& fx() const { return fx_; }
   const std::vector<FxBatch>& fxBatches() const { return fxBatches_; }
+  const SkyCoverage& sky() const { return sky_; }
   int visibleRenderers() const { return visible_; }
   int culledRenderers() const { return culled_; }
 
@@ -76,6 +81,8 @@ class RenderBatcher {
   void SetupFrame(const Camera& camera);
   bool Visible(const glm::mat4& world, const MeshRenderer& r) const;
   void AppendMesh(MeshRenderer& r, const glm::mat4& world, std::vector<MeshGpuVertex>& out);
+  // Whether a mesh can be large enough on screen to hide a whole sky cell.
+  bool MayHideSky(const glm::mat4& world, const MeshRenderer& r) const;
   void AddShadow(MeshRenderer& r, const glm::mat4& world);
   void AddSprites();
   void AddParticles();
@@ -93,6 +100,7 @@ class RenderBatcher {
   std::vector<MeshGpuVertex> opaque_, opaquePatterned_, transparent_;
   std::vector<FxGpuVertex> fx_;
   std::vector<FxBatch> fxBatches_;
+  SkyCoverage sky_;
   struct OpaqueItem {
     float distance;
     MeshRenderer* renderer;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <epoxy/gl.h>
 #include <stb/stb_image.h>
 
 #include "engine/core/Scene.h"
@@ -121,6 +122,73 @@ TEST_F(GlRenderTest, SkyGroundAndBoxLandWhereTheyBelong) {
   EXPECT_GT(png[mid], png[mid + 1] + 60);
   stbi_image_free(png);
   std::filesystem::remove(path);
+}
+
+// Frame after frame the picture is the same, and a pixel something left last frame is drawn
+// again this frame: nothing the renderer leaves out (hidden sky) lets old pixels show through.
+TEST_F(GlRenderTest, ConsecutiveFramesRedrawEveryPixel) {
+  Scene scene;
+  BuildScene(scene);
+  UIDrawList ui;  // half-transparent black over the sky: it would darken frame by frame over stale pixels
+  ui.vertices = {{{60, 280}, {0, 0}, 0x80000000u}, {{120, 280}, {1, 0}, 0x80000000u},
+                 {{120, 310}, {1, 1}, 0x80000000u}, {{60, 310}, {0, 1}, 0x80000000u}};
+  ui.indices = {0, 1, 2, 0, 2, 3};
+  ui.commands.push_back({0, false, {0, 0, 0, 0}, 0, 6});
+  Transform& box = scene.FindObject("Box")->transform();
+  scene.Tick(1.0f / 60.0f);
+  std::vector<uint8_t> first, px;
+  int w = 0, h = 0;
+  for (int frame = 0; frame < 5; ++frame) {
+    SCOPED_TRACE(frame);
+    // The box leaves the middle of the view for one frame and comes back.
+    box.SetPosition({frame == 2 ? 40.0f : 0.0f, 1, 0});
+    window.Render(renderer, &ui);
+    ASSERT_TRUE(renderer.ReadPixels(px, w, h));
+    window.Present();
+    if (frame == 0) first = px;
+    const Rgb middle = At(px, w, h, 0.5f, 0.5f);
+    if (frame == 2) {
+      EXPECT_LT(middle.r, middle.g) << "the box left the middle: ground or sky shows there";
+      continue;
+    }
+    EXPECT_GT(middle.r, middle.g + 60) << "the box";
+    size_t differing = 0;
+    for (size_t i = 0; i < px.size(); ++i)
+      if (std::abs(static_cast<int>(px[i]) - static_cast<int>(first[i])) > 2) ++differing;
+    EXPECT_LE(differing, px.size() / 1000) << "pixels that differ from the first frame";
+  }
+}
+
+// The sky cells the ground hides are left out, and the picture is the same to the pixel: with
+// the small ground (its edges in view) and with a wide one reaching to the horizon.
+TEST_F(GlRenderTest, HiddenSkyLeftOutChangesNoPixel) {
+  for (bool wideGround : {false, true}) {
+    SCOPED_TRACE(wideGround ? "wide ground" : "small ground");
+    Scene scene;
+    BuildScene(scene);
+    if (wideGround) {
+      auto* wide = scene.CreateObject("WideGround");
+      wide->transform().SetPosition({0, -0.01f, 0});
+      wide->AddComponent<MeshRenderer>(Mesh::CreatePlane(400, 400, 1, 1), Material::Create("Grass", {0.3f, 0.6f, 0.3f, 1}));
+    }
+    scene.Tick(1.0f / 60.0f);
+    std::vector<uint8_t> whole, px;
+    int w = 0, h = 0;
+    renderer.savings.skipHiddenSky = false;
+    window.Render(renderer, nullptr);
+    ASSERT_TRUE(renderer.ReadPixels(whole, w, h));
+    // Magenta wherever the second frame leaves a pixel undrawn.
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer.savings.skipHiddenSky = true;
+    window.Render(renderer, nullptr);
+    ASSERT_TRUE(renderer.ReadPixels(px, w, h));
+    window.Present();
+    const SkyCoverage& sky = renderer.batcher().sky();
+    EXPECT_GT(sky.hiddenCount(), wideGround ? sky.columns() * sky.rows() / 4 : 4) << "the ground hides some of the sky";
+    EXPECT_LT(sky.hiddenCount(), sky.columns() * sky.rows() * 3 / 4);
+    EXPECT_TRUE(px == whole);
+  }
 }
 
 TEST_F(GlRenderTest, FogAndNightSkyChangeTheFrame) {
