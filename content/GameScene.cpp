@@ -84,6 +84,11 @@ void SetUpLayers() {
   // Arrows released together from one pose (a universe shot's copies) would otherwise stick in
   // each other.
   engine::Physics::IgnoreLayerCollision(engine::Layers::Arrow, engine::Layers::Arrow);
+  // An enemy's own trigger looks for the player, the water it wades in and what the environment
+  // throws at it. The ground it stands on and other enemies' triggers and bodies mean nothing to
+  // it, and would be tested against it every step.
+  for (int layer : {engine::Layers::Ground, engine::Layers::Ragdoll, engine::Layers::Enemy})
+    engine::Physics::IgnoreLayerCollision(engine::Layers::Enemy, layer);
 }
 
 void SetUpWorldLook(engine::SceneObject* world) {
