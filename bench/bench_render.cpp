@@ -16,6 +16,7 @@
 
 #include "app/AutoplayBot.h"
 #include "app/GameSession.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
@@ -256,15 +257,20 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
     app::AutoplayBot bot(scene, 1);
     bool inFlight = false;
     // As the window runner does: tick while the last frame rasterises, show it, draw this one.
+    int sinceTap = 1000;  // frames since the bot last tapped
+    size_t frameAllocations = 0;
     auto frame = [&] {
+      const size_t frameBefore = bench::Allocations();
       window.PollEvents();
       window.BeginFrame();
       bot.Update();
+      sinceTap = Input::HasPending() ? 0 : sinceTap + 1;
       scene.Tick(1.0f / 60.0f);
       const size_t before = bench::Allocations();
       if (inFlight) window.Present(&renderer);
       window.Render(renderer, &scene.System<UISystem>().drawList());
       inFlight = true;
+      frameAllocations = bench::Allocations() - frameBefore;
       return bench::Allocations() - before;
     };
     // Past the lobby and the first shots: the level is running and the caches are warm.
@@ -272,7 +278,18 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
     size_t drawAllocations = 0;
       const size_t allocationsBefore = bench::Allocations();
     const double cpu0 = ProcessCpuMs();
-    for (auto _ : state) drawAllocations += frame();
+    // Frames that allocate, and of those the ones more than a second after the bot's last tap
+    // (a shot makes an arrow; the game's own events, a burning enemy, a walk to the next camp,
+    // are the rest). Driver threads count too (a shader variant compiled on first use).
+    int allocatingFrames = 0, allocatingAwayFromTaps = 0;
+    for (auto _ : state) {
+      drawAllocations += frame();
+      if (frameAllocations == 0) continue;
+      ++allocatingFrames;
+      if (sinceTap > 60) ++allocatingAwayFromTaps;
+    }
+    state.counters["allocating_frames"] = allocatingFrames;
+    state.counters["allocating_frames_without_tap"] = allocatingAwayFromTaps;
     const double cpuMs = ProcessCpuMs() - cpu0;
     state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["allocs_per_frame"] = bench::PerIteration(bench::Allocations() - allocationsBefore, state);
