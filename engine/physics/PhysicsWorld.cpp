@@ -250,6 +250,10 @@ PhysicsWorld::Impl::Impl() {
   pairCounter = std::make_unique<PairCounter>();
   world.getPairCache()->setInternalGhostPairCallback(pairCounter.get());
   world.setForceUpdateAllAabbs(false);
+  // A moving body's broadphase volume reaches ahead along its way by its own half size, so a
+  // walking limb or a flying arrow leaves it every few steps instead of every step (each leave is
+  // a tree update and two pair searches).
+  broadphase.m_prediction = 1.0f;
   world.setGravity(ToBt(Physics::gravity()));
   gDeactivationTime = kSleepDelay;  // Bullet keeps it for all worlds; every world wants the same
 }
