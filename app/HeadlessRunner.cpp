@@ -63,7 +63,8 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   engine::Trace::Emit("run", engine::OrderedJson{{"version", VersionString()}, {"seed", options.seed}});
 
   engine::Scene& scene = session.BuildScene();
-  // Nothing draws headless: the UI still lays out and takes pointers, but builds no draw list.
+  // Nothing draws headless: the UI builds no draw list and lays out only when a pointer or a
+  // click needs it.
   if (auto* ui = scene.FindSystem<engine::UISystem>()) ui->buildDrawList = false;
   RunContext context(scene);
   ctx = &context;
