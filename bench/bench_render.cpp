@@ -229,79 +229,93 @@ double ProcessCpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
+// The real game in a real window: the GL window, the renderer, a fresh session of level 1 and
+// the bot that plays it. Start() skips the benchmark when any of them cannot start; the game
+// ends before the renderer and the window close.
+struct WindowedGame {
+  Window window;
+  GlRenderer renderer;
+  app::GameSession session;
+  Scene* scene = nullptr;
+  std::unique_ptr<app::AutoplayBot> bot;
+
+  bool Start(benchmark::State& state) {
+    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Log::SetConsoleEnabled(false);
+    if (!window.Open() || !renderer.Init(window.isGles())) {
+      SkipAll(state, "no GL context");
+      return false;
+    }
+    std::string error;
+    if (!session.Begin("", 1, nullptr, error)) {
+      SkipAll(state, error.c_str());
+      return false;
+    }
+    scene = &session.BuildScene();
+    bot = std::make_unique<app::AutoplayBot>(*scene, 1);
+    return true;
+  }
+  const UIDrawList& ui() { return scene->System<UISystem>().drawList(); }
+  // CPU of every thread of the process (the rasteriser's too) a frame, and what the last frame drew.
+  void Report(benchmark::State& state, double cpuMs) const {
+    state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["triangles"] = renderer.stats().triangles;
+  }
+  ~WindowedGame() {
+    bot.reset();
+    session.End();  // quits as a player would: the record is saved
+    renderer.Shutdown();
+    window.Close();
+  }
+};
+
 // The window frame of the real game at a fixed 1/60 s game step, unpaced: the bot clicks Start
 // and plays level 1; each iteration is one whole frame (bot, tick, show the last frame, draw this
 // one). Allocations are counted for the whole frame and for the draw path alone (the renderer,
 // the overlay, the swap).
 void BM_GlFrameGameLevel(benchmark::State& state) {
-  if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  Log::SetConsoleEnabled(false);
-  Window window;
-  if (!window.Open()) {
-    SkipAll(state, "no GL context");
-    return;
+  WindowedGame game;
+  if (!game.Start(state)) return;
+  bool inFlight = false;
+  // As the window runner does: tick while the last frame rasterises, show it, draw this one.
+  int sinceTap = 1000;  // frames since the bot last tapped
+  size_t frameAllocations = 0;
+  auto frame = [&] {
+    const size_t frameBefore = bench::Allocations();
+    game.window.PollEvents();
+    game.window.BeginFrame();
+    game.bot->Update();
+    sinceTap = Input::HasPending() ? 0 : sinceTap + 1;
+    game.scene->Tick(1.0f / 60.0f);
+    const size_t before = bench::Allocations();
+    if (inFlight) game.window.Present(&game.renderer);
+    game.window.Render(game.renderer, &game.ui());
+    inFlight = true;
+    frameAllocations = bench::Allocations() - frameBefore;
+    return bench::Allocations() - before;
+  };
+  // Past the lobby and the first shots: the level is running and the caches are warm.
+  for (int i = 0; i < 240; ++i) frame();
+  size_t drawAllocations = 0;
+  const size_t allocationsBefore = bench::Allocations();
+  const double cpu0 = ProcessCpuMs();
+  // Frames that allocate, and of those the ones more than a second after the bot's last tap
+  // (a shot makes an arrow; the game's own events, a burning enemy, a walk to the next camp,
+  // are the rest). Driver threads count too (a shader variant compiled on first use).
+  int allocatingFrames = 0, allocatingAwayFromTaps = 0;
+  for (auto _ : state) {
+    drawAllocations += frame();
+    if (frameAllocations == 0) continue;
+    ++allocatingFrames;
+    if (sinceTap > 60) ++allocatingAwayFromTaps;
   }
-  GlRenderer renderer;
-  if (!renderer.Init(window.isGles())) {
-    SkipAll(state, "renderer init failed");
-    return;
-  }
-  {
-    app::GameSession session;
-    std::string error;
-    if (!session.Begin("", 1, nullptr, error)) {
-      SkipAll(state, error.c_str());
-      return;
-    }
-    Scene& scene = session.BuildScene();
-    app::AutoplayBot bot(scene, 1);
-    bool inFlight = false;
-    // As the window runner does: tick while the last frame rasterises, show it, draw this one.
-    int sinceTap = 1000;  // frames since the bot last tapped
-    size_t frameAllocations = 0;
-    auto frame = [&] {
-      const size_t frameBefore = bench::Allocations();
-      window.PollEvents();
-      window.BeginFrame();
-      bot.Update();
-      sinceTap = Input::HasPending() ? 0 : sinceTap + 1;
-      scene.Tick(1.0f / 60.0f);
-      const size_t before = bench::Allocations();
-      if (inFlight) window.Present(&renderer);
-      window.Render(renderer, &scene.System<UISystem>().drawList());
-      inFlight = true;
-      frameAllocations = bench::Allocations() - frameBefore;
-      return bench::Allocations() - before;
-    };
-    // Past the lobby and the first shots: the level is running and the caches are warm.
-    for (int i = 0; i < 240; ++i) frame();
-    size_t drawAllocations = 0;
-      const size_t allocationsBefore = bench::Allocations();
-    const double cpu0 = ProcessCpuMs();
-    // Frames that allocate, and of those the ones more than a second after the bot's last tap
-    // (a shot makes an arrow; the game's own events, a burning enemy, a walk to the next camp,
-    // are the rest). Driver threads count too (a shader variant compiled on first use).
-    int allocatingFrames = 0, allocatingAwayFromTaps = 0;
-    for (auto _ : state) {
-      drawAllocations += frame();
-      if (frameAllocations == 0) continue;
-      ++allocatingFrames;
-      if (sinceTap > 60) ++allocatingAwayFromTaps;
-    }
-    state.counters["allocating_frames"] = allocatingFrames;
-    state.counters["allocating_frames_without_tap"] = allocatingAwayFromTaps;
-    const double cpuMs = ProcessCpuMs() - cpu0;
-    state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    state.counters["allocs_per_frame"] = bench::PerIteration(bench::Allocations() - allocationsBefore, state);
-    state.counters["draw_allocs_per_frame"] = bench::PerIteration(drawAllocations, state);
-    state.counters["draw_calls"] = renderer.stats().drawCalls;
-    state.counters["triangles"] = renderer.stats().triangles;
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    session.Quit();
-    session.End();
-  }
-  renderer.Shutdown();
-  window.Close();
+  game.Report(state, ProcessCpuMs() - cpu0);
+  state.counters["allocating_frames"] = allocatingFrames;
+  state.counters["allocating_frames_without_tap"] = allocatingAwayFromTaps;
+  state.counters["allocs_per_frame"] = bench::PerIteration(bench::Allocations() - allocationsBefore, state);
+  state.counters["draw_allocs_per_frame"] = bench::PerIteration(drawAllocations, state);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 // A fixed stretch of play, so that every run draws the same frames.
 BENCHMARK(BM_GlFrameGameLevel)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -311,49 +325,25 @@ BENCHMARK(BM_GlFrameGameLevel)->Iterations(600)->Unit(benchmark::kMillisecond)->
 // iteration does the same work, so runs compare well on a noisy machine (compare the minimum of
 // several repetitions). cpu_ms_per_frame counts every thread of the process, the rasteriser's too.
 void BM_GlFrameGameLevelStill(benchmark::State& state) {
-  if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  Log::SetConsoleEnabled(false);
-  Window window;
-  GlRenderer renderer;
-  if (!window.Open() || !renderer.Init(window.isGles())) {
-    SkipAll(state, "no GL context");
-    return;
+  WindowedGame game;
+  if (!game.Start(state)) return;
+  for (int i = 0; i < 300; ++i) {
+    game.window.PollEvents();
+    game.window.BeginFrame();
+    game.bot->Update();
+    game.scene->Tick(1.0f / 60.0f);
+    game.window.Render(game.renderer, &game.ui());
+    game.window.Present(&game.renderer);
   }
-  {
-    app::GameSession session;
-    std::string error;
-    if (!session.Begin("", 1, nullptr, error)) {
-      SkipAll(state, error.c_str());
-      return;
-    }
-    Scene& scene = session.BuildScene();
-    app::AutoplayBot bot(scene, 1);
-    for (int i = 0; i < 300; ++i) {
-      window.PollEvents();
-      window.BeginFrame();
-      bot.Update();
-      scene.Tick(1.0f / 60.0f);
-      window.Render(renderer, &scene.System<UISystem>().drawList());
-      window.Present(&renderer);
-    }
-    const UIDrawList& ui = scene.System<UISystem>().drawList();
-    const double cpu0 = ProcessCpuMs();
-    for (auto _ : state) {
-      window.PollEvents();
-      window.BeginFrame();
-      window.Render(renderer, &ui);
-      glFinish();
-      window.Present(&renderer);
-    }
-    const double cpuMs = ProcessCpuMs() - cpu0;
-    state.counters["cpu_ms_per_frame"] = cpuMs / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    state.counters["draw_calls"] = renderer.stats().drawCalls;
-    state.counters["triangles"] = renderer.stats().triangles;
-    session.Quit();
-    session.End();
+  const double cpu0 = ProcessCpuMs();
+  for (auto _ : state) {
+    game.window.PollEvents();
+    game.window.BeginFrame();
+    game.window.Render(game.renderer, &game.ui());
+    glFinish();
+    game.window.Present(&game.renderer);
   }
-  renderer.Shutdown();
-  window.Close();
+  game.Report(state, ProcessCpuMs() - cpu0);
 }
 BENCHMARK(BM_GlFrameGameLevelStill)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
