@@ -9,7 +9,13 @@ namespace app {
 void FrameCostMeter::Add(double workMs, double atSeconds) {
   if (++seen_ <= kWarmUpFrames) return;
   workMs = std::max(workMs, 0.0);
-  if (frames_ == 0) firstAt_ = atSeconds;
+  if (frames_ == 0) {
+    firstAt_ = atSeconds;
+  } else {
+    const double gapMs = (atSeconds - lastAt_) * 1000.0;
+    longestGapMs_ = std::max(longestGapMs_, gapMs);
+    if (gapMs > lateAfterMs) ++lateFrames_;
+  }
   lastAt_ = atSeconds;
   ++frames_;
   totalMs_ += workMs;
@@ -35,11 +41,12 @@ double FrameCostMeter::framesPerSecond() const {
 
 std::string FrameCostMeter::Summary() const {
   if (frames_ == 0) return "";
-  char text[200];
+  char text[256];
   std::snprintf(text, sizeof text,
-                "%.1f fps; the game thread works %.1f ms a frame on average, %.1f ms at the 95th percentile, "
-                "%.1f ms at worst",
-                framesPerSecond(), averageMs(), PercentileMs(0.95), worstMs_);
+                "%.1f fps, %lld of %lld frames late (longest gap %.1f ms); the game thread works %.1f ms a frame "
+                "on average, %.1f ms at the 95th percentile, %.1f ms at worst",
+                framesPerSecond(), static_cast<long long>(lateFrames_), static_cast<long long>(frames_),
+                longestGapMs_, averageMs(), PercentileMs(0.95), worstMs_);
   return text;
 }
 

@@ -27,8 +27,13 @@ class FrameCostMeter {
   double PercentileMs(double share) const;
   // Counted frames per second of wall time; 0 before two frames were counted.
   double framesPerSecond() const;
-  // "59.9 fps; the game thread works 9.4 ms a frame on average, 11.0 ms at the 95th percentile,
-  // 19.8 ms at worst"; empty before any frame was counted.
+  // A frame is late when it was done more than this long after the one before (a player sees
+  // a hitch); 1.5 frames at 60 fps unless the runner sets its own frame rate.
+  double lateAfterMs = 1.5 * 1000.0 / 60.0;
+  int64_t lateFrames() const { return lateFrames_; }
+  double longestGapMs() const { return longestGapMs_; }
+  // "60.0 fps, 2 of 870 frames late (longest gap 31.2 ms); the game thread works 9.4 ms a frame on
+  // average, 11.0 ms at the 95th percentile, 19.8 ms at worst"; empty before any frame was counted.
   std::string Summary() const;
 
  private:
@@ -37,6 +42,8 @@ class FrameCostMeter {
   double totalMs_ = 0.0;
   double worstMs_ = 0.0;
   double firstAt_ = 0.0, lastAt_ = 0.0;
+  int64_t lateFrames_ = 0;
+  double longestGapMs_ = 0.0;
   std::array<int32_t, kBuckets> histogram_{};
 };
 
