@@ -122,6 +122,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   bool frameInFlight = false;  // drawn and handed to the renderer, not shown yet
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
+  Clock::time_point nextFrameDue = last;
   while (exitCode == kExitOk && !closed && !QuitSignals::received()) {
     if (!window.PollEvents()) break;
     const Clock::time_point frameStart = Clock::now();
@@ -145,8 +146,10 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     if (autoplay) bot.Update();
     scene.Tick(dt);
     writer.Flush();
-    // The last frame was rasterised on the renderer's threads while the game ticked: show it,
-    // then draw this one and hand it over, so that it is rasterised during the next tick.
+    // The last frame was rasterised on the renderer's threads while the game ticked and this
+    // frame was sorted into batches: show it, then draw this one and hand it over, so that it
+    // is rasterised during the next tick.
+    renderer.Prepare();
     if (frameInFlight) window.Present(&renderer);
     window.Render(renderer, &scene.System<engine::UISystem>().drawList());
     frameInFlight = true;
@@ -161,15 +164,20 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
       break;
     }
     const Clock::time_point frameDone = Clock::now();
+    const int fps = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
+    meter.lateAfterMs = 1.5 * 1000.0 / fps;
     meter.Add(std::chrono::duration<double, std::milli>(frameDone - frameStart).count(),
               std::chrono::duration<double>(frameDone.time_since_epoch()).count());
     if (options.frames && engine::Time::frameCount >= *options.frames) break;
     if (autoplay && options.levels && bot.levelsEnded() >= *options.levels) break;
 
-    // Vsync normally paces the loop; without it, hold the target frame rate ourselves.
-    const int fps = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
-    std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
-                                                   std::chrono::duration<double>(1.0 / fps)));
+    // Vsync normally paces the loop; without it, hold the target frame rate ourselves. Frames
+    // are due on a fixed beat, so that a sleep's overshoot is taken back by the next frame
+    // instead of adding up; after a late frame the beat starts again from now.
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    nextFrameDue = std::max(nextFrameDue + period, frameDone);
+    if (nextFrameDue - frameDone > period) nextFrameDue = frameDone + period;
+    std::this_thread::sleep_until(nextFrameDue);
   }
   if (frameInFlight) window.Present(&renderer);
   if (exitCode == kExitOk && wantsScreenshot && engine::Time::time < options.screenshotAfter) {

@@ -278,7 +278,8 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
   WindowedGame game;
   if (!game.Start(state)) return;
   bool inFlight = false;
-  // As the window runner does: tick while the last frame rasterises, show it, draw this one.
+  // As the window runner does: tick and sort this frame while the last one rasterises, show it,
+  // draw this one.
   int sinceTap = 1000;  // frames since the bot last tapped
   size_t frameAllocations = 0;
   auto frame = [&] {
@@ -289,6 +290,7 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
     sinceTap = Input::HasPending() ? 0 : sinceTap + 1;
     game.scene->Tick(1.0f / 60.0f);
     const size_t before = bench::Allocations();
+    game.renderer.Prepare();
     if (inFlight) game.window.Present(&game.renderer);
     game.window.Render(game.renderer, &game.ui());
     inFlight = true;

@@ -6,8 +6,9 @@
 #include "engine/render/GlRenderer.h"
 
 #include <algorithm>
-#include <string>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -102,8 +103,10 @@ bool GlRenderer::Init(bool gles) {
   skyProgram_ = Link(gles, nullptr, shaders::kSkyVertex, shaders::kSkyFragment, "sky");
   fxProgram_ = Link(gles, shaders::kFogFunction, shaders::kFxVertex, shaders::kFxFragment, "effects");
   uiProgram_ = Link(gles, nullptr, shaders::kUiVertex, shaders::kUiFragment, "ui");
+  uiColorProgram_ = Link(gles, nullptr, shaders::kUiVertex, shaders::kUiColorFragment, "ui colour");
   blitProgram_ = Link(gles, nullptr, shaders::kBlitVertex, shaders::kBlitFragment, "blit");
-  if (!meshProgram_ || !patternProgram_ || !skyProgram_ || !fxProgram_ || !uiProgram_ || !blitProgram_) {
+  if (!meshProgram_ || !patternProgram_ || !skyProgram_ || !fxProgram_ || !uiProgram_ || !uiColorProgram_ ||
+      !blitProgram_) {
     Shutdown();
     return false;
   }
@@ -179,19 +182,22 @@ bool GlRenderer::Init(bool gles) {
 }
 
 void GlRenderer::Shutdown() {
-  if (!meshProgram_ && !patternProgram_ && !skyProgram_ && !fxProgram_ && !uiProgram_ && !meshVao_) return;
+  if (!meshProgram_ && !patternProgram_ && !skyProgram_ && !fxProgram_ && !uiProgram_ && !uiColorProgram_ &&
+      !meshVao_)
+    return;
   if (!SDL_GL_GetCurrentContext()) {
     // The window (and its context, with every object in it) is already gone: just forget them.
-    meshProgram_ = patternProgram_ = skyProgram_ = fxProgram_ = uiProgram_ = blitProgram_ = 0;
+    meshProgram_ = patternProgram_ = skyProgram_ = fxProgram_ = uiProgram_ = uiColorProgram_ = blitProgram_ = 0;
     meshVao_ = fxVao_ = uiVao_ = skyVao_ = blitVao_ = meshVbo_ = fxVbo_ = uiVbo_ = uiIbo_ = skyVbo_ = 0;
     meshVboSize_ = fxVboSize_ = uiVboSize_ = uiIboSize_ = skyVboSize_ = 0;
     textures_.clear();
     whiteTexture_ = sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
     sceneSize_ = {0, 0};
-    ready_ = false;
+    ready_ = prepared_ = false;
     return;
   }
-  for (GLuint* p : {&meshProgram_, &patternProgram_, &skyProgram_, &fxProgram_, &uiProgram_, &blitProgram_})
+  for (GLuint* p : {&meshProgram_, &patternProgram_, &skyProgram_, &fxProgram_, &uiProgram_, &uiColorProgram_,
+                    &blitProgram_})
     if (*p) {
       glDeleteProgram(*p);
       *p = 0;
@@ -213,18 +219,42 @@ void GlRenderer::Shutdown() {
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
   whiteTexture_ = 0;
   ReleaseSceneTarget();
-  ready_ = false;
+  ready_ = prepared_ = false;
 }
 
 // ---- [SECTION] frame ----
+
+void GlRenderer::Prepare() {
+  if (!ready_) return;
+  batcher_.Build(Camera::main());
+  prepared_ = true;
+}
 
 void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   stats_ = RenderStats{};
   viewport_ = viewport;
   if (!ready_) return;
-  batcher_.Build(Camera::main());
+  if (!prepared_) batcher_.Build(Camera::main());
+  prepared_ = false;
   stats_.visibleRenderers = batcher_.visibleRenderers();
   stats_.culledRenderers = batcher_.culledRenderers();
+
+  // A loading screen's backdrop hides the scene (and the UI under it): nothing of it is drawn.
+  const std::optional<UIOpaqueCover> cover =
+      ui ? ui->LastOpaqueCover(glm::vec2(static_cast<float>(viewport.z), static_cast<float>(viewport.w)))
+         : std::nullopt;
+  if (cover) {
+    glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport.x, viewport.y, viewport.z, viewport.w);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    DrawUi(*ui, cover->command, cover->firstIndex);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    return;
+  }
 
   const float scale = renderScale <= 0.0f ? 1.0f : std::clamp(renderScale, 0.5f, 1.0f);
   const glm::ivec2 sceneSize(std::max(1, static_cast<int>(static_cast<float>(viewport.z) * scale + 0.5f)),
@@ -278,7 +308,7 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
   }
-  if (ui) DrawUi(*ui);
+  if (ui) DrawUi(*ui, 0, 0);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
@@ -398,32 +428,54 @@ void GlRenderer::DrawFx() {
   }
 }
 
-void GlRenderer::DrawUi(const UIDrawList& ui) {
+void GlRenderer::DrawUi(const UIDrawList& ui, size_t firstCommand, uint32_t firstIndex) {
   if (ui.commands.empty() || ui.vertices.empty() || ui.indices.empty()) return;
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  const glm::vec2 screen(static_cast<float>(viewport_.z), static_cast<float>(viewport_.w));
+  glUseProgram(uiColorProgram_);
+  glUniform2f(U(uiColorProgram_, "uScreen"), screen.x, screen.y);
   glUseProgram(uiProgram_);
-  glUniform2f(U(uiProgram_, "uScreen"), static_cast<float>(viewport_.z), static_cast<float>(viewport_.w));
+  glUniform2f(U(uiProgram_, "uScreen"), screen.x, screen.y);
   glUniform1i(U(uiProgram_, "uTex"), 0);
   const GLint alphaOnly = U(uiProgram_, "uAlphaOnly");
+  GLuint program = uiProgram_;
+  int alphaOnlySet = -1;
   glBindVertexArray(uiVao_);
   Stream(GL_ARRAY_BUFFER, uiVbo_, uiVboSize_, ui.vertices.data(), ui.vertices.size() * sizeof(UIVertex));
   Stream(GL_ELEMENT_ARRAY_BUFFER, uiIbo_, uiIboSize_, ui.indices.data(), ui.indices.size() * sizeof(uint32_t));
   glActiveTexture(GL_TEXTURE0);
-  for (const UIDrawCommand& c : ui.commands) {
-    if (c.indexCount == 0) continue;
+  for (size_t ci = firstCommand; ci < ui.commands.size(); ++ci) {
+    const UIDrawCommand& c = ui.commands[ci];
+    uint32_t first = c.firstIndex, count = c.indexCount;
+    if (ci == firstCommand && firstIndex > first) {
+      count -= std::min(count, firstIndex - first);
+      first = firstIndex;
+    }
+    if (count == 0) continue;
     if (c.clip.z > 0.0f) {
       glScissor(viewport_.x + static_cast<int>(c.clip.x), viewport_.y + static_cast<int>(c.clip.y),
                 std::max(static_cast<int>(c.clip.z), 0), std::max(static_cast<int>(c.clip.w), 0));
     } else {
       glScissor(viewport_.x, viewport_.y, viewport_.z, viewport_.w);
     }
-    glBindTexture(GL_TEXTURE_2D, TextureFor(c.image));
-    glUniform1i(alphaOnly, c.alphaOnlyImage ? 1 : 0);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
-                   Offset(c.firstIndex * sizeof(uint32_t)));
+    const GLuint texture = TextureFor(c.image);
+    // Plain colour where there is no image to fetch from.
+    const GLuint wanted = texture == whiteTexture_ ? uiColorProgram_ : uiProgram_;
+    if (wanted != program) {
+      glUseProgram(wanted);
+      program = wanted;
+    }
+    if (program == uiProgram_) {
+      glBindTexture(GL_TEXTURE_2D, texture);
+      if (alphaOnlySet != (c.alphaOnlyImage ? 1 : 0)) {
+        alphaOnlySet = c.alphaOnlyImage ? 1 : 0;
+        glUniform1i(alphaOnly, alphaOnlySet);
+      }
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, Offset(first * sizeof(uint32_t)));
     ++stats_.drawCalls;
-    stats_.triangles += static_cast<int>(c.indexCount / 3);
+    stats_.triangles += static_cast<int>(count / 3);
   }
   glScissor(viewport_.x, viewport_.y, viewport_.z, viewport_.w);
 }

@@ -35,6 +35,10 @@ class GlRenderer {
   void Shutdown();
   bool ready() const { return ready_; }
 
+  // Sorts the scene seen by Camera::main() into this frame's batches: CPU work only, no GL call,
+  // so the game loop can do it while the last frame is still being rasterised. Render uses these
+  // batches, or builds them itself where Prepare was not called since the last Render.
+  void Prepare();
   // Draws the scene seen by Camera::main() (sky colour only without a camera) and the UI.
   // viewport: x, y, width, height in framebuffer pixels, origin bottom left.
   void Render(const UIDrawList* ui, const glm::ivec4& viewport);
@@ -68,14 +72,17 @@ class GlRenderer {
   void DrawMeshes(const std::vector<MeshGpuVertex>& verts, unsigned program);
   void DrawSky();
   void DrawFx();
-  void DrawUi(const UIDrawList& ui);
+  // From `firstCommand`'s `firstIndex` on (an opaque cover hides what comes before).
+  void DrawUi(const UIDrawList& ui, size_t firstCommand, uint32_t firstIndex);
   void SetFogUniforms(unsigned program);
   bool PrepareSceneTarget(const glm::ivec2& size);  // the scaled-down target, made or resized
   void ReleaseSceneTarget();
 
   bool ready_ = false;
+  bool prepared_ = false;  // the batches hold this frame already
   bool software_ = false;
-  unsigned meshProgram_ = 0, patternProgram_ = 0, skyProgram_ = 0, fxProgram_ = 0, uiProgram_ = 0, blitProgram_ = 0;
+  unsigned meshProgram_ = 0, patternProgram_ = 0, skyProgram_ = 0, fxProgram_ = 0, uiProgram_ = 0, uiColorProgram_ = 0;
+  unsigned blitProgram_ = 0;
   unsigned meshVao_ = 0, meshVbo_ = 0, fxVao_ = 0, fxVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, skyVao_ = 0;
   unsigned skyVbo_ = 0, blitVao_ = 0;
   size_t meshVboSize_ = 0, fxVboSize_ = 0, uiVboSize_ = 0, uiIboSize_ = 0, skyVboSize_ = 0;

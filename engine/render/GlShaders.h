@@ -235,4 +235,15 @@ void main() {
 }
 )";
 
+// Untextured UI (panels, bars, shades): the vertex colour alone, no texture fetch, which a
+// software rasteriser fills several times faster over a whole screen.
+inline constexpr const char* kUiColorFragment = R"(
+in vec2 vUV;
+in vec4 vColor;
+layout(location = 0) out vec4 oColor;
+void main() {
+  oColor = vColor;
+}
+)";
+
 }  // namespace engine::shaders

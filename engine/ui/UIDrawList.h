@@ -2,7 +2,9 @@
 // What the UI system hands the renderer each frame: screen-space triangles in draw order
 // (back to front), batched by image and clip rectangle. Positions are screen pixels with the
 // origin at the bottom left; uv (0,0) is the image's top-left texel.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -23,6 +25,13 @@ struct UIDrawCommand {
   uint32_t indexCount = 0;
 };
 
+// Where the UI paints over the whole screen with an opaque, untextured rectangle (a loading
+// screen's backdrop): nothing drawn before it shows, the 3D scene included.
+struct UIOpaqueCover {
+  size_t command = 0;       // the command holding the rectangle
+  uint32_t firstIndex = 0;  // the rectangle's first index; what comes before it is hidden
+};
+
 struct UIDrawList {
   std::vector<UIVertex> vertices;
   std::vector<uint32_t> indices;
@@ -32,6 +41,8 @@ struct UIDrawList {
     indices.clear();
     commands.clear();
   }
+  // The last rectangle that covers a screen of this size (pixels) on its own, if any.
+  std::optional<UIOpaqueCover> LastOpaqueCover(const glm::vec2& screenSize) const;
 };
 
 }  // namespace engine

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "UITestKit.h"
 #include "engine/core/Time.h"
 #include "engine/render/Image.h"
 #include "engine/ui/Icons.h"
+#include "engine/ui/UIDrawList.h"
 
 using namespace engine;
 using uitest::UIFixture;
@@ -145,5 +149,46 @@ TEST(UIIcons, EveryKindIsDrawn) {
     if (k != IconKind::RoundedRect) {
       EXPECT_GT(clear, img->width) << Icons::Name(k);
     }
+  }
+}
+
+// An opaque, untextured rectangle over the whole screen hides everything drawn before it; a
+// see-through, shrunk, clipped-by-shape or textured one hides nothing.
+TEST(UIDraw, OpaqueCoverIsTheLastFullScreenOpaqueRectangle) {
+  UIFixture f(540, 960);
+  const glm::vec2 screen(540, 960);
+  f.Image("under", f.root(), {300, 300})->color = glm::vec4(0, 1, 0, 1);
+  UIImage* backdrop = f.Image("backdrop", f.root(), {100, 100});
+  backdrop->gameObject()->GetComponent<UIRect>()->SetStretch();
+  backdrop->color = glm::vec4(0.3f, 0.6f, 0.9f, 1.0f);
+  UIImage* bar = f.Image("bar", f.root(), {400, 60});
+  bar->color = glm::vec4(1, 1, 0, 1);
+  f.Tick();
+  const UIDrawList& dl = f.ui().drawList();
+  ASSERT_EQ(dl.indices.size(), 18u);  // three quads, one batch
+  std::optional<UIOpaqueCover> cover = dl.LastOpaqueCover(screen);
+  ASSERT_TRUE(cover);
+  EXPECT_EQ(cover->command, 0u);
+  EXPECT_EQ(cover->firstIndex, 6u);  // the backdrop: the bar above it still draws
+  EXPECT_FALSE(dl.LastOpaqueCover(screen + glm::vec2(0, 10)));  // a taller screen shows past it
+
+  struct Case {
+    const char* name;
+    std::function<void()> change, restore;
+  } cases[] = {
+      {"see-through", [&] { backdrop->color.a = 0.99f; }, [&] { backdrop->color.a = 1.0f; }},
+      {"shrinking", [&] { backdrop->transform().SetLocalScale(glm::vec3(0.98f)); },
+       [&] { backdrop->transform().SetLocalScale(glm::vec3(1.0f)); }},
+      {"rounded", [&] { backdrop->shape = UIImageShape::RoundedRect; }, [&] { backdrop->shape = UIImageShape::Rect; }},
+      {"fading view", [&] { backdrop->gameObject()->AddComponent<UICanvasGroup>()->alpha = 0.5f; },
+       [&] { backdrop->gameObject()->GetComponent<UICanvasGroup>()->alpha = 1.0f; }},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    f.Tick();
+    EXPECT_FALSE(f.ui().drawList().LastOpaqueCover(screen)) << c.name;
+    c.restore();
+    f.Tick();
+    EXPECT_TRUE(f.ui().drawList().LastOpaqueCover(screen)) << c.name;
   }
 }
