@@ -431,7 +431,9 @@ void GlRenderer::DrawFx() {
 void GlRenderer::DrawUi(const UIDrawList& ui, size_t firstCommand, uint32_t firstIndex) {
   if (ui.commands.empty() || ui.vertices.empty() || ui.indices.empty()) return;
   glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // The UI shaders write premultiplied colour: the same picture as (source alpha, one minus
+  // source alpha) blending, and a faster blend for a software rasteriser.
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   const glm::vec2 screen(static_cast<float>(viewport_.z), static_cast<float>(viewport_.w));
   glUseProgram(uiColorProgram_);
   glUniform2f(U(uiColorProgram_, "uScreen"), screen.x, screen.y);

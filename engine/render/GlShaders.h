@@ -231,7 +231,8 @@ uniform int uAlphaOnly;
 layout(location = 0) out vec4 oColor;
 void main() {
   vec4 t = texture(uTex, vUV);
-  oColor = uAlphaOnly != 0 ? vec4(vColor.rgb, vColor.a * t.a) : vColor * t;
+  vec4 c = uAlphaOnly != 0 ? vec4(vColor.rgb, vColor.a * t.a) : vColor * t;
+  oColor = vec4(c.rgb * c.a, c.a);  // premultiplied
 }
 )";
 
@@ -242,7 +243,7 @@ in vec2 vUV;
 in vec4 vColor;
 layout(location = 0) out vec4 oColor;
 void main() {
-  oColor = vColor;
+  oColor = vec4(vColor.rgb * vColor.a, vColor.a);  // premultiplied
 }
 )";
 
