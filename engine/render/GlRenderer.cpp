@@ -99,14 +99,15 @@ GlRenderer::~GlRenderer() { Shutdown(); }
 bool GlRenderer::Init(bool gles) {
   Shutdown();
   meshProgram_ = Link(gles, shaders::kFogFunction, shaders::kMeshVertex, shaders::kMeshFragment, "mesh");
+  checkerProgram_ = Link(gles, shaders::kFogFunction, shaders::kMeshVertex, shaders::kCheckerFragment, "checker");
   patternProgram_ = Link(gles, shaders::kFogFunction, shaders::kMeshVertex, shaders::kPatternFragment, "pattern");
   skyProgram_ = Link(gles, nullptr, shaders::kSkyVertex, shaders::kSkyFragment, "sky");
   fxProgram_ = Link(gles, shaders::kFogFunction, shaders::kFxVertex, shaders::kFxFragment, "effects");
   uiProgram_ = Link(gles, nullptr, shaders::kUiVertex, shaders::kUiFragment, "ui");
   uiColorProgram_ = Link(gles, nullptr, shaders::kUiVertex, shaders::kUiColorFragment, "ui colour");
   blitProgram_ = Link(gles, nullptr, shaders::kBlitVertex, shaders::kBlitFragment, "blit");
-  if (!meshProgram_ || !patternProgram_ || !skyProgram_ || !fxProgram_ || !uiProgram_ || !uiColorProgram_ ||
-      !blitProgram_) {
+  if (!meshProgram_ || !checkerProgram_ || !patternProgram_ || !skyProgram_ || !fxProgram_ || !uiProgram_ ||
+      !uiColorProgram_ || !blitProgram_) {
     Shutdown();
     return false;
   }
@@ -182,12 +183,13 @@ bool GlRenderer::Init(bool gles) {
 }
 
 void GlRenderer::Shutdown() {
-  if (!meshProgram_ && !patternProgram_ && !skyProgram_ && !fxProgram_ && !uiProgram_ && !uiColorProgram_ &&
-      !meshVao_)
+  if (!meshProgram_ && !checkerProgram_ && !patternProgram_ && !skyProgram_ && !fxProgram_ && !uiProgram_ &&
+      !uiColorProgram_ && !meshVao_)
     return;
   if (!SDL_GL_GetCurrentContext()) {
     // The window (and its context, with every object in it) is already gone: just forget them.
-    meshProgram_ = patternProgram_ = skyProgram_ = fxProgram_ = uiProgram_ = uiColorProgram_ = blitProgram_ = 0;
+    meshProgram_ = checkerProgram_ = patternProgram_ = skyProgram_ = fxProgram_ = 0;
+    uiProgram_ = uiColorProgram_ = blitProgram_ = 0;
     meshVao_ = fxVao_ = uiVao_ = skyVao_ = blitVao_ = meshVbo_ = fxVbo_ = uiVbo_ = uiIbo_ = skyVbo_ = 0;
     meshVboSize_ = fxVboSize_ = uiVboSize_ = uiIboSize_ = skyVboSize_ = 0;
     textures_.clear();
@@ -196,8 +198,8 @@ void GlRenderer::Shutdown() {
     ready_ = prepared_ = false;
     return;
   }
-  for (GLuint* p : {&meshProgram_, &patternProgram_, &skyProgram_, &fxProgram_, &uiProgram_, &uiColorProgram_,
-                    &blitProgram_})
+  for (GLuint* p : {&meshProgram_, &checkerProgram_, &patternProgram_, &skyProgram_, &fxProgram_, &uiProgram_,
+                    &uiColorProgram_, &blitProgram_})
     if (*p) {
       glDeleteProgram(*p);
       *p = 0;
@@ -282,6 +284,7 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
     glFrontFace(GL_CW);  // left-handed world: faces wind clockwise seen from outside
     glDisable(GL_BLEND);
     DrawMeshes(batcher_.opaque(), meshProgram_);
+    DrawMeshes(batcher_.opaqueChecker(), checkerProgram_);
     DrawMeshes(batcher_.opaquePatterned(), patternProgram_);
     DrawSky();
     glEnable(GL_BLEND);

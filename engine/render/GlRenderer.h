@@ -81,8 +81,8 @@ class GlRenderer {
   bool ready_ = false;
   bool prepared_ = false;  // the batches hold this frame already
   bool software_ = false;
-  unsigned meshProgram_ = 0, patternProgram_ = 0, skyProgram_ = 0, fxProgram_ = 0, uiProgram_ = 0, uiColorProgram_ = 0;
-  unsigned blitProgram_ = 0;
+  unsigned meshProgram_ = 0, checkerProgram_ = 0, patternProgram_ = 0, skyProgram_ = 0, fxProgram_ = 0;
+  unsigned uiProgram_ = 0, uiColorProgram_ = 0, blitProgram_ = 0;
   unsigned meshVao_ = 0, meshVbo_ = 0, fxVao_ = 0, fxVbo_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, skyVao_ = 0;
   unsigned skyVbo_ = 0, blitVao_ = 0;
   size_t meshVboSize_ = 0, fxVboSize_ = 0, uiVboSize_ = 0, uiIboSize_ = 0, skyVboSize_ = 0;

@@ -88,6 +88,19 @@ void main() {
 }
 )";
 
+// The checker pattern alone (the ground, the largest patterned surface): a software
+// rasteriser runs every branch of a shader, so the general pattern shader costs all three.
+inline constexpr const char* kCheckerFragment = R"(
+in vec4 vColor;
+in vec3 vWorld;
+in vec3 vPattern;
+layout(location = 0) out vec4 oColor;
+void main() {
+  vec2 f = fract(vWorld.xz * 0.25);
+  oColor = vec4(vColor.rgb * (1.0 - 0.06 * vPattern.x * abs(step(0.5, f.x) - step(0.5, f.y))), vColor.a);
+}
+)";
+
 // The sky: a screen-filling grid at the far plane, coloured per vertex (the view ray is
 // linear in screen space; a grid of kSkyColumns x kSkyRows cells is fine enough for a soft
 // gradient and sun glow and keeps the per-pixel cost at one colour write). Under llvmpipe a

@@ -157,6 +157,7 @@ void RenderBatcher::AppendMesh(MeshRenderer& r, const glm::mat4& world, std::vec
 
 void RenderBatcher::Build(const Camera* camera) {
   opaque_.clear();
+  opaqueChecker_.clear();
   opaquePatterned_.clear();
   transparent_.clear();
   fx_.clear();
@@ -194,7 +195,9 @@ void RenderBatcher::Build(const Camera* camera) {
   sky_.Begin(frame_.viewProj);
   for (auto& item : opaqueOrder_) {
     const Material* mat = item.renderer->sharedMaterial().get();
-    std::vector<MeshGpuVertex>& out = mat && mat->patternStrength() > 0.0f ? opaquePatterned_ : opaque_;
+    std::vector<MeshGpuVertex>& out = !mat || mat->patternStrength() <= 0.0f        ? opaque_
+                                      : mat->pattern == MaterialPattern::Checker ? opaqueChecker_
+                                                                                 : opaquePatterned_;
     const size_t first = out.size();
     AppendMesh(*item.renderer, item.world, out);
     if (MayHideSky(item.world, *item.renderer))

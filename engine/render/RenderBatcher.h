@@ -2,8 +2,8 @@
 // Turns the live render components into a few vertex streams for one frame, on the CPU and
 // without any GPU calls (so it is testable and measurable headless):
 //   opaque meshes      world-space triangles with their material baked into each vertex,
-//                      in two streams, plain and patterned (two draw calls whatever the
-//                      number of materials)
+//                      in three streams, plain, checkered (the ground) and other patterns
+//                      (three draw calls at most whatever the number of materials)
 //   transparent meshes the same, sorted far to near
 //   effects            premultiplied-alpha quads: blob shadows, sprites, particles, bolts,
 //                      trails, world texts, split into batches only where the image changes
@@ -69,7 +69,8 @@ class RenderBatcher {
 
   const FrameParams& frame() const { return frame_; }
   const std::vector<MeshGpuVertex>& opaque() const { return opaque_; }  // plain surfaces
-  const std::vector<MeshGpuVertex>& opaquePatterned() const { return opaquePatterned_; }
+  const std::vector<MeshGpuVertex>& opaqueChecker() const { return opaqueChecker_; }  // checker pattern only
+  const std::vector<MeshGpuVertex>& opaquePatterned() const { return opaquePatterned_; }  // the other patterns
   const std::vector<MeshGpuVertex>& transparent() const { return transparent_; }
   const std::vector<FxGpuVertex>& fx() const { return fx_; }
   const std::vector<FxBatch>& fxBatches() const { return fxBatches_; }
@@ -97,7 +98,7 @@ class RenderBatcher {
 
   FrameParams frame_;
   glm::vec4 planes_[6];
-  std::vector<MeshGpuVertex> opaque_, opaquePatterned_, transparent_;
+  std::vector<MeshGpuVertex> opaque_, opaqueChecker_, opaquePatterned_, transparent_;
   std::vector<FxGpuVertex> fx_;
   std::vector<FxBatch> fxBatches_;
   SkyCoverage sky_;

@@ -136,10 +136,27 @@ TEST(RenderBatcherTest, BakesMaterialsCullsAndSortsTransparency) {
   EXPECT_EQ(batcher.opaque()[0].params[1], 255);
   EXPECT_NEAR(batcher.opaque()[0].position.z, 8.0f, 0.51f);
 
+  // Patterned surfaces leave the plain stream: the checker (ground) in a stream of its own, a
+  // shock's stripes (only while its texture scrolls) with the other patterns.
+  red->pattern = engine::MaterialPattern::Checker;
+  batcher.Build(cam);
+  EXPECT_TRUE(batcher.opaque().empty());
+  EXPECT_EQ(batcher.opaqueChecker().size(), Mesh::Box()->vertices.size());
+  EXPECT_TRUE(batcher.opaquePatterned().empty());
+  red->pattern = engine::MaterialPattern::Electric;
+  batcher.Build(cam);
+  EXPECT_EQ(batcher.opaque().size(), Mesh::Box()->vertices.size());
+  red->SetTextureOffset({0.5f, 0.0f});
+  batcher.Build(cam);
+  EXPECT_TRUE(batcher.opaque().empty());
+  EXPECT_TRUE(batcher.opaqueChecker().empty());
+  EXPECT_EQ(batcher.opaquePatterned().size(), Mesh::Box()->vertices.size());
+
   // Disabled renderers and inactive objects draw nothing.
   box->SetEnabled(false);
   batcher.Build(cam);
   EXPECT_TRUE(batcher.opaque().empty());
+  EXPECT_TRUE(batcher.opaquePatterned().empty());
 }
 
 TEST(RenderBatcherTest, EffectsBecomeQuadsBatchedByImage) {
