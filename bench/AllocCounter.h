@@ -1,42 +1,127 @@
 #pragma once
-// Counts heap allocations made through operator new, so a benchmark can report how many a
-// steady frame makes (the goal is none). It replaces the global operator new and delete, which
-// a program may do only once: include this header in exactly one source file of a benchmark
-// executable (each bench/*.cpp is an executable of its own).
+// Counts heap allocations, so a benchmark can report how many a steady frame makes (the goal
+// is none). Two counts:
+//   Allocations()         the game's own: operator new in every form (plain, over-aligned,
+//                         nothrow) and Bullet's allocator (btAlignedAlloc and the objects it
+//                         makes), whichever thread asks;
+//   ProcessAllocations()  every malloc, calloc, realloc and aligned allocation of the process:
+//                         the game's and those of the libraries under it (the GL driver and
+//                         its rasteriser threads, X, the benchmark library).
+// It replaces operator new and delete and (not under AddressSanitizer) stands in for the C
+// allocator's entry points, handing each on to glibc's own. A program may do that only once:
+// include this header in exactly one source file of a benchmark executable (each bench/*.cpp
+// is an executable of its own).
 //
 //   const size_t before = bench::Allocations();
 //   for (auto _ : state) { ... }
 //   state.counters["allocs_per_frame"] = bench::PerIteration(bench::Allocations() - before, state);
 #include <benchmark/benchmark.h>
 
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+
+// glibc's allocator under its own names (exported for exactly this use).
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* p);
+}
+
+namespace bench {
+
+// Relaxed atomics: a GL driver or the benchmark library may allocate from threads of their own.
+inline std::atomic<size_t> g_allocationCount{0};
+inline std::atomic<size_t> g_processAllocationCount{0};
+
+inline size_t Allocations() { return g_allocationCount.load(std::memory_order_relaxed); }
+inline size_t ProcessAllocations() {
+#if defined(__SANITIZE_ADDRESS__)
+  return Allocations();  // the C allocator is the sanitizer's: only the game's count here
+#else
+  return g_processAllocationCount.load(std::memory_order_relaxed);
+#endif
+}
+
+inline double PerIteration(size_t count, const benchmark::State& state) {
+  return static_cast<double>(count) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+
+// The C allocator below counts it for the process as well.
+inline void* OwnAllocation(size_t size, size_t alignment = 0) {
+  g_allocationCount.fetch_add(1, std::memory_order_relaxed);
+  if (!alignment) return std::malloc(size ? size : 1);
+  return std::aligned_alloc(alignment, (std::max<size_t>(size, 1) + alignment - 1) / alignment * alignment);
+}
+
+// Bullet's allocations go through the game's count from the start of the program (its default
+// aligned allocator sits on these two, so blocks made before and after the switch free alike).
+inline void* BulletAlloc(size_t size) { return OwnAllocation(size); }
+inline void BulletFree(void* p) { std::free(p); }
+inline const bool g_bulletCounted = (btAlignedAllocSetCustom(&BulletAlloc, &BulletFree), true);
+
+}  // namespace bench
 
 // The counting operators pair malloc with free on purpose; GCC's inliner cannot see that.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
-namespace bench {
-
-// Relaxed atomic: a GL driver or the benchmark library may allocate from threads of their own.
-inline std::atomic<size_t> g_allocationCount{0};
-
-inline size_t Allocations() { return g_allocationCount.load(std::memory_order_relaxed); }
-
-inline double PerIteration(size_t count, const benchmark::State& state) {
-  return static_cast<double>(count) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-}
-
-}  // namespace bench
-
 void* operator new(size_t size) {
-  bench::g_allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
+  if (void* p = bench::OwnAllocation(size)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, std::align_val_t a) {
+  if (void* p = bench::OwnAllocation(size, static_cast<size_t>(a))) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size, std::align_val_t a) { return operator new(size, a); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return bench::OwnAllocation(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return bench::OwnAllocation(size); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+
+// Under AddressSanitizer the C allocator is the sanitizer's and stays so.
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" {
+void* malloc(size_t size) {
+  bench::g_processAllocationCount.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size) {
+  bench::g_processAllocationCount.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size) {
+  bench::g_processAllocationCount.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, size);
+}
+void* memalign(size_t alignment, size_t size) {
+  bench::g_processAllocationCount.fetch_add(1, std::memory_order_relaxed);
+  return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
+int posix_memalign(void** out, size_t alignment, size_t size) {
+  if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+  void* p = memalign(alignment, size);
+  if (!p && size) return ENOMEM;
+  *out = p;
+  return 0;
+}
+void free(void* p) { __libc_free(p); }
+}
+#endif

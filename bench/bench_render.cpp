@@ -301,6 +301,7 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
   for (int i = 0; i < 240; ++i) frame();
   size_t drawAllocations = 0;
   const size_t allocationsBefore = bench::Allocations();
+  const size_t processAllocationsBefore = bench::ProcessAllocations();
   const double cpu0 = ProcessCpuMs();
   // Frames that allocate, and of those the ones more than a second after the bot's last tap
   // (a shot makes an arrow; the game's own events, a burning enemy, a walk to the next camp,
@@ -317,6 +318,11 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
   state.counters["allocating_frames_without_tap"] = allocatingAwayFromTaps;
   state.counters["allocs_per_frame"] = bench::PerIteration(bench::Allocations() - allocationsBefore, state);
   state.counters["draw_allocs_per_frame"] = bench::PerIteration(drawAllocations, state);
+  // What the libraries under the game allocate on their own (llvmpipe bins every draw of a
+  // frame into heap blocks; X replies to the swap), for comparison: out of the game's hands.
+  const size_t own = bench::Allocations() - allocationsBefore;
+  state.counters["driver_allocs_per_frame"] =
+      bench::PerIteration(bench::ProcessAllocations() - processAllocationsBefore - own, state);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 // A fixed stretch of play, so that every run draws the same frames.
