@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Task.h"
 
 namespace engine {
@@ -40,7 +41,10 @@ class Routine {
  public:
   struct promise_type {
     RoutineWait wait;
-    std::shared_ptr<TaskState> state = std::make_shared<TaskState>();
+    std::shared_ptr<TaskState> state = std::allocate_shared<TaskState>(PoolAllocator<TaskState>());
+    // Frames come from the block pool: a game starts routines all the time (every shot does).
+    static void* operator new(size_t size) { return PoolAllocate(size); }
+    static void operator delete(void* p, size_t size) noexcept { PoolFree(p, size); }
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }

@@ -43,16 +43,25 @@ glm::vec4 ShapeParams(const Collider& c) {
   return glm::vec4(0.0f);
 }
 
+void SizeBox(btBoxShape& box, const BoxCollider& c, const glm::vec3& scale) {
+  const glm::vec3 half = glm::max(glm::abs(c.size) * glm::abs(scale) * 0.5f, glm::vec3(1e-3f));
+  // What Bullet's constructor does for these half extents (its default margin inside the box,
+  // made safe for small boxes), so that a box sized again is the box built anew, bit for bit.
+  box.btConvexInternalShape::setMargin(CONVEX_DISTANCE_MARGIN);
+  box.setImplicitShapeDimensions(ToBt(half) - btVector3(CONVEX_DISTANCE_MARGIN, CONVEX_DISTANCE_MARGIN,
+                                                        CONVEX_DISTANCE_MARGIN));
+  box.setSafeMargin(ToBt(half));
+  // Bullet keeps the margin inside the box; thin boxes (arrows) need a thin margin.
+  box.setMargin(glm::min(0.04f, 0.2f * glm::min(half.x, glm::min(half.y, half.z))));
+}
+
 std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, const glm::vec3& scaleIn) {
   const glm::vec3 scale = glm::abs(scaleIn);
   const float maxScale = glm::max(scale.x, glm::max(scale.y, scale.z));
   switch (c.kind()) {
     case ColliderKind::Box: {
-      const glm::vec3 half = glm::max(glm::abs(static_cast<const BoxCollider&>(c).size) * scale * 0.5f, glm::vec3(1e-3f));
-      auto box = std::make_unique<btBoxShape>(ToBt(half));
-      // Bullet keeps the margin inside the box; thin boxes (arrows) need a thin margin.
-      const float m = glm::min(0.04f, 0.2f * glm::min(half.x, glm::min(half.y, half.z)));
-      box->setMargin(m);
+      auto box = std::make_unique<btBoxShape>(btVector3(1, 1, 1));
+      SizeBox(*box, static_cast<const BoxCollider&>(c), scaleIn);
       return box;
     }
     case ColliderKind::Sphere:

@@ -17,6 +17,7 @@ namespace engine {
 class SceneObject;
 class Transform;
 class CollisionGroup;
+class BoxCollider;
 
 enum class BodyMode : uint8_t { Static, InternalKinematic, Kinematic, Dynamic };
 
@@ -247,6 +248,8 @@ struct PhysicsWorld::Impl {
   void KeepPrev(BodyRec* b);
   void Unlist(BodyRec* b);
   bool CheckEdits(const BodyRec* b);
+  void SetBounds(BodyRec* b);  // the shape's local bounds and the sweep thresholds they give
+  bool Resize(BodyRec* b, const glm::vec3& pos, const glm::quat& rot, const glm::vec3& scale);
 
   // Stepping
   void Step(float dt);
@@ -276,6 +279,8 @@ inline ColliderEntry* ColliderAt(const BodyRec* b, int index) {
 bool BodiesMayTouch(const BodyRec* a, const BodyRec* b);
 // The shape for one collider, scaled, centred on the collider's origin (center not applied).
 std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, const glm::vec3& scale);
+// Gives a box shape the size of this collider at this world scale (MakeShape's box, in place).
+void SizeBox(btBoxShape& box, const BoxCollider& c, const glm::vec3& scale);
 glm::vec4 ShapeParams(const Collider& c);
 
 }  // namespace engine

@@ -430,6 +430,19 @@ void PhysicsWorld::Touch(Rigidbody* rb) {
 
 // ---- building ----
 
+void PhysicsWorld::Impl::SetBounds(BodyRec* b) {
+  btVector3 aabbMin, aabbMax;
+  b->shape->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
+  b->localCenter = (aabbMin + aabbMax) * 0.5f;
+  b->localHalf = (aabbMax - aabbMin) * 0.5f;
+  const btVector3 half = (aabbMax - aabbMin) * 0.5f;
+  // A mover that goes less than this in a step cannot skip a collider 0.1 thick or more
+  // (it would have to clear the collider and its own thinnest size): no sweep needed.
+  const float thinnest = std::max(1e-3f, std::min(half.x(), std::min(half.y(), half.z())));
+  b->sweepThreshold = 0.1f + 2.0f * thinnest;
+  b->ccdThreshold = thinnest;
+}
+
 std::unique_ptr<BodyRec> PhysicsWorld::Impl::MakeBody(SceneObject* object, const std::vector<ColliderEntry*>& cols,
                                                       BodyMode mode, bool trigger, RbRec* rb) {
   auto b = std::make_unique<BodyRec>();
@@ -494,17 +507,8 @@ std::unique_ptr<BodyRec> PhysicsWorld::Impl::MakeBody(SceneObject* object, const
   b->offsetInv = b->offset.inverse();
   b->motionDisc = b->shape->getAngularMotionDisc();
 
-  btVector3 aabbMin, aabbMax;
-  b->shape->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
   b->compound = b->shape->isCompound();
-  b->localCenter = (aabbMin + aabbMax) * 0.5f;
-  b->localHalf = (aabbMax - aabbMin) * 0.5f;
-  const btVector3 half = (aabbMax - aabbMin) * 0.5f;
-  // A mover that goes less than this in a step cannot skip a collider 0.1 thick or more
-  // (it would have to clear the collider and its own thinnest size): no sweep needed.
-  const float thinnest = std::max(1e-3f, std::min(half.x(), std::min(half.y(), half.z())));
-  b->sweepThreshold = 0.1f + 2.0f * thinnest;
-  b->ccdThreshold = thinnest;
+  SetBounds(b.get());
 
   btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, b->shape.get(), btVector3(0, 0, 0));
   ci.m_startWorldTransform = MakeTransform(op, oq) * b->offset;
@@ -737,6 +741,26 @@ bool PhysicsWorld::Impl::CheckEdits(const BodyRec* b) {
   return false;
 }
 
+// A kinematic box on its own object whose scale alone changed (an arrow grows as it leaves the
+// bow) is sized again where it stands: the shape a rebuild would make, without a new body, shape
+// and broadphase proxy every step of the growth. Its pairs and its sweep carry on.
+bool PhysicsWorld::Impl::Resize(BodyRec* b, const glm::vec3& pos, const glm::quat& rot, const glm::vec3& scale) {
+  const Collider* c = b->single;
+  if (!c || !b->singleOwnObject || b->compound || c->kind() != ColliderKind::Box) return false;
+  if (b->mode != BodyMode::Kinematic && b->mode != BodyMode::InternalKinematic) return false;
+  SizeBox(static_cast<btBoxShape&>(*b->shape), static_cast<const BoxCollider&>(*c), scale);
+  b->builtScale = scale;
+  b->colliders[0]->scale = scale;
+  b->offset = RelativePose(pos, rot, *c);
+  b->offsetInv = b->offset.inverse();
+  b->motionDisc = b->shape->getAngularMotionDisc();
+  SetBounds(b);
+  // Contact points cached for the old size would outlive it (a box that shrinks keeps touching
+  // what it left): its pairs stay, their contacts start afresh (from Bullet's pools).
+  if (b->proxy) world.getPairCache()->cleanProxyFromPairs(b->proxy, &dispatcher);
+  return true;
+}
+
 void PhysicsWorld::Impl::ApplyRequests(RbRec& r) {
   Rigidbody* rb = r.rb;
   BodyRec* b = r.main.get();
@@ -824,7 +848,7 @@ void PhysicsWorld::Impl::Sync(bool forQuery) {
       glm::vec3 p, s;
       glm::quat q;
       poses.Pose(b->object, p, q, s);
-      if (!NearlyEqual(s, b->builtScale)) {
+      if (!NearlyEqual(s, b->builtScale) && !Resize(b, p, q, s)) {
         rebuild = true;
       } else {
         b->chainVersion = v;

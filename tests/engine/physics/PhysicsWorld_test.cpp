@@ -137,6 +137,36 @@ TEST_F(PhysicsTest, CallbackDisablingItsColliderStopsFurtherEventsOfTheStep) {
   EXPECT_EQ(Ev(second).size(), 1u);
 }
 
+TEST_F(PhysicsTest, AGrowingKinematicBoxMeetsWhatItsSizeOfEachStepReaches) {
+  // An arrow grows as it leaves the bow: its shape follows its scale step by step, while moving
+  // too, and its pairs carry on through the growth.
+  SceneObject* wall = Box("Wall", {1.2f, 0, 0}, {1, 1, 1}, false, 0);  // near face at x 0.7
+  SceneObject* arrow = Box("Arrow", {0, 0, 0}, {1, 1, 1}, true, 1);
+  Step();
+  std::vector<int> entered;
+  for (int i = 1; i <= 4; ++i) {
+    arrow->transform().SetLocalScale(arrow->transform().localScale() * 1.25f);  // half size 0.63, 0.78, ...
+    Step();
+    if (!Ev(arrow).empty() && entered.empty()) entered.push_back(i);
+  }
+  EXPECT_EQ(entered, std::vector<int>{2});
+  EXPECT_EQ(Ev(arrow), std::vector<std::string>{"TE:Wall"});  // once, though it grew on inside
+  EXPECT_EQ(Ev(wall), std::vector<std::string>{"TE:Arrow"});
+  // Smaller again and moved away at once: it leaves.
+  arrow->transform().SetLocalScale(glm::vec3(1.0f));
+  arrow->transform().SetPosition({-0.5f, 0, 0});
+  Step();
+  EXPECT_EQ(Ev(arrow), (std::vector<std::string>{"TE:Wall", "TX:Wall"}));
+  // A thin growing box (the arrow's own shape) still meets the wall where its length reaches.
+  scene.Destroy(arrow);
+  SceneObject* thin = Box("Thin", {-0.6f, 0, 0}, {1, 0.05f, 0.05f}, true, 1);
+  Step();
+  EXPECT_TRUE(Ev(thin).empty());
+  thin->transform().SetLocalScale(glm::vec3(2.8f));  // reaches x 0.8
+  Step();
+  EXPECT_EQ(Ev(thin), std::vector<std::string>{"TE:Wall"});
+}
+
 TEST_F(PhysicsTest, ThinWallsStopFastArrowsAtThirtyFramesPerSecond) {
   // 60 units/s moved by the transform every frame of 1/30 s (kinematic) or by velocity (dynamic).
   for (int mode : {1, 2}) {
