@@ -6,7 +6,7 @@
 namespace engine {
 namespace {
 
-constexpr size_t kClassBytes = 64;                // blocks come in multiples of this
+constexpr size_t kClassBytes = 16;                // blocks come in multiples of this
 constexpr size_t kLargest = 4096;                 // larger ones go to the heap each time
 constexpr size_t kClasses = kLargest / kClassBytes;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -11,34 +12,8 @@
 
 namespace engine {
 
-namespace {
-// Free blocks of driver memory, one list per 16-byte size class up to 512 bytes. A freed block
-// holds the pointer to the next one.
-constexpr std::size_t kDriverGrain = 16, kDriverClasses = 32;
-void* g_freeDrivers[kDriverClasses] = {};
-std::size_t DriverClass(std::size_t size) { return (size + kDriverGrain - 1) / kDriverGrain - 1; }
-}  // namespace
-
-void* TweenDriver::operator new(std::size_t size) {
-  const std::size_t c = DriverClass(size);
-  if (c >= kDriverClasses) return ::operator new(size);
-  if (void* p = g_freeDrivers[c]) {
-    g_freeDrivers[c] = *static_cast<void**>(p);
-    return p;
-  }
-  return ::operator new((c + 1) * kDriverGrain);
-}
-
-void TweenDriver::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  const std::size_t c = DriverClass(size);
-  if (c >= kDriverClasses) {
-    ::operator delete(p);
-    return;
-  }
-  *static_cast<void**>(p) = g_freeDrivers[c];
-  g_freeDrivers[c] = p;
-}
+void* TweenDriver::operator new(std::size_t size) { return PoolAllocate(size); }
+void TweenDriver::operator delete(void* p, std::size_t size) noexcept { PoolFree(p, size); }
 
 float Evaluate(Ease ease, float t) {
   constexpr float pi = std::numbers::pi_v<float>;

@@ -45,7 +45,7 @@ struct TweenDriver {
   virtual void Advance() {}             // Incremental: shift by one cycle
 
   // Drivers come and go all through play (a bar's fill every few tenths of a second, a button's
-  // press); their memory is recycled by size, so a steady game does not allocate for them.
+  // press); their memory comes from the block pool, so a steady game does not allocate for them.
   // Tweens live on the main thread only.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;

@@ -15,13 +15,13 @@ TEST(BlockPoolTest, AFreedBlockServesTheNextOfItsSizeClassOnly) {
   PoolFree(a, 100);
   void* other = PoolAllocate(300);  // another class: not the freed block
   EXPECT_NE(other, a);
-  void* b = PoolAllocate(120);  // same class (up to 128 bytes)
+  void* b = PoolAllocate(110);  // same class (97 to 112 bytes)
   EXPECT_EQ(b, a);
-  void* c = PoolAllocate(120);  // that class is empty again
+  void* c = PoolAllocate(110);  // that class is empty again
   EXPECT_NE(c, b);
-  std::memset(c, 0xcd, 120);
-  PoolFree(b, 120);
-  PoolFree(c, 120);
+  std::memset(c, 0xcd, 110);
+  PoolFree(b, 110);
+  PoolFree(c, 110);
   PoolFree(other, 300);
   void* big = PoolAllocate(1 << 20);  // past the largest class: the heap's, and back to it
   std::memset(big, 0, 1 << 20);
