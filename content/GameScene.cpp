@@ -48,6 +48,7 @@
 #include "game/level/LevelSpawnLogic.h"
 #include "game/level/LevelTimerLogic.h"
 #include "game/level/PlayerMoveRotateLogic.h"
+#include "game/economy/MoneyUpdateLogic.h"
 #include "game/level/ProgressBarLogic.h"
 #include "game/level/StagesInitLogic.h"
 #include "game/level/SubscribeStopPosLogic.h"
@@ -167,6 +168,7 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<InitLevelTextsLogic>();
   logic->AddComponent<LevelTimerLogic>();
   logic->AddComponent<ProgressBarLogic>();
+  logic->AddComponent<MoneyUpdateLogic>();
   logic->AddComponent<SubscribeStopPosLogic>();
   logic->AddComponent<StagesInitLogic>();
   logic->AddComponent<EnemyActivateLogic>();

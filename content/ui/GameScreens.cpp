@@ -122,10 +122,17 @@ MoneyViewRefs* BuildMoney(SceneObject* canvas) {
   engine::UIText* money = Label(pill->gameObject(), "MoneyText", "0", 64.0f, FontStyle::Display, palette::kWhite,
                                 TextAlign::MiddleLeft);
   RectOf(money)->SetStretch({120, 8, 20, 8});
-  engine::UIText* added = Label(root, "AddedMoney", "", 60.0f, FontStyle::Display, palette::kGold, TextAlign::MiddleLeft);
-  added->shadow = true;
-  RectOf(added)->SetAnchored({0.0f, 1.0f}, {360, 90}, {160, -180}, {0.0f, 1.0f});
-  added->gameObject()->SetActive(false);
+  // The coins of a reward start from the middle of the screen (over the complete screen's stars).
+  SceneObject* coins = Rect(root, "AddedMoney");
+  RectOf(coins)->SetAnchored({0.5f, 0.62f}, {0, 0});
+  std::vector<engine::Ref<SceneObject>> added;
+  for (int i = 0; i < 10; ++i) {
+    engine::UIImage* c = Icon(coins, "Coin" + std::to_string(i), IconKind::Coin);
+    c->raycastTarget = false;
+    RectOf(c)->SetCentered({96, 96});
+    c->transform().SetLocalScale(glm::vec3(0.0f));
+    added.emplace_back(c->gameObject());
+  }
 
   auto* refs = root->AddComponent<MoneyViewRefs>();
   refs->UIView = view;

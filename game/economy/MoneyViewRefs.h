@@ -1,5 +1,8 @@
 #pragma once
-// The money counter: the balance text, its coin icon and the "+N" of a reward being added.
+// The money counter: the balance text, its coin icon (where flying coins land) and the coins
+// that fly to it when a reward is added; a resting coin sits at its origin at scale 0.
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/UIImage.h"
@@ -12,5 +15,5 @@ class MoneyViewRefs : public engine::Component {
   engine::Ref<engine::UIView> UIView;
   engine::Ref<engine::UIText> moneyTXT;
   engine::Ref<engine::UIImage> balanceIMG;
-  engine::Ref<engine::UIText> addedMoney;
+  std::vector<engine::Ref<engine::SceneObject>> addedMoney;
 };
