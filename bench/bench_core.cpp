@@ -5,11 +5,9 @@
 //   build/<dir>/bench/bench_core --benchmark_counters_tabular=true
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <glm/gtc/quaternion.hpp>
+
+#include "AllocCounter.h"
 
 #include "engine/core/Channel.h"
 #include "engine/core/Component.h"
@@ -19,46 +17,6 @@
 #include "engine/core/Transform.h"
 #include "engine/core/Tween.h"
 
-// ---- heap allocation counter: every operator new of this program goes through here ----
-
-namespace {
-std::atomic<int64_t> g_allocations{0};
-
-void* CountedAlloc(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-void* CountedAlignedAlloc(std::size_t size, std::align_val_t align) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  const std::size_t a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void* operator new[](std::size_t size, std::align_val_t align) { return CountedAlignedAlloc(size, align); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -66,14 +24,13 @@ constexpr float kFrame = 1.0f / 60.0f;
 // Counts allocations over the timed loop and reports them per iteration.
 class AllocationMeter {
  public:
-  AllocationMeter() : start_(g_allocations.load()) {}
+  AllocationMeter() : start_(bench::Allocations()) {}
   void Report(benchmark::State& state, const char* name) {
-    const int64_t n = g_allocations.load() - start_;
-    state.counters[name] = benchmark::Counter(static_cast<double>(n) / static_cast<double>(state.iterations()));
+    state.counters[name] = bench::PerIteration(bench::Allocations() - start_, state);
   }
 
  private:
-  int64_t start_;
+  size_t start_;
 };
 
 void Warm(engine::Scene& scene, int frames) {
