@@ -305,7 +305,8 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
   const double cpu0 = ProcessCpuMs();
   // Frames that allocate, and of those the ones more than a second after the bot's last tap
   // (a shot makes an arrow; the game's own events, a burning enemy, a walk to the next camp,
-  // are the rest). Driver threads count too (a shader variant compiled on first use).
+  // are the rest). A driver thread's operator new counts too (a shader variant compiled on
+  // first use).
   int allocatingFrames = 0, allocatingAwayFromTaps = 0;
   for (auto _ : state) {
     drawAllocations += frame();
@@ -316,11 +317,11 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
   game.Report(state, ProcessCpuMs() - cpu0);
   state.counters["allocating_frames"] = allocatingFrames;
   state.counters["allocating_frames_without_tap"] = allocatingAwayFromTaps;
-  state.counters["allocs_per_frame"] = bench::PerIteration(bench::Allocations() - allocationsBefore, state);
+  const size_t own = bench::Allocations() - allocationsBefore;
+  state.counters["allocs_per_frame"] = bench::PerIteration(own, state);
   state.counters["draw_allocs_per_frame"] = bench::PerIteration(drawAllocations, state);
   // What the libraries under the game allocate on their own (llvmpipe bins every draw of a
   // frame into heap blocks; X replies to the swap), for comparison: out of the game's hands.
-  const size_t own = bench::Allocations() - allocationsBefore;
   state.counters["driver_allocs_per_frame"] =
       bench::PerIteration(bench::ProcessAllocations() - processAllocationsBefore - own, state);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

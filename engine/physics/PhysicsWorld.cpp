@@ -435,7 +435,7 @@ void PhysicsWorld::Impl::SetBounds(BodyRec* b) {
   b->shape->getAabb(btTransform::getIdentity(), aabbMin, aabbMax);
   b->localCenter = (aabbMin + aabbMax) * 0.5f;
   b->localHalf = (aabbMax - aabbMin) * 0.5f;
-  const btVector3 half = (aabbMax - aabbMin) * 0.5f;
+  const btVector3& half = b->localHalf;
   // A mover that goes less than this in a step cannot skip a collider 0.1 thick or more
   // (it would have to clear the collider and its own thinnest size): no sweep needed.
   const float thinnest = std::max(1e-3f, std::min(half.x(), std::min(half.y(), half.z())));
