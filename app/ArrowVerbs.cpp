@@ -57,8 +57,9 @@ StepStatus PressArrowButton(RunContext& ctx, EnumArrowType type, const std::stri
 StepRun SelectArrowVerb(const nlohmann::json& v, const nlohmann::json&, std::string& error) {
   EnumArrowType type = EnumArrowType::None;
   if (!v.is_string() || !ParseArrowKind(v.get<std::string>(), type)) {
-    error = "\"select_arrow\" takes an arrow kind: Default, Fire, Ice, Electro, Universe, Magic, Tornado, Holy, "
-            "Dragon or Demonic";
+    error =
+        "\"select_arrow\" takes an arrow kind: Default, Fire, Ice, Electro, Universe, Magic, Tornado, Holy, "
+        "Dragon or Demonic";
     return {};
   }
   const std::string name = v.get<std::string>();
@@ -82,6 +83,8 @@ bool ParseArrowKind(const std::string& name, EnumArrowType& out) {
   return false;
 }
 
-void RegisterArrowVerbs() { ScenarioVerbs::Register("select_arrow", SelectArrowVerb); }
+void RegisterArrowVerbs() {
+  ScenarioVerbs::Register("select_arrow", SelectArrowVerb);
+}
 
 }  // namespace app

@@ -22,14 +22,14 @@
 #include "game/core/SaveAndLoadDataFeature.h"
 #include "game/core/SpriteTapCatcher.h"
 #include "game/core/UIFeature.h"
-#include "game/enemy/EnemySettings.h"
-#include "game/level/PlayViewRefs.h"
-#include "game/weapon/ArrowSelectButtonRefs.h"
 #include "game/enemy/EnemyRefs.h"
+#include "game/enemy/EnemySettings.h"
 #include "game/enemy/EnemyStageRefs.h"
 #include "game/enemy/Ragdoll.h"
 #include "game/enemy/RagdollPartRefs.h"
+#include "game/level/PlayViewRefs.h"
 #include "game/weapon/ArrowRefs.h"
+#include "game/weapon/ArrowSelectButtonRefs.h"
 #include "game/weapon/ArrowSettings.h"
 #include "game/weapon/BowSettings.h"
 
@@ -44,26 +44,35 @@ constexpr double kButtonMax = 1.0;
 constexpr double kRetryClick = 0.5;  // a refused click (a button still animating in) is tried again after this
 // The bow turns for 0.1 s before the arrow leaves, and the arrow turns for another 0.1 s in flight.
 constexpr float kReleaseDelay = 0.15f;
-constexpr float kMaxLead = 3.0f;  // seconds; beyond this the estimate is not worth trusting
+constexpr float kMaxLead = 3.0f;         // seconds; beyond this the estimate is not worth trusting
 constexpr float kLandingMargin = 0.25f;  // scaled seconds after the expected landing
 
 const char* PartName(RagdollPartType part) {
   switch (part) {
-    case RagdollPartType::Head: return "Head";
-    case RagdollPartType::Chest: return "Chest";
-    case RagdollPartType::Arm: return "Arm";
-    case RagdollPartType::Foot: return "Foot";
-    default: return "Other";
+    case RagdollPartType::Head:
+      return "Head";
+    case RagdollPartType::Chest:
+      return "Chest";
+    case RagdollPartType::Arm:
+      return "Arm";
+    case RagdollPartType::Foot:
+      return "Foot";
+    default:
+      return "Other";
   }
 }
 
-double Now() { return engine::Time::unscaledTime; }
+double Now() {
+  return engine::Time::unscaledTime;
+}
 
 }  // namespace
 
 AutoplayBot::AutoplayBot(engine::Scene& scene, uint64_t seed) : scene_(scene), rng_(seed) {}
 
-double AutoplayBot::Delay(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+double AutoplayBot::Delay(double lo, double hi) {
+  return std::uniform_real_distribution<double>(lo, hi)(rng_);
+}
 
 bool AutoplayBot::ParsePart(const std::string& name, RagdollPartType& out) {
   static const std::pair<const char*, RagdollPartType> kParts[] = {{"Head", RagdollPartType::Head},
@@ -181,11 +190,20 @@ void AutoplayBot::Update() {
     lastState_ = level->state;
   }
   switch (level->state) {
-    case EnumLevelState::Lobby: UpdateLobby(); break;
-    case EnumLevelState::Running: UpdateRunning(); break;
-    case EnumLevelState::LevelComplete: UpdateEnd(true); break;
-    case EnumLevelState::LevelFailed: UpdateEnd(false); break;
-    default: break;
+    case EnumLevelState::Lobby:
+      UpdateLobby();
+      break;
+    case EnumLevelState::Running:
+      UpdateRunning();
+      break;
+    case EnumLevelState::LevelComplete:
+      UpdateEnd(true);
+      break;
+    case EnumLevelState::LevelFailed:
+      UpdateEnd(false);
+      break;
+    default:
+      break;
   }
 }
 
@@ -211,10 +229,13 @@ void AutoplayBot::UpdateEnd(bool won) {
 bool AutoplayBot::BodyHitKills(EnumArrowType arrow, EnumEnemyType enemy) {
   switch (arrow) {
     // A burn kills whatever the health, unless the enemy is of fire; an ice enemy melts at once.
-    case EnumArrowType::Fire: return enemy != EnumEnemyType::Fire && enemy != EnumEnemyType::Boss && enemy != EnumEnemyType::None;
+    case EnumArrowType::Fire:
+      return enemy != EnumEnemyType::Fire && enemy != EnumEnemyType::Boss && enemy != EnumEnemyType::None;
     // Fire and electro enemies die of the cold at once.
-    case EnumArrowType::Ice: return enemy == EnumEnemyType::Fire || enemy == EnumEnemyType::Electro;
-    default: return false;
+    case EnumArrowType::Ice:
+      return enemy == EnumEnemyType::Fire || enemy == EnumEnemyType::Electro;
+    default:
+      return false;
   }
 }
 
@@ -287,7 +308,8 @@ EnemyRefs* AutoplayBot::PickTarget() {
     const glm::vec3 p = PartPosition(*e, RagdollPartType::Chest);
     const glm::vec3 s = camera->WorldToScreenPoint(p);
     // Only what the player can see is a target.
-    if (s.z <= 0.0f || s.x < 0.0f || s.y < 0.0f || s.x > engine::Screen::width || s.y > engine::Screen::height) continue;
+    if (s.z <= 0.0f || s.x < 0.0f || s.y < 0.0f || s.x > engine::Screen::width || s.y > engine::Screen::height)
+      continue;
     // The nearest walker is the first threat. A frozen one stands still and has one point left;
     // one with an arrow on its way is only waited for when nothing else walks.
     float score = glm::length(p - eye);
@@ -296,8 +318,7 @@ EnemyRefs* AutoplayBot::PickTarget() {
     candidates.emplace_back(score, e);
   }
   if (candidates.empty()) return nullptr;
-  std::sort(candidates.begin(), candidates.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   // One that no tap can reach (at the very edge of the view, where the arrow leaving the bow
   // beside the eye would need a tap beyond the glass, or under a button) is left for later:
   // shooting the others meanwhile also turns the player toward it.
@@ -371,8 +392,10 @@ bool AutoplayBot::TapAt(EnemyRefs& target, bool onlyCheck) {
   // The arrow leaves from the bow, not from the eye, so aim the eye's ray parallel to the line
   // from the arrow to the (led) target; that ray is what the tap turns the bow along.
   glm::vec3 from = camera->transform().position();
-  if (arrows && arrows->loadedArrow) from = arrows->loadedArrow->transform().position();
-  else if (bow->bowTransform) from = bow->bowTransform->position();
+  if (arrows && arrows->loadedArrow)
+    from = arrows->loadedArrow->transform().position();
+  else if (bow->bowTransform)
+    from = bow->bowTransform->position();
   const float speed = arrows && arrows->Settings ? arrows->Settings->MoveSpeed : 40.0f;
   // A walking enemy goes straight along its facing at the common walking speed.
   glm::vec3 velocity(0.0f);

@@ -42,7 +42,7 @@ namespace app {
 class AutoplayBot {
  public:
   struct LevelResult {
-    int level = 0;         // 1-based level number as the player sees it
+    int level = 0;  // 1-based level number as the player sees it
     bool won = false;
     double seconds = 0.0;  // game seconds (unscaled) from Start to the end of the run
     int shots = 0;         // taps made with a loaded bow
@@ -120,7 +120,7 @@ class AutoplayBot {
     double landsBy = 0.0;
   };
   std::vector<ShotInFlight> inFlight_;
-  bool switchedSinceShot_ = false;  // the arrow kind has been changed since the last shot
+  bool switchedSinceShot_ = false;                        // the arrow kind has been changed since the last shot
   std::vector<std::pair<float, EnemyRefs*>> candidates_;  // working lists, reused every frame
   std::vector<EnumArrowType> openKinds_;
 

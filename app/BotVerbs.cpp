@@ -15,7 +15,8 @@ namespace {
 using json = nlohmann::json;
 
 StepRun TapEnemyVerb(const json& v, const json&, std::string& error) {
-  const char* usage = "\"tap_enemy\" takes {\"index\": i (0 or more), \"part\": \"Head\", \"Chest\", \"Arm\" or \"Foot\"}";
+  const char* usage =
+      "\"tap_enemy\" takes {\"index\": i (0 or more), \"part\": \"Head\", \"Chest\", \"Arm\" or \"Foot\"}";
   if (!v.is_object()) {
     error = usage;
     return {};
@@ -37,8 +38,8 @@ StepRun TapEnemyVerb(const json& v, const json&, std::string& error) {
     int living = 0;
     EnemyRefs* enemy = AutoplayBot::LivingEnemy(ctx.scene(), index, &living);
     if (!enemy) {
-      err = "tap_enemy: no living enemy " + std::to_string(index) + " in the current stage (" +
-            std::to_string(living) + " alive)";
+      err = "tap_enemy: no living enemy " + std::to_string(index) + " in the current stage (" + std::to_string(living) +
+            " alive)";
       return StepStatus::Failed;
     }
     engine::Camera* camera = engine::Camera::main();

@@ -45,8 +45,8 @@ std::string FrameCostMeter::Summary() const {
   std::snprintf(text, sizeof text,
                 "%.1f fps, %lld of %lld frames late (longest gap %.1f ms); the game thread works %.1f ms a frame "
                 "on average, %.1f ms at the 95th percentile, %.1f ms at worst",
-                framesPerSecond(), static_cast<long long>(lateFrames_), static_cast<long long>(frames_),
-                longestGapMs_, averageMs(), PercentileMs(0.95), worstMs_);
+                framesPerSecond(), static_cast<long long>(lateFrames_), static_cast<long long>(frames_), longestGapMs_,
+                averageMs(), PercentileMs(0.95), worstMs_);
   return text;
 }
 

@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 GameSession::GameSession() = default;
 
-GameSession::~GameSession() { End(); }
+GameSession::~GameSession() {
+  End();
+}
 
 bool GameSession::Begin(const std::string& dataDir, uint64_t seed, const Scenario* scenario, std::string& error) {
   std::error_code ec;
@@ -56,11 +58,13 @@ bool GameSession::Begin(const std::string& dataDir, uint64_t seed, const Scenari
   engine::Prefs::Open(dataDir_ + "/prefs.json");
   if (scenario) {
     // A scenario always says who the player is: its record, or a fresh player.
-    if (scenario->record.is_object()) engine::Prefs::SetString("StoredData", scenario->record.dump());
-    else engine::Prefs::DeleteKey("StoredData");
+    if (scenario->record.is_object())
+      engine::Prefs::SetString("StoredData", scenario->record.dump());
+    else
+      engine::Prefs::DeleteKey("StoredData");
   }
   engine::Assets::SetOverrides(scenario && scenario->settings.is_object() ? scenario->settings
-                                                                           : nlohmann::json::object());
+                                                                          : nlohmann::json::object());
   engine::Random::Seed(seed);
   return true;
 }
@@ -71,7 +75,9 @@ engine::Scene& GameSession::BuildScene() {
   return *scene_;
 }
 
-void GameSession::Quit() { engine::Platform::Quit(); }
+void GameSession::Quit() {
+  engine::Platform::Quit();
+}
 
 void GameSession::End() {
   if (!begun_) return;

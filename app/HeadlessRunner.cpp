@@ -82,7 +82,9 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   std::optional<AutoplayBot> bot;
   if (options.autoplay) {
     bot.emplace(scene, options.seed);
-    bot->onLevelEnd = [&report](const AutoplayBot::LevelResult& r) { report << "quiver: " << AutoplayBot::Describe(r) << "\n"; };
+    bot->onLevelEnd = [&report](const AutoplayBot::LevelResult& r) {
+      report << "quiver: " << AutoplayBot::Describe(r) << "\n";
+    };
   }
   // An unattended bot plays on until it is stopped; with --levels a stuck game still ends.
   int64_t defaultLimit = hasScenario ? std::numeric_limits<int64_t>::max() : kDefaultHeadlessFrames;
@@ -125,8 +127,8 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
 
   // The player closes the app: the quit notification saves the record.
   session.Quit();
-  engine::Trace::Emit("end", engine::OrderedJson{{"result", exitCode == kExitOk ? "passed" : "failed"},
-                                                 {"steps", player.stepIndex()}});
+  engine::Trace::Emit(
+      "end", engine::OrderedJson{{"result", exitCode == kExitOk ? "passed" : "failed"}, {"steps", player.stepIndex()}});
   const int64_t frames = engine::Time::frameCount;
   const double gameTime = engine::Time::time;
   ctx = nullptr;
@@ -138,7 +140,8 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
 
   if (exitCode != kExitOk) err << "quiver: " << outcome << "\n";
   report << "quiver: ran " << frames << " frames headless (" << gameTime << " s of game time), seed " << options.seed;
-  if (hasScenario) report << ", scenario " << options.scenarioFile << ": " << (exitCode == kExitOk ? "passed" : "FAILED");
+  if (hasScenario)
+    report << ", scenario " << options.scenarioFile << ": " << (exitCode == kExitOk ? "passed" : "FAILED");
   if (!outcome.empty() && exitCode == kExitOk) report << " (" << outcome << ")";
   report << "\n";
   if (bot) report << "quiver: " << AutoplayBot::Summary(bot->results()) << "\n";

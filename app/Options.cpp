@@ -21,9 +21,11 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
       ->check(CLI::PositiveNumber);
   cli.add_option("--scenario", options.scenarioFile, "Scenario file to play (JSON, see docs/scenario.md)")
       ->check(CLI::ExistingFile);
-  cli.add_option("--trace", options.traceFile, "Write the event trace as JSON Lines to this file ('-': standard output)");
-  CLI::Option* autoplay = cli.add_flag("--autoplay", options.autoplay,
-               "The autoplay bot plays, with taps and button clicks as a player would (in a window F2 toggles it)");
+  cli.add_option("--trace", options.traceFile,
+                 "Write the event trace as JSON Lines to this file ('-': standard output)");
+  CLI::Option* autoplay =
+      cli.add_flag("--autoplay", options.autoplay,
+                   "The autoplay bot plays, with taps and button clicks as a player would (in a window F2 toggles it)");
   cli.add_option("--levels", options.levels,
                  "With --autoplay: quit after this many levels have ended (won or lost), printing a line per level")
       ->check(CLI::PositiveNumber)
@@ -32,7 +34,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
       "--screenshot", options.screenshotFile,
       "Window: render one frame to this PNG after --after seconds of game time, then quit as a player would "
       "(with --scenario the scenario plays until then)");
-  cli.add_option("--after", options.screenshotAfter, "With --screenshot: seconds of game time before the picture (default 1)")
+  cli.add_option("--after", options.screenshotAfter,
+                 "With --screenshot: seconds of game time before the picture (default 1)")
       ->check(CLI::NonNegativeNumber)
       ->needs(screenshot);
   cli.add_option("--log-level", options.logLevel, "Console log level: info, warning, error or off")
@@ -47,7 +50,8 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
     out << cli.version() << "\n";
     return kExitOk;
   } catch (const CLI::ParseError& e) {
-    err << "quiver: " << e.what() << "\n" << "Run with --help for the options.\n";
+    err << "quiver: " << e.what() << "\n"
+        << "Run with --help for the options.\n";
     return kExitBadInput;
   }
 

@@ -12,13 +12,13 @@ namespace app {
 // Exit codes of the quiver executable.
 enum ExitCode : int {
   kExitOk = 0,
-  kExitFailed = 1,      // a scenario step or expectation failed
-  kExitBadInput = 2,    // bad command line, unreadable or malformed scenario
+  kExitFailed = 1,    // a scenario step or expectation failed
+  kExitBadInput = 2,  // bad command line, unreadable or malformed scenario
 };
 
 struct Options {
   bool headless = false;
-  std::string dataDir;            // empty: the default folder for the mode
+  std::string dataDir;  // empty: the default folder for the mode
   uint64_t seed = 1;
   std::optional<int64_t> frames;  // stop after this many frames
   std::string scenarioFile;       // empty: no scenario

@@ -5,7 +5,9 @@
 namespace app {
 namespace {
 volatile std::sig_atomic_t g_received = 0;
-extern "C" void OnQuitSignal(int) { g_received = 1; }
+extern "C" void OnQuitSignal(int) {
+  g_received = 1;
+}
 }  // namespace
 
 void QuitSignals::Install() {
@@ -18,8 +20,12 @@ void QuitSignals::Uninstall() {
   std::signal(SIGTERM, SIG_DFL);
 }
 
-bool QuitSignals::received() { return g_received != 0; }
+bool QuitSignals::received() {
+  return g_received != 0;
+}
 
-void QuitSignals::Reset() { g_received = 0; }
+void QuitSignals::Reset() {
+  g_received = 0;
+}
 
 }  // namespace app

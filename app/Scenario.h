@@ -11,10 +11,10 @@
 namespace app {
 
 struct Scenario {
-  std::string file;                 // where it was read from, for messages
-  nlohmann::json record;            // null: a fresh player
-  nlohmann::json settings;          // null or {settings key: {field: value}}
-  nlohmann::json ads;               // null or the ad network's scripted behaviour
+  std::string file;         // where it was read from, for messages
+  nlohmann::json record;    // null: a fresh player
+  nlohmann::json settings;  // null or {settings key: {field: value}}
+  nlohmann::json ads;       // null or the ad network's scripted behaviour
   // The local clock at the first frame, in 100 ns ticks since 1 January of year 1; it then
   // advances with unscaled game time. From "clock": "YYYY-MM-DDTHH:MM:SS".
   int64_t clockStartTicks = kDefaultClockStartTicks;

@@ -77,7 +77,9 @@ void ScenarioConditions::Register(const std::string& name, ConditionFactory fact
   Registry()[name] = std::move(factory);
 }
 
-bool ScenarioConditions::Has(const std::string& name) { return Registry().count(name) != 0; }
+bool ScenarioConditions::Has(const std::string& name) {
+  return Registry().count(name) != 0;
+}
 
 std::vector<std::string> ScenarioConditions::Names() {
   std::vector<std::string> out;

@@ -135,12 +135,13 @@ std::map<std::string, Verb>& Registry() {
       {"expect", {ExpectVerb, {}}},
       {"pause", {Flag("pause", [](RunContext&) { engine::Platform::Pause(true); }), {}}},
       {"resume", {Flag("resume", [](RunContext&) { engine::Platform::Pause(false); }), {}}},
-      {"quit", {Flag("quit",
-                     [](RunContext& ctx) {
-                       engine::Platform::Quit();
-                       ctx.RequestEnd();
-                     }),
-                {}}},
+      {"quit",
+       {Flag("quit",
+             [](RunContext& ctx) {
+               engine::Platform::Quit();
+               ctx.RequestEnd();
+             }),
+        {}}},
   };
   return registry;
 }
@@ -151,7 +152,9 @@ void ScenarioVerbs::Register(const std::string& name, VerbFactory factory, std::
   Registry()[name] = Verb{std::move(factory), std::move(options)};
 }
 
-bool ScenarioVerbs::Has(const std::string& name) { return Registry().count(name) != 0; }
+bool ScenarioVerbs::Has(const std::string& name) {
+  return Registry().count(name) != 0;
+}
 
 std::vector<std::string> ScenarioVerbs::Names() {
   std::vector<std::string> out;

@@ -81,8 +81,8 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     // The scenario's local clock starts at its "clock" and follows the game's real time.
     const int64_t clockStart = scenario.clockStartTicks;
     engine::Platform::clockOverride = [clockStart] {
-      return clockStart + static_cast<int64_t>(engine::Time::unscaledTime *
-                                               static_cast<double>(engine::Platform::kTicksPerSecond));
+      return clockStart +
+             static_cast<int64_t>(engine::Time::unscaledTime * static_cast<double>(engine::Platform::kTicksPerSecond));
     };
   }
   bool closed = false;

@@ -41,7 +41,9 @@ namespace bench {
 inline std::atomic<size_t> g_allocationCount{0};
 inline std::atomic<size_t> g_processAllocationCount{0};
 
-inline size_t Allocations() { return g_allocationCount.load(std::memory_order_relaxed); }
+inline size_t Allocations() {
+  return g_allocationCount.load(std::memory_order_relaxed);
+}
 inline size_t ProcessAllocations() {
 #if defined(__SANITIZE_ADDRESS__)
   return Allocations();  // the C allocator is the sanitizer's: only the game's count here
@@ -63,8 +65,12 @@ inline void* OwnAllocation(size_t size, size_t alignment = 0) {
 
 // Bullet's allocations go through the game's count from the start of the program (its default
 // aligned allocator sits on these two, so blocks made before and after the switch free alike).
-inline void* BulletAlloc(size_t size) { return OwnAllocation(size); }
-inline void BulletFree(void* p) { std::free(p); }
+inline void* BulletAlloc(size_t size) {
+  return OwnAllocation(size);
+}
+inline void BulletFree(void* p) {
+  std::free(p);
+}
 inline const bool g_bulletCounted = (btAlignedAllocSetCustom(&BulletAlloc, &BulletFree), true);
 
 }  // namespace bench
@@ -78,22 +84,46 @@ void* operator new(size_t size) {
   if (void* p = bench::OwnAllocation(size)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](size_t size) { return operator new(size); }
+void* operator new[](size_t size) {
+  return operator new(size);
+}
 void* operator new(size_t size, std::align_val_t a) {
   if (void* p = bench::OwnAllocation(size, static_cast<size_t>(a))) return p;
   throw std::bad_alloc();
 }
-void* operator new[](size_t size, std::align_val_t a) { return operator new(size, a); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return bench::OwnAllocation(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return bench::OwnAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new[](size_t size, std::align_val_t a) {
+  return operator new(size, a);
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  return bench::OwnAllocation(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+  return bench::OwnAllocation(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+  std::free(p);
+}
 
 // Under AddressSanitizer the C allocator is the sanitizer's and stays so.
 #if !defined(__SANITIZE_ADDRESS__)
@@ -114,7 +144,9 @@ void* memalign(size_t alignment, size_t size) {
   bench::g_processAllocationCount.fetch_add(1, std::memory_order_relaxed);
   return __libc_memalign(alignment, size);
 }
-void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
+void* aligned_alloc(size_t alignment, size_t size) {
+  return memalign(alignment, size);
+}
 int posix_memalign(void** out, size_t alignment, size_t size) {
   if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
   void* p = memalign(alignment, size);
@@ -122,6 +154,8 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
   *out = p;
   return 0;
 }
-void free(void* p) { __libc_free(p); }
+void free(void* p) {
+  __libc_free(p);
+}
 }
 #endif

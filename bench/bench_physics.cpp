@@ -17,8 +17,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,9 +42,15 @@ constexpr int kDown = 20, kWalk = 20, kArrows = 30;
 constexpr float kDt = 0.02f;
 constexpr int kFallSteps = 60, kSettleSteps = 500;
 
-glm::vec3 DownSpot(int i) { return {(i % 5) * 3.0f - 6.0f, 0.0f, (i / 5) * 3.0f + 5.0f}; }
-glm::vec3 WalkSpot(int i) { return {(i % 5) * 3.0f - 6.0f, 0.0f, -10.0f - (i / 5) * 3.0f}; }
-glm::vec3 ArrowSpot(int i) { return {-15.0f + i, 1.2f, -20.0f + 0.37f * i}; }
+glm::vec3 DownSpot(int i) {
+  return {(i % 5) * 3.0f - 6.0f, 0.0f, (i / 5) * 3.0f + 5.0f};
+}
+glm::vec3 WalkSpot(int i) {
+  return {(i % 5) * 3.0f - 6.0f, 0.0f, -10.0f - (i / 5) * 3.0f};
+}
+glm::vec3 ArrowSpot(int i) {
+  return {-15.0f + i, 1.2f, -20.0f + 0.37f * i};
+}
 
 // ---- through the engine ----
 
@@ -120,8 +126,12 @@ struct BareFilter : btOverlapFilterCallback {
   }
 };
 
-btVector3 B(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-btQuaternion B(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+btVector3 B(const glm::vec3& v) {
+  return btVector3(v.x, v.y, v.z);
+}
+btQuaternion B(const glm::quat& q) {
+  return btQuaternion(q.x, q.y, q.z, q.w);
+}
 
 struct BareScene {
   std::unique_ptr<btDefaultCollisionConfiguration> cfg;
@@ -164,8 +174,7 @@ struct BareScene {
   }
   ~BareScene() { Clear(); }
 
-  btRigidBody* Add(btCollisionShape* shape, const btTransform& t, float mass, bool kinematic, bool trigger,
-                   int group) {
+  btRigidBody* Add(btCollisionShape* shape, const btTransform& t, float mass, bool kinematic, bool trigger, int group) {
     btVector3 inertia(0, 0, 0);
     if (mass > 0 && !kinematic) shape->calculateLocalInertia(mass, inertia);
     btRigidBody::btRigidBodyConstructionInfo ci(kinematic ? 0.0f : mass, nullptr, shape, inertia);
@@ -178,8 +187,10 @@ struct BareScene {
     if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     b->setCollisionFlags(flags);
     if (kinematic) b->setActivationState(DISABLE_DEACTIVATION);
-    if (trigger) world->addRigidBody(b.get(), 2, -1);  // sees static and kinematic bodies too
-    else world->addRigidBody(b.get());
+    if (trigger)
+      world->addRigidBody(b.get(), 2, -1);  // sees static and kinematic bodies too
+    else
+      world->addRigidBody(b.get());
     btRigidBody* raw = b.get();
     bodies.push_back(std::move(b));
     return raw;
@@ -238,8 +249,8 @@ struct BareScene {
       const btTransform fb = poses[parent].inverse() * jointWorld;
       if (auto* cj = dynamic_cast<const ConeTwistJoint*>(j)) {
         auto c = std::make_unique<btConeTwistConstraint>(*made[i], *made[parent], fa, fb);
-        c->setLimit(glm::radians(cj->swingSpan1), glm::radians(cj->swingSpan2), glm::radians(cj->twistSpan), 0.9f,
-                    0.3f, 1.0f);
+        c->setLimit(glm::radians(cj->swingSpan1), glm::radians(cj->swingSpan2), glm::radians(cj->twistSpan), 0.9f, 0.3f,
+                    1.0f);
         joints.push_back(std::move(c));
       } else if (auto* hj = dynamic_cast<const HingeJoint*>(j)) {
         auto h = std::make_unique<btHingeConstraint>(*made[i], *made[parent], fa, fb, false);
@@ -260,8 +271,8 @@ struct BareScene {
     world->getPairCache()->setOverlapFilterCallback(&filter);
     world->setForceUpdateAllAabbs(false);
     shapes.push_back(std::make_unique<btBoxShape>(btVector3(100, 0.5f, 100)));
-    btRigidBody* ground = Add(shapes.back().get(), btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)),
-                              0, false, false, -1);
+    btRigidBody* ground =
+        Add(shapes.back().get(), btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)), 0, false, false, -1);
     ground->setActivationState(ISLAND_SLEEPING);
     auto tmpl = std::make_unique<SceneObject>("Body");
     content::BuildHumanoidBody(*tmpl);
@@ -365,10 +376,18 @@ void Run(benchmark::State& state, bool settled) {
   state.counters["awake"] = w.Awake();
 }
 
-void BM_EngineFalling(benchmark::State& s) { Run<EngineScene>(s, false); }
-void BM_BareFalling(benchmark::State& s) { Run<BareScene>(s, false); }
-void BM_EngineSettled(benchmark::State& s) { Run<EngineScene>(s, true); }
-void BM_BareSettled(benchmark::State& s) { Run<BareScene>(s, true); }
+void BM_EngineFalling(benchmark::State& s) {
+  Run<EngineScene>(s, false);
+}
+void BM_BareFalling(benchmark::State& s) {
+  Run<BareScene>(s, false);
+}
+void BM_EngineSettled(benchmark::State& s) {
+  Run<EngineScene>(s, true);
+}
+void BM_BareSettled(benchmark::State& s) {
+  Run<BareScene>(s, true);
+}
 
 }  // namespace
 
@@ -398,8 +417,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const std::string key = r.run_type == Run::RT_Aggregate ? r.aggregate_name : std::string("run");
       if (key != "run" && key != "mean" && key != "median") continue;
       const double us = r.GetAdjustedRealTime();
-      if (key == "run") t.runs.push_back(us);
-      else t.aggregate[key] = us;
+      if (key == "run")
+        t.runs.push_back(us);
+      else
+        t.aggregate[key] = us;
       if (bare) continue;
       const double base = times_[phase][1].Get(key == "mean" ? "mean" : "median");
       if (base > 0.0) r.counters["ratio"] = us / base;

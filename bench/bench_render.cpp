@@ -97,14 +97,14 @@ void BuildLevel(Level& level) {
     AddRenderer(s, "Body", Mesh::Capsule(), cloth, {0, 1.1f, 0}, {0.7f, 0.5f, 0.5f}, root, true);
     AddRenderer(s, "Head", Mesh::Sphere(), skin, {0, 1.9f, 0}, {0.5f, 0.5f, 0.5f}, root);
     for (int k = 0; k < 14; ++k)
-      AddRenderer(s, "Part", Mesh::Box(), k % 2 ? skin : cloth, {Random::Range(-0.4f, 0.4f), Random::Range(0.2f, 1.8f), 0},
-                  {0.15f, 0.3f, 0.15f}, root);
+      AddRenderer(s, "Part", Mesh::Box(), k % 2 ? skin : cloth,
+                  {Random::Range(-0.4f, 0.4f), Random::Range(0.2f, 1.8f), 0}, {0.15f, 0.3f, 0.15f}, root);
     count += 16;
   }
   for (; count < 400; ++count)
     AddRenderer(s, "Prop", count % 3 ? Mesh::Cylinder() : Mesh::Cone(), rock,
                 {Random::Range(-15.0f, 15.0f), 0.3f, Random::Range(5.0f, 60.0f)}, glm::vec3(0.3f));
-  const ParticlePreset presets[] = {ParticlePreset::Fire, ParticlePreset::Frost, ParticlePreset::Magic,
+  const ParticlePreset presets[] = {ParticlePreset::Fire,  ParticlePreset::Frost,    ParticlePreset::Magic,
                                     ParticlePreset::Smoke, ParticlePreset::Electric, ParticlePreset::Trail};
   for (int i = 0; i < 60; ++i) {
     auto* fx = s.CreateObject("Effect");
@@ -196,7 +196,7 @@ void BM_GlFrameTypicalLevel(benchmark::State& state) {
     // wall-clock figure includes waiting for cores; this one is what the frame costs.
     for (int i = 0; i < 5; ++i) window.Render(renderer, &level.ui);  // buffers reach their size
     const size_t allocationsBefore = bench::Allocations();
-      timespec cpu0{};
+    timespec cpu0{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu0);
     for (auto _ : state) {
       MoveEnemies(level, frame++);

@@ -107,9 +107,12 @@ struct Stage {
     TickUntil([] { return false; }, 30);
     if (!engine::UiPathRegistry::Click("lobbyView.StartButton", error)) return false;
     player = players->player.get();
-    if (!TickUntil([&] { return level->state == EnumLevelState::Running && player->playerStage == enemies->stage &&
-                                !player->isMove; },
-                   60 * 60))
+    if (!TickUntil(
+            [&] {
+              return level->state == EnumLevelState::Running && player->playerStage == enemies->stage &&
+                     !player->isMove;
+            },
+            60 * 60))
       return Fail("the player did not reach the first stop");
     return Place();
   }
@@ -178,7 +181,8 @@ struct Stage {
 
   // Lane of the n-th arrow: spread sideways and in height, well over the enemies' heads.
   glm::vec3 LaneStart(int n) const {
-    return bowPos + side * (static_cast<float>(n % 7) - 3.0f) * 1.5f + glm::vec3(0, static_cast<float>(n % 3) * 0.7f, 0);
+    return bowPos + side * (static_cast<float>(n % 7) - 3.0f) * 1.5f +
+           glm::vec3(0, static_cast<float>(n % 3) * 0.7f, 0);
   }
   glm::quat LaneAim() const {
     return engine::Transform::LookRotation(ahead + glm::vec3(0, 0.03f, 0), glm::vec3(0, 1, 0));

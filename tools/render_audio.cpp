@@ -32,7 +32,9 @@ float Rms(const std::vector<float>& s) {
   return s.empty() ? 0.0f : static_cast<float>(std::sqrt(sum / static_cast<double>(s.size())));
 }
 
-float Db(float v) { return v > 0.0f ? 20.0f * std::log10(v) : -999.0f; }
+float Db(float v) {
+  return v > 0.0f ? 20.0f * std::log10(v) : -999.0f;
+}
 
 }  // namespace
 

@@ -22,8 +22,8 @@ class Ragdoll;
 namespace content {
 
 struct HumanoidBodyOptions {
-  float height = 1.8f;   // metres, feet to crown; all sizes scale with it
-  float mass = 130.0f;   // kg, shared between the parts (heavy enough that a 4000 N death throw stays believable)
+  float height = 1.8f;  // metres, feet to crown; all sizes scale with it
+  float mass = 130.0f;  // kg, shared between the parts (heavy enough that a 4000 N death throw stays believable)
   int layer = engine::Layers::Ragdoll;
   // A capsule on the root as the ragdoll's MainCollider (solid while animated) with a dynamic
   // MainRigibody. Off by default: enemies detect the player with their own trigger.

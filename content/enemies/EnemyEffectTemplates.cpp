@@ -71,9 +71,8 @@ void AddEnemyEffects(engine::SceneObject& root, EnemyRefs& refs, float height) {
   auto* fx = freeze->AddComponent<FreezeEffectRefs>();
   engine::SceneObject* ice = freeze->AddChild("Ice");
   ice->transform().SetLocalScale(glm::vec3(0.1f));
-  engine::SceneObject* crust =
-      AddProp(*ice, Prop::Sphere, {0.9f, height * 1.05f, 0.7f}, {0.0f, height * 0.5f, 0.0f}, {0, 0, 0},
-              {kIce.r, kIce.g, kIce.b, 0.45f}, 0.2f);
+  engine::SceneObject* crust = AddProp(*ice, Prop::Sphere, {0.9f, height * 1.05f, 0.7f}, {0.0f, height * 0.5f, 0.0f},
+                                       {0, 0, 0}, {kIce.r, kIce.g, kIce.b, 0.45f}, 0.2f);
   if (auto* r = crust->GetComponent<engine::MeshRenderer>()) r->sharedMaterial()->transparent = true;
   engine::SceneObject* pieces = freeze->AddChild("IcePieces");
   pieces->transform().SetLocalScale(glm::vec3(0.5f));
@@ -85,7 +84,8 @@ void AddEnemyEffects(engine::SceneObject& root, EnemyRefs& refs, float height) {
   refs.freezeEffect = fx;
 
   engine::SceneObject* burn = root.AddChild("BurnEffect");
-  Particles(*burn, "Flames", engine::ParticlePreset::Fire, {1.0f, 0.55f, 0.1f, 1.0f}, {0.0f, height * 0.5f, 0.0f}, true);
+  Particles(*burn, "Flames", engine::ParticlePreset::Fire, {1.0f, 0.55f, 0.1f, 1.0f}, {0.0f, height * 0.5f, 0.0f},
+            true);
   burn->SetActive(false);
   refs.burnEffect = burn;
 
@@ -98,10 +98,15 @@ void AddEnemyEffects(engine::SceneObject& root, EnemyRefs& refs, float height) {
 
 void RegisterEnemyEffectTemplates() {
   using engine::Assets;
-  Assets::RegisterTemplate("LethalText", [](engine::SceneObject& r) { BuildText(r, "LETHAL!", {1.0f, 0.3f, 0.2f, 1}); });
-  Assets::RegisterTemplate("HeadShotText",
-                           [](engine::SceneObject& r) { BuildText(r, "HEADSHOT!", {1.0f, 0.85f, 0.2f, 1}); });
-  Assets::RegisterTemplate("ImmunityText", [](engine::SceneObject& r) { BuildText(r, "IMMUNE", {0.7f, 0.8f, 1.0f, 1}); });
+  Assets::RegisterTemplate("LethalText", [](engine::SceneObject& r) {
+    BuildText(r, "LETHAL!", {1.0f, 0.3f, 0.2f, 1});
+  });
+  Assets::RegisterTemplate("HeadShotText", [](engine::SceneObject& r) {
+    BuildText(r, "HEADSHOT!", {1.0f, 0.85f, 0.2f, 1});
+  });
+  Assets::RegisterTemplate("ImmunityText", [](engine::SceneObject& r) {
+    BuildText(r, "IMMUNE", {0.7f, 0.8f, 1.0f, 1});
+  });
   Assets::RegisterTemplate("FrozenEnemySkin", [](engine::SceneObject& r) { AddShards(r, 1.8f); });
   Assets::RegisterTemplate("HolyRaiseEffect", [](engine::SceneObject& r) {
     Particles(r, "Raise", engine::ParticlePreset::Magic, {1.0f, 0.95f, 0.6f, 1}, {0.0f, 0.2f, 0.0f}, false);

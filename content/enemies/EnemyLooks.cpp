@@ -11,10 +11,14 @@ namespace {
 
 engine::MeshPtr MeshFor(Prop kind) {
   switch (kind) {
-    case Prop::Box: return engine::Mesh::Box();
-    case Prop::Sphere: return engine::Mesh::Sphere();
-    case Prop::Cone: return engine::Mesh::Cone();
-    case Prop::Cylinder: return engine::Mesh::Cylinder();
+    case Prop::Box:
+      return engine::Mesh::Box();
+    case Prop::Sphere:
+      return engine::Mesh::Sphere();
+    case Prop::Cone:
+      return engine::Mesh::Cone();
+    case Prop::Cylinder:
+      return engine::Mesh::Cylinder();
   }
   return engine::Mesh::Box();
 }
@@ -54,13 +58,13 @@ void DressBody(engine::SceneObject& root, const BodyPalette& palette) {
     engine::SceneObject* look = part->gameObject()->AddChild("Look");
     look->transform().SetLocalPosition(s.center);
     // The shared capsule is 2 m tall and 1 m across; boxes and spheres are 1 m.
-    look->transform().SetLocalScale(s.primitive == BodyPrimitive::Capsule ? glm::vec3(s.size.x, s.size.y * 0.5f, s.size.z)
-                                                                          : s.size);
+    look->transform().SetLocalScale(
+        s.primitive == BodyPrimitive::Capsule ? glm::vec3(s.size.x, s.size.y * 0.5f, s.size.z) : s.size);
     engine::MeshPtr mesh = s.primitive == BodyPrimitive::Sphere    ? engine::Mesh::Sphere()
                            : s.primitive == BodyPrimitive::Capsule ? engine::Mesh::Capsule()
                                                                    : engine::Mesh::Box();
-    engine::MaterialPtr mat = s.colour == BodyColourSlot::Skin    ? skin
-                              : s.colour == BodyColourSlot::Shirt ? shirt
+    engine::MaterialPtr mat = s.colour == BodyColourSlot::Skin       ? skin
+                              : s.colour == BodyColourSlot::Shirt    ? shirt
                               : s.colour == BodyColourSlot::Trousers ? trousers
                                                                      : boots;
     auto* r = look->AddComponent<engine::MeshRenderer>(mesh, mat);

@@ -37,7 +37,9 @@ CollisionCatcher* AddMainTrigger(engine::SceneObject& root, float height, float 
   return root.AddComponent<CollisionCatcher>();
 }
 
-engine::SceneObject* Part(engine::SceneObject& root, const char* name) { return root.FindInChildren(name, true); }
+engine::SceneObject* Part(engine::SceneObject& root, const char* name) {
+  return root.FindInChildren(name, true);
+}
 
 struct Element {
   const char* key;
@@ -73,7 +75,8 @@ void BuildEnemy(engine::SceneObject& root, const Element& e) {
   switch (e.type) {
     case EnumEnemyType::Fire:
       AddProp(*head, Prop::Cone, {0.22f, 0.34f, 0.22f}, {0.0f, 0.22f, 0.0f}, {0, 0, 0}, {1.0f, 0.45f, 0.05f, 1}, 0.7f);
-      AddProp(*head, Prop::Cone, {0.14f, 0.24f, 0.14f}, {0.08f, 0.18f, -0.06f}, {0, 0, -20}, {1.0f, 0.8f, 0.1f, 1}, 0.8f);
+      AddProp(*head, Prop::Cone, {0.14f, 0.24f, 0.14f}, {0.08f, 0.18f, -0.06f}, {0, 0, -20}, {1.0f, 0.8f, 0.1f, 1},
+              0.8f);
       break;
     case EnumEnemyType::Ice:
       for (int i = 0; i < 3; ++i)
@@ -85,13 +88,15 @@ void BuildEnemy(engine::SceneObject& root, const Element& e) {
       AddProp(*head, Prop::Sphere, {0.1f, 0.1f, 0.1f}, {0.04f, 0.43f, 0.0f}, {0, 0, 0}, {1.0f, 1.0f, 0.5f, 1}, 1.0f);
       break;
     default:
-      AddProp(*head, Prop::Sphere, {0.28f, 0.17f, 0.28f}, {0.0f, 0.22f, -0.01f}, {0, 0, 0}, {0.55f, 0.57f, 0.6f, 1});  // helmet
+      AddProp(*head, Prop::Sphere, {0.28f, 0.17f, 0.28f}, {0.0f, 0.22f, -0.01f}, {0, 0, 0},
+              {0.55f, 0.57f, 0.6f, 1});  // helmet
       break;
   }
 }
 
 // A small creature a magic arrow can turn an enemy into: weaker, and never turned into another.
-void BuildAlternative(engine::SceneObject& root, const BodyPalette& palette, engine::SceneObject* (*dress)(engine::SceneObject&)) {
+void BuildAlternative(engine::SceneObject& root, const BodyPalette& palette,
+                      engine::SceneObject* (*dress)(engine::SceneObject&)) {
   root.SetLayer(engine::Layers::Enemy);
   auto* refs = root.AddComponent<EnemyRefs>();
   refs->type = EnumEnemyType::Default;
@@ -162,19 +167,30 @@ void BuildPrincess(engine::SceneObject& root) {
 
 void RegisterEnemyTemplates() {
   static const Element kElements[] = {
-      {"Enemy_Default", EnumEnemyType::Default, {{0.93f, 0.76f, 0.62f, 1}, {0.52f, 0.38f, 0.24f, 1}, {0.32f, 0.27f, 0.22f, 1}, {0.2f, 0.16f, 0.13f, 1}}},
-      {"Enemy_Fire", EnumEnemyType::Fire, {{0.93f, 0.70f, 0.55f, 1}, {0.86f, 0.22f, 0.12f, 1}, {0.45f, 0.12f, 0.08f, 1}, {0.25f, 0.1f, 0.06f, 1}}},
-      {"Enemy_Ice", EnumEnemyType::Ice, {{0.85f, 0.90f, 0.98f, 1}, {0.35f, 0.65f, 0.95f, 1}, {0.2f, 0.35f, 0.6f, 1}, {0.9f, 0.95f, 1.0f, 1}}},
-      {"Enemy_Electro", EnumEnemyType::Electro, {{0.93f, 0.78f, 0.62f, 1}, {0.98f, 0.82f, 0.15f, 1}, {0.35f, 0.22f, 0.5f, 1}, {0.2f, 0.15f, 0.3f, 1}}},
+      {"Enemy_Default",
+       EnumEnemyType::Default,
+       {{0.93f, 0.76f, 0.62f, 1}, {0.52f, 0.38f, 0.24f, 1}, {0.32f, 0.27f, 0.22f, 1}, {0.2f, 0.16f, 0.13f, 1}}},
+      {"Enemy_Fire",
+       EnumEnemyType::Fire,
+       {{0.93f, 0.70f, 0.55f, 1}, {0.86f, 0.22f, 0.12f, 1}, {0.45f, 0.12f, 0.08f, 1}, {0.25f, 0.1f, 0.06f, 1}}},
+      {"Enemy_Ice",
+       EnumEnemyType::Ice,
+       {{0.85f, 0.90f, 0.98f, 1}, {0.35f, 0.65f, 0.95f, 1}, {0.2f, 0.35f, 0.6f, 1}, {0.9f, 0.95f, 1.0f, 1}}},
+      {"Enemy_Electro",
+       EnumEnemyType::Electro,
+       {{0.93f, 0.78f, 0.62f, 1}, {0.98f, 0.82f, 0.15f, 1}, {0.35f, 0.22f, 0.5f, 1}, {0.2f, 0.15f, 0.3f, 1}}},
   };
   for (const Element& e : kElements) {
     engine::Assets::RegisterTemplate(e.key, [e](engine::SceneObject& root) { BuildEnemy(root, e); });
   }
   engine::Assets::RegisterTemplate("Enemy_Chicken", [](engine::SceneObject& root) {
-    BuildAlternative(root, {{1, 1, 1, 1}, {0.97f, 0.97f, 0.95f, 1}, {0.95f, 0.95f, 0.92f, 1}, {1.0f, 0.7f, 0.1f, 1}}, ChickenComb);
+    BuildAlternative(root, {{1, 1, 1, 1}, {0.97f, 0.97f, 0.95f, 1}, {0.95f, 0.95f, 0.92f, 1}, {1.0f, 0.7f, 0.1f, 1}},
+                     ChickenComb);
   });
   engine::Assets::RegisterTemplate("Enemy_Pig", [](engine::SceneObject& root) {
-    BuildAlternative(root, {{0.97f, 0.7f, 0.72f, 1}, {0.96f, 0.66f, 0.7f, 1}, {0.93f, 0.62f, 0.66f, 1}, {0.6f, 0.4f, 0.4f, 1}}, PigSnout);
+    BuildAlternative(
+        root, {{0.97f, 0.7f, 0.72f, 1}, {0.96f, 0.66f, 0.7f, 1}, {0.93f, 0.62f, 0.66f, 1}, {0.6f, 0.4f, 0.4f, 1}},
+        PigSnout);
   });
   RegisterEnemyEffectTemplates();
   engine::Assets::RegisterTemplate("Boss", [](engine::SceneObject& root) { BuildBoss(root); });

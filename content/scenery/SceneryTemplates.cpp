@@ -44,7 +44,9 @@ engine::MeshRenderer* Show(SceneObject& o, MeshPtr mesh, bool shadow = true) {
   return r;
 }
 
-vec4 Shade(vec4 c, float f) { return vec4(vec3(c) * f, c.a); }
+vec4 Shade(vec4 c, float f) {
+  return vec4(vec3(c) * f, c.a);
+}
 
 MeshPtr Tinted(std::shared_ptr<Mesh> m, vec4 color) {
   m->SetColor(color);
@@ -129,7 +131,8 @@ void BuildFence(SceneObject& root) {
 void BuildHouse(SceneObject& root) {
   std::vector<Mesh::Part> parts;
   parts.push_back({Mesh::Box(), At({0, 1.5f, 0}, {5.0f, 3.0f, 4.0f}), vec4(0.9f, 0.84f, 0.7f, 1)});
-  parts.push_back({Mesh::CreateCone(3.9f, 2.2f, 4), At({0, 3.0f, 0}, {1.0f, 1.0f, 0.8f}, 45.0f), vec4(0.68f, 0.3f, 0.24f, 1)});
+  parts.push_back(
+      {Mesh::CreateCone(3.9f, 2.2f, 4), At({0, 3.0f, 0}, {1.0f, 1.0f, 0.8f}, 45.0f), vec4(0.68f, 0.3f, 0.24f, 1)});
   parts.push_back({Mesh::Box(), At({0, 0.9f, 2.01f}, {1.0f, 1.8f, 0.05f}), vec4(0.45f, 0.3f, 0.2f, 1)});
   parts.push_back({Mesh::Box(), At({1.6f, 1.8f, 2.01f}, {0.8f, 0.7f, 0.05f}), vec4(0.55f, 0.75f, 0.9f, 1)});
   Show(root, Mesh::Combine(parts, "House"));
@@ -144,7 +147,8 @@ void BuildBridge(SceneObject& root) {
   parts.push_back({Mesh::Box(), At({0, 0.15f, 0}, {4.0f, 0.3f, 8.0f}), wood});
   for (float x : {-1.9f, 1.9f}) {
     parts.push_back({Mesh::Box(), At({x, 0.9f, 0}, {0.12f, 0.12f, 8.0f}), Shade(wood, 0.9f)});
-    for (float z = -3.8f; z <= 3.81f; z += 1.9f) parts.push_back({Mesh::Box(), At({x, 0.5f, z}, {0.14f, 0.9f, 0.14f}), Shade(wood, 0.85f)});
+    for (float z = -3.8f; z <= 3.81f; z += 1.9f)
+      parts.push_back({Mesh::Box(), At({x, 0.5f, z}, {0.14f, 0.9f, 0.14f}), Shade(wood, 0.85f)});
   }
   Show(root, Mesh::Combine(parts, "Bridge"));
   root.SetLayer(engine::Layers::Ground);

@@ -31,8 +31,8 @@ ArrowRefs* ArrowOf(const std::string& key) {
 }
 
 ArrowSelectButtonRefs* MakeButton(engine::SceneObject* row, const ArrowRefs& arrow, int index) {
-  engine::UIButton* b =
-      IconButton(row, "ArrowButton_" + std::to_string(index), engine::IconKind::ArrowPlain, palette::kPanel, kButtonSize);
+  engine::UIButton* b = IconButton(row, "ArrowButton_" + std::to_string(index), engine::IconKind::ArrowPlain,
+                                   palette::kPanel, kButtonSize);
   engine::SceneObject* obj = b->gameObject();
   auto* icon = obj->Find("Icon")->GetComponent<engine::UIImage>();
   icon->image = arrow.RoundIcon;

@@ -25,7 +25,9 @@ using engine::SceneObject;
 using engine::TextAlign;
 using engine::UiPathRegistry;
 
-void Register(const char* path, engine::Component* c) { UiPathRegistry::Register(path, c->gameObject()); }
+void Register(const char* path, engine::Component* c) {
+  UiPathRegistry::Register(path, c->gameObject());
+}
 
 IconSwitchRefs* Switch(SceneObject* parent, const std::string& name, IconKind on, IconKind off) {
   engine::UIButton* b = IconButton(parent, name, on, palette::kPanel, 150.0f);
@@ -119,8 +121,8 @@ MoneyViewRefs* BuildMoney(SceneObject* canvas) {
   RectOf(pill)->SetAnchored({0.0f, 1.0f}, {380, 110}, {40, -60}, {0.0f, 1.0f});
   engine::UIImage* coin = Icon(pill->gameObject(), "Coin", IconKind::Coin);
   RectOf(coin)->SetAnchored({0.0f, 0.5f}, {96, 96}, {8, 0}, {0.0f, 0.5f});
-  engine::UIText* money = Label(pill->gameObject(), "MoneyText", "0", 64.0f, FontStyle::Display, palette::kWhite,
-                                TextAlign::MiddleLeft);
+  engine::UIText* money =
+      Label(pill->gameObject(), "MoneyText", "0", 64.0f, FontStyle::Display, palette::kWhite, TextAlign::MiddleLeft);
   RectOf(money)->SetStretch({120, 8, 20, 8});
   // The coins of a reward start from the middle of the screen (over the complete screen's stars).
   SceneObject* coins = Rect(root, "AddedMoney");

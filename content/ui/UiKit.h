@@ -52,7 +52,11 @@ engine::UIButton* Button(engine::SceneObject* parent, const std::string& name, c
 engine::UIButton* IconButton(engine::SceneObject* parent, const std::string& name, engine::IconKind kind,
                              const glm::vec4& color, float diameter = 150.0f);
 
-inline engine::UIRect* RectOf(engine::Component* c) { return c->gameObject()->GetComponent<engine::UIRect>(); }
-inline engine::UIRect* RectOf(engine::SceneObject* o) { return o->GetComponent<engine::UIRect>(); }
+inline engine::UIRect* RectOf(engine::Component* c) {
+  return c->gameObject()->GetComponent<engine::UIRect>();
+}
+inline engine::UIRect* RectOf(engine::SceneObject* o) {
+  return o->GetComponent<engine::UIRect>();
+}
 
 }  // namespace content::ui

@@ -77,7 +77,8 @@ void BuildArrow(engine::SceneObject& root, const ArrowKind& k) {
   dark->SetActive(false);
   refs->skinReward_2 = dark;
   refs->collisionEffect.emplace_back(Effect(root, "Impact", k.impact, k.color, {0, 0, 0.45f}));
-  refs->collisionEffect.emplace_back(Effect(root, "ImpactDust", ParticlePreset::Burst, {0.8f, 0.75f, 0.65f, 1}, {0, 0, 0.45f}));
+  refs->collisionEffect.emplace_back(
+      Effect(root, "ImpactDust", ParticlePreset::Burst, {0.8f, 0.75f, 0.65f, 1}, {0, 0, 0.45f}));
   refs->headEffect = Effect(root, "HeadHit", ParticlePreset::Sparks, {1.0f, 0.95f, 0.6f, 1}, {0, 0, 0.45f});
 }
 
@@ -130,12 +131,14 @@ void BuildBow(engine::SceneObject& root, const BowKind& k) {
   engine::SceneObject* hand = arms->AddChild("Hand");
   hand->transform().SetLocalPosition({0.04f, -0.02f, -0.02f});
   hand->transform().SetLocalScale({0.09f, 0.1f, 0.09f});
-  hand->AddComponent<engine::MeshRenderer>(engine::Mesh::Sphere(), engine::Material::Create("hand", {0.93f, 0.76f, 0.62f, 1}));
+  hand->AddComponent<engine::MeshRenderer>(engine::Mesh::Sphere(),
+                                           engine::Material::Create("hand", {0.93f, 0.76f, 0.62f, 1}));
   engine::SceneObject* sleeve = arms->AddChild("Sleeve");
   sleeve->transform().SetLocalPosition({0.14f, -0.12f, -0.22f});
   sleeve->transform().SetLocalEulerAngles({-60.0f, 0.0f, 20.0f});
   sleeve->transform().SetLocalScale({0.07f, 0.2f, 0.07f});
-  sleeve->AddComponent<engine::MeshRenderer>(engine::Mesh::Capsule(), engine::Material::Create("sleeve", {0.3f, 0.45f, 0.3f, 1}));
+  sleeve->AddComponent<engine::MeshRenderer>(engine::Mesh::Capsule(),
+                                             engine::Material::Create("sleeve", {0.3f, 0.45f, 0.3f, 1}));
   refs->ArmsObject = arms;
   auto* animator = root.AddComponent<engine::Animator>();
   animator->controller = engine::AnimController::Bow;
@@ -146,27 +149,139 @@ void BuildBow(engine::SceneObject& root, const BowKind& k) {
 
 void RegisterWeaponTemplates() {
   static const ArrowKind kArrows[] = {
-      {"Arrow_Default", "Arrow", EnumArrowType::Default, EnumArrowSkills::Default_1, {1.0f, 1.0f, 1.0f, 1}, 0.0f, ParticlePreset::Burst, engine::IconKind::ArrowPlain},
-      {"Arrow_Fire", "Fire Arrow", EnumArrowType::Fire, EnumArrowSkills::Fire_1, {1.0f, 0.45f, 0.15f, 1}, 0.5f, ParticlePreset::Fire, engine::IconKind::ArrowFlame},
-      {"Arrow_Ice", "Ice Arrow", EnumArrowType::Ice, EnumArrowSkills::Ice_1, {0.6f, 0.9f, 1.0f, 1}, 0.4f, ParticlePreset::Frost, engine::IconKind::ArrowSnowflake},
-      {"Arrow_Electro", "Electro Arrow", EnumArrowType::Electro, EnumArrowSkills::Electro_1, {1.0f, 0.95f, 0.3f, 1}, 0.6f, ParticlePreset::Electric, engine::IconKind::ArrowBolt},
-      {"Arrow_Tornado", "Tornado Arrow", EnumArrowType::Tornado, EnumArrowSkills::Tornado_1, {0.75f, 0.95f, 0.85f, 1}, 0.3f, ParticlePreset::Smoke, engine::IconKind::ArrowSwirl},
-      {"Arrow_Magic", "Magic Arrow", EnumArrowType::Magic, EnumArrowSkills::Magic_1, {0.85f, 0.45f, 1.0f, 1}, 0.6f, ParticlePreset::Magic, engine::IconKind::ArrowMagicStar},
-      {"Arrow_Universe", "Universe Arrow", EnumArrowType::Universe, EnumArrowSkills::Universe_1, {0.35f, 0.4f, 0.95f, 1}, 0.6f, ParticlePreset::Magic, engine::IconKind::ArrowPlanet},
-      {"Arrow_Holy", "Holy Arrow", EnumArrowType::Holy, EnumArrowSkills::None, {1.0f, 0.95f, 0.7f, 1}, 0.8f, ParticlePreset::Sparks, engine::IconKind::ArrowHalo},
-      {"Arrow_Dragon", "Dragon Arrow", EnumArrowType::Dragon, EnumArrowSkills::None, {0.3f, 0.85f, 0.35f, 1}, 0.5f, ParticlePreset::Fire, engine::IconKind::ArrowDragon},
-      {"Arrow_Demonic", "Demonic Arrow", EnumArrowType::Demonic, EnumArrowSkills::None, {0.75f, 0.1f, 0.15f, 1}, 0.6f, ParticlePreset::Fire, engine::IconKind::ArrowDemonHorns},
+      {"Arrow_Default",
+       "Arrow",
+       EnumArrowType::Default,
+       EnumArrowSkills::Default_1,
+       {1.0f, 1.0f, 1.0f, 1},
+       0.0f,
+       ParticlePreset::Burst,
+       engine::IconKind::ArrowPlain},
+      {"Arrow_Fire",
+       "Fire Arrow",
+       EnumArrowType::Fire,
+       EnumArrowSkills::Fire_1,
+       {1.0f, 0.45f, 0.15f, 1},
+       0.5f,
+       ParticlePreset::Fire,
+       engine::IconKind::ArrowFlame},
+      {"Arrow_Ice",
+       "Ice Arrow",
+       EnumArrowType::Ice,
+       EnumArrowSkills::Ice_1,
+       {0.6f, 0.9f, 1.0f, 1},
+       0.4f,
+       ParticlePreset::Frost,
+       engine::IconKind::ArrowSnowflake},
+      {"Arrow_Electro",
+       "Electro Arrow",
+       EnumArrowType::Electro,
+       EnumArrowSkills::Electro_1,
+       {1.0f, 0.95f, 0.3f, 1},
+       0.6f,
+       ParticlePreset::Electric,
+       engine::IconKind::ArrowBolt},
+      {"Arrow_Tornado",
+       "Tornado Arrow",
+       EnumArrowType::Tornado,
+       EnumArrowSkills::Tornado_1,
+       {0.75f, 0.95f, 0.85f, 1},
+       0.3f,
+       ParticlePreset::Smoke,
+       engine::IconKind::ArrowSwirl},
+      {"Arrow_Magic",
+       "Magic Arrow",
+       EnumArrowType::Magic,
+       EnumArrowSkills::Magic_1,
+       {0.85f, 0.45f, 1.0f, 1},
+       0.6f,
+       ParticlePreset::Magic,
+       engine::IconKind::ArrowMagicStar},
+      {"Arrow_Universe",
+       "Universe Arrow",
+       EnumArrowType::Universe,
+       EnumArrowSkills::Universe_1,
+       {0.35f, 0.4f, 0.95f, 1},
+       0.6f,
+       ParticlePreset::Magic,
+       engine::IconKind::ArrowPlanet},
+      {"Arrow_Holy",
+       "Holy Arrow",
+       EnumArrowType::Holy,
+       EnumArrowSkills::None,
+       {1.0f, 0.95f, 0.7f, 1},
+       0.8f,
+       ParticlePreset::Sparks,
+       engine::IconKind::ArrowHalo},
+      {"Arrow_Dragon",
+       "Dragon Arrow",
+       EnumArrowType::Dragon,
+       EnumArrowSkills::None,
+       {0.3f, 0.85f, 0.35f, 1},
+       0.5f,
+       ParticlePreset::Fire,
+       engine::IconKind::ArrowDragon},
+      {"Arrow_Demonic",
+       "Demonic Arrow",
+       EnumArrowType::Demonic,
+       EnumArrowSkills::None,
+       {0.75f, 0.1f, 0.15f, 1},
+       0.6f,
+       ParticlePreset::Fire,
+       engine::IconKind::ArrowDemonHorns},
   };
   for (const ArrowKind& k : kArrows)
     engine::Assets::RegisterTemplate(k.key, [k](engine::SceneObject& root) { BuildArrow(root, k); });
 
   static const BowKind kBows[] = {
-      {"Bow_Default", "Hunter's Bow", "bow_default", EnumBowType::Default, {0.55f, 0.36f, 0.2f, 1}, {0.3f, 0.2f, 0.12f, 1}, false, 0},
-      {"Bow_Elven", "Elven Bow", "bow_elven", EnumBowType::Elven, {0.85f, 0.8f, 0.55f, 1}, {0.3f, 0.6f, 0.35f, 1}, false, 500},
-      {"Bow_Ghost", "Ghost Bow", "bow_ghost", EnumBowType::Ghost, {0.75f, 0.85f, 0.95f, 1}, {0.4f, 0.5f, 0.7f, 1}, true, 3},
-      {"Bow_Oak", "Oak Bow", "bow_oak", EnumBowType::Oak, {0.42f, 0.28f, 0.15f, 1}, {0.2f, 0.35f, 0.15f, 1}, false, 1000},
-      {"Bow_RoyalGuard", "Royal Guard Bow", "bow_royal_guard", EnumBowType::RoyalGuard, {0.85f, 0.7f, 0.25f, 1}, {0.6f, 0.1f, 0.12f, 1}, true, 5},
-      {"Bow_Composite", "Composite Bow", "bow_composite", EnumBowType::Composite, {0.25f, 0.22f, 0.3f, 1}, {0.7f, 0.7f, 0.75f, 1}, false, 2000},
+      {"Bow_Default",
+       "Hunter's Bow",
+       "bow_default",
+       EnumBowType::Default,
+       {0.55f, 0.36f, 0.2f, 1},
+       {0.3f, 0.2f, 0.12f, 1},
+       false,
+       0},
+      {"Bow_Elven",
+       "Elven Bow",
+       "bow_elven",
+       EnumBowType::Elven,
+       {0.85f, 0.8f, 0.55f, 1},
+       {0.3f, 0.6f, 0.35f, 1},
+       false,
+       500},
+      {"Bow_Ghost",
+       "Ghost Bow",
+       "bow_ghost",
+       EnumBowType::Ghost,
+       {0.75f, 0.85f, 0.95f, 1},
+       {0.4f, 0.5f, 0.7f, 1},
+       true,
+       3},
+      {"Bow_Oak",
+       "Oak Bow",
+       "bow_oak",
+       EnumBowType::Oak,
+       {0.42f, 0.28f, 0.15f, 1},
+       {0.2f, 0.35f, 0.15f, 1},
+       false,
+       1000},
+      {"Bow_RoyalGuard",
+       "Royal Guard Bow",
+       "bow_royal_guard",
+       EnumBowType::RoyalGuard,
+       {0.85f, 0.7f, 0.25f, 1},
+       {0.6f, 0.1f, 0.12f, 1},
+       true,
+       5},
+      {"Bow_Composite",
+       "Composite Bow",
+       "bow_composite",
+       EnumBowType::Composite,
+       {0.25f, 0.22f, 0.3f, 1},
+       {0.7f, 0.7f, 0.75f, 1},
+       false,
+       2000},
   };
   for (const BowKind& k : kBows)
     engine::Assets::RegisterTemplate(k.key, [k](engine::SceneObject& root) { BuildBow(root, k); });

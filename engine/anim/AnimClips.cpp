@@ -13,9 +13,13 @@ enum H { Hips, LUpLeg, LLeg, RUpLeg, RLeg, Spine, Chest, Head, LArm, LForeArm, R
 enum B { UpperLimb, LowerLimb, String };
 enum C { Grip, LeftWing, RightWing };
 
-float Wave(float t, float cycles = 1.0f, float shift = 0.0f) { return std::sin((t * cycles + shift) * kTau); }
+float Wave(float t, float cycles = 1.0f, float shift = 0.0f) {
+  return std::sin((t * cycles + shift) * kTau);
+}
 // 0 -> 1 -> 0 over the clip, peaking at `peak`.
-float Bump(float t, float peak) { return t < peak ? t / peak : (1.0f - t) / (1.0f - peak); }
+float Bump(float t, float peak) {
+  return t < peak ? t / peak : (1.0f - t) / (1.0f - peak);
+}
 
 enum class HState { Idle, Walk, Attack, Dance, None };
 
@@ -35,18 +39,23 @@ struct HWaves {
 HWaves HumanoidWaves(HState s, float t) {
   HWaves v;
   switch (s) {
-    case HState::Idle: v.w = Wave(t); break;  // breathing
+    case HState::Idle:
+      v.w = Wave(t);
+      break;  // breathing
     case HState::Walk:
       v.w = Wave(t);
       v.bend = std::max(0.0f, Wave(t, 1.0f, 0.25f));
       v.bendR = std::max(0.0f, -Wave(t, 1.0f, 0.25f));
       break;
-    case HState::Attack: v.swing = Bump(t, 0.4f); break;
+    case HState::Attack:
+      v.swing = Bump(t, 0.4f);
+      break;
     case HState::Dance:
       v.w = Wave(t);
       v.w2 = Wave(t, 2.0f);
       break;
-    case HState::None: break;
+    case HState::None:
+      break;
   }
   return v;
 }
@@ -62,41 +71,96 @@ BonePose Humanoid(HState s, const HWaves& v, int bone) {
   } else if (s == HState::Walk) {
     const float w = v.w, bend = v.bend, bendR = v.bendR;
     switch (bone) {
-      case Hips: p.offset.y = 0.03f * std::abs(w); p.euler.y = 5.0f * w; break;
-      case LUpLeg: p.euler.x = -30.0f * w; break;
-      case RUpLeg: p.euler.x = 30.0f * w; break;
-      case LLeg: p.euler.x = 40.0f * bend; break;
-      case RLeg: p.euler.x = 40.0f * bendR; break;
-      case Spine: p.euler.y = -5.0f * w; break;
-      case LArm: p.euler.x = 25.0f * w; p.euler.z = 5.0f; break;
-      case RArm: p.euler.x = -25.0f * w; p.euler.z = -5.0f; break;
-      case LForeArm: p.euler.x = -15.0f; break;
-      case RForeArm: p.euler.x = -15.0f; break;
-      default: break;
+      case Hips:
+        p.offset.y = 0.03f * std::abs(w);
+        p.euler.y = 5.0f * w;
+        break;
+      case LUpLeg:
+        p.euler.x = -30.0f * w;
+        break;
+      case RUpLeg:
+        p.euler.x = 30.0f * w;
+        break;
+      case LLeg:
+        p.euler.x = 40.0f * bend;
+        break;
+      case RLeg:
+        p.euler.x = 40.0f * bendR;
+        break;
+      case Spine:
+        p.euler.y = -5.0f * w;
+        break;
+      case LArm:
+        p.euler.x = 25.0f * w;
+        p.euler.z = 5.0f;
+        break;
+      case RArm:
+        p.euler.x = -25.0f * w;
+        p.euler.z = -5.0f;
+        break;
+      case LForeArm:
+        p.euler.x = -15.0f;
+        break;
+      case RForeArm:
+        p.euler.x = -15.0f;
+        break;
+      default:
+        break;
     }
   } else if (s == HState::Attack) {
     const float swing = v.swing;
     switch (bone) {
-      case Spine: p.euler.x = 15.0f * swing; break;
-      case Chest: p.euler.y = -20.0f * swing; break;
-      case RArm: p.euler.x = -120.0f * swing; break;
-      case RForeArm: p.euler.x = -30.0f * swing; break;
-      case LArm: p.euler.x = -40.0f * swing; break;
-      default: break;
+      case Spine:
+        p.euler.x = 15.0f * swing;
+        break;
+      case Chest:
+        p.euler.y = -20.0f * swing;
+        break;
+      case RArm:
+        p.euler.x = -120.0f * swing;
+        break;
+      case RForeArm:
+        p.euler.x = -30.0f * swing;
+        break;
+      case LArm:
+        p.euler.x = -40.0f * swing;
+        break;
+      default:
+        break;
     }
   } else if (s == HState::Dance) {
     const float w = v.w, w2 = v.w2;
     switch (bone) {
-      case Hips: p.offset.y = 0.05f * std::abs(w2); p.euler.y = 20.0f * w; break;
-      case Chest: p.euler.z = 10.0f * w; break;
-      case Head: p.euler.z = -8.0f * w2; break;
-      case LArm: p.euler.z = 120.0f + 20.0f * w2; break;
-      case RArm: p.euler.z = -120.0f - 20.0f * w2; break;
-      case LForeArm: p.euler.x = -40.0f * std::abs(w); break;
-      case RForeArm: p.euler.x = -40.0f * std::abs(w); break;
-      case LUpLeg: p.euler.x = -15.0f * std::max(0.0f, w2); break;
-      case RUpLeg: p.euler.x = -15.0f * std::max(0.0f, -w2); break;
-      default: break;
+      case Hips:
+        p.offset.y = 0.05f * std::abs(w2);
+        p.euler.y = 20.0f * w;
+        break;
+      case Chest:
+        p.euler.z = 10.0f * w;
+        break;
+      case Head:
+        p.euler.z = -8.0f * w2;
+        break;
+      case LArm:
+        p.euler.z = 120.0f + 20.0f * w2;
+        break;
+      case RArm:
+        p.euler.z = -120.0f - 20.0f * w2;
+        break;
+      case LForeArm:
+        p.euler.x = -40.0f * std::abs(w);
+        break;
+      case RForeArm:
+        p.euler.x = -40.0f * std::abs(w);
+        break;
+      case LUpLeg:
+        p.euler.x = -15.0f * std::max(0.0f, w2);
+        break;
+      case RUpLeg:
+        p.euler.x = -15.0f * std::max(0.0f, -w2);
+        break;
+      default:
+        break;
     }
   }
   return p;
@@ -128,8 +192,10 @@ BonePose Catch(std::string_view s, int bone, float t) {
   if (bone == LeftWing) p.euler.z = flap;
   if (bone == RightWing) p.euler.z = -flap;
   if (bone == Grip) {
-    if (s == "Catch") p.euler.x = 70.0f * t;
-    else if (s == "Hold") p.euler.x = 70.0f;
+    if (s == "Catch")
+      p.euler.x = 70.0f * t;
+    else if (s == "Hold")
+      p.euler.x = 70.0f;
   }
   return p;
 }
@@ -137,15 +203,18 @@ BonePose Catch(std::string_view s, int bone, float t) {
 }  // namespace
 
 const std::vector<std::string_view>& AnimClips::BoneNames(AnimController c) {
-  static const std::vector<std::string_view> humanoid = {"Hips",  "LeftUpLeg", "LeftLeg",    "RightUpLeg",
-                                                         "RightLeg", "Spine",  "Chest",      "Head",
+  static const std::vector<std::string_view> humanoid = {"Hips",     "LeftUpLeg",   "LeftLeg",  "RightUpLeg",
+                                                         "RightLeg", "Spine",       "Chest",    "Head",
                                                          "LeftArm",  "LeftForeArm", "RightArm", "RightForeArm"};
   static const std::vector<std::string_view> bow = {"UpperLimb", "LowerLimb", "String"};
   static const std::vector<std::string_view> grip = {"Grip", "LeftWing", "RightWing"};
   switch (c) {
-    case AnimController::Humanoid: return humanoid;
-    case AnimController::Bow: return bow;
-    case AnimController::Catch: return grip;
+    case AnimController::Humanoid:
+      return humanoid;
+    case AnimController::Bow:
+      return bow;
+    case AnimController::Catch:
+      return grip;
   }
   return humanoid;
 }

@@ -57,9 +57,13 @@ void Animator::SetTrigger(int id) {
   if (!IsTriggerSet(id)) triggers_.push_back(id);
 }
 
-void Animator::ResetTrigger(int id) { triggers_.erase(std::remove(triggers_.begin(), triggers_.end(), id), triggers_.end()); }
+void Animator::ResetTrigger(int id) {
+  triggers_.erase(std::remove(triggers_.begin(), triggers_.end(), id), triggers_.end());
+}
 
-bool Animator::IsTriggerSet(int id) const { return std::find(triggers_.begin(), triggers_.end(), id) != triggers_.end(); }
+bool Animator::IsTriggerSet(int id) const {
+  return std::find(triggers_.begin(), triggers_.end(), id) != triggers_.end();
+}
 
 bool Animator::ConsumeTrigger(int id) {
   if (!IsTriggerSet(id)) return false;
@@ -111,7 +115,8 @@ void Animator::Advance(float dt) {
   std::string next;
   switch (controller) {
     case AnimController::Humanoid: {
-      if (ConsumeTrigger(kAttack)) next = "Attack";
+      if (ConsumeTrigger(kAttack))
+        next = "Attack";
       else if (!oneShot || ended) {
         const std::string base = GetBool(kDance) ? "Dance" : GetBool(kWalk) ? "Walk" : "Idle";
         if (base != state_) next = base;
@@ -119,8 +124,10 @@ void Animator::Advance(float dt) {
       break;
     }
     case AnimController::Bow: {
-      if (ConsumeTrigger(kShoot)) next = "Shoot";
-      else if (ConsumeTrigger(kReload)) next = "Reload";
+      if (ConsumeTrigger(kShoot))
+        next = "Shoot";
+      else if (ConsumeTrigger(kReload))
+        next = "Reload";
       else if (!oneShot || ended) {
         const std::string base = GetBool(kMove) ? "Move" : "Idle";
         if (base != state_) next = base;
@@ -128,14 +135,18 @@ void Animator::Advance(float dt) {
       break;
     }
     case AnimController::Catch: {
-      if (ConsumeTrigger(kCatch)) next = "Catch";
-      else if (ended) next = "Hold";
+      if (ConsumeTrigger(kCatch))
+        next = "Catch";
+      else if (ended)
+        next = "Hold";
       break;
     }
   }
   const std::string finished = ended ? state_ : std::string();
-  if (!next.empty()) Enter(next);
-  else if (ended) time_ = len;
+  if (!next.empty())
+    Enter(next);
+  else if (ended)
+    time_ = len;
   if (ended) OnClipEnd.Raise(finished);
   Pose();
 }
@@ -145,8 +156,10 @@ void Animator::Pose() {
   float phase = 0.0f;
   if (len > 0.0f) {
     phase = time_ / len;
-    if (AnimClips::Loops(controller, state_)) phase -= std::floor(phase);
-    else phase = std::min(phase, 1.0f);
+    if (AnimClips::Loops(controller, state_))
+      phase -= std::floor(phase);
+    else
+      phase = std::min(phase, 1.0f);
   }
   BonePose poses[AnimClips::kMaxBones];
   AnimClips::SampleAll(controller, state_, phase, poses);
@@ -157,15 +170,16 @@ void Animator::Pose() {
     // A bone the clip holds still keeps its pose untouched, so nothing that follows the
     // transform (a kinematic body part) sees a change. An unturned bone takes the rest
     // rotation worked out the same way once, at binding.
-    const glm::quat rotation = p.euler == glm::vec3(0.0f)
-                                   ? b.heldRotation
-                                   : glm::normalize(b.restRotation * Transform::Euler(p.euler));
+    const glm::quat rotation =
+        p.euler == glm::vec3(0.0f) ? b.heldRotation : glm::normalize(b.restRotation * Transform::Euler(p.euler));
     const glm::vec3 position = b.restPosition + p.offset;
     if (t->localRotation() != rotation) t->SetLocalRotation(rotation);
     if (t->localPosition() != position) t->SetLocalPosition(position);
   }
 }
 
-void Animator::LateUpdate() { Advance(Time::deltaTime); }
+void Animator::LateUpdate() {
+  Advance(Time::deltaTime);
+}
 
 }  // namespace engine

@@ -72,7 +72,9 @@ void Assets::CompleteNextFrame(std::shared_ptr<TaskState> task, bool failed, std
   scene->System<AssetSystem>().pending.push_back({std::move(task), Time::frameCount, failed, std::move(error)});
 }
 
-void Assets::SetRoot(const std::string& dir) { S().root = dir; }
+void Assets::SetRoot(const std::string& dir) {
+  S().root = dir;
+}
 
 const std::string& Assets::root() {
   if (S().root.empty()) S().root = FindDefaultRoot();
@@ -125,7 +127,9 @@ void Assets::RegisterTemplate(const std::string& key, TemplateBuilder builder) {
   e.root.reset();
 }
 
-bool Assets::HasTemplate(const std::string& key) { return S().templates.count(key) != 0; }
+bool Assets::HasTemplate(const std::string& key) {
+  return S().templates.count(key) != 0;
+}
 
 std::vector<std::string> Assets::TemplateKeys() {
   std::vector<std::string> keys;
@@ -209,7 +213,9 @@ std::optional<std::string> Assets::LoadText(std::string_view path) {
   return std::nullopt;
 }
 
-void Assets::ClearSettingsCache() { S().settings.clear(); }
+void Assets::ClearSettingsCache() {
+  S().settings.clear();
+}
 
 void Assets::ClearAll() {
   S().settings.clear();

@@ -13,8 +13,8 @@
 //
 // Settings files are assets/<key>.json, read with engine::JsonReader through the record's
 // ReadJson(JsonReader&, T&). A file that is missing, unreadable, not an object, or has a field
-// of the wrong type does not load: error lines name the file and each bad field. Templates are object trees built by code registered under a key;
-// the tree is built once, on first use, and kept, so changing it changes every later copy.
+// of the wrong type does not load: error lines name the file and each bad field. Templates are object trees built by
+// code registered under a key; the tree is built once, on first use, and kept, so changing it changes every later copy.
 #include <functional>
 #include <memory>
 #include <optional>

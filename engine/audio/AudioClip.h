@@ -30,7 +30,8 @@ class AudioClip : public std::enable_shared_from_this<AudioClip> {
   static AudioClipPtr FromSamples(std::string name, int sampleRate, int channels, std::vector<float> samples);
   static AudioClipPtr FromInt16(std::string name, int sampleRate, int channels, const std::vector<int16_t>& samples);
   // frames is the exact length; a generator that returns more or fewer frames is cut or padded.
-  static AudioClipPtr FromGenerator(std::string name, int sampleRate, int channels, int64_t frames, Generator generator);
+  static AudioClipPtr FromGenerator(std::string name, int sampleRate, int channels, int64_t frames,
+                                    Generator generator);
 
   AudioClip(std::string name, int sampleRate, int channels, int64_t frames);
   ~AudioClip();

@@ -50,10 +50,16 @@ AudioBackend& AudioDevice::backend() {
   return s.open ? *s.open : static_cast<AudioBackend&>(s.null);
 }
 
-AudioBackendKind AudioDevice::kind() { return S().kind; }
+AudioBackendKind AudioDevice::kind() {
+  return S().kind;
+}
 
-int AudioDevice::generation() { return S().generation; }
+int AudioDevice::generation() {
+  return S().generation;
+}
 
-void AudioDevice::ReleaseClip(AudioClip& clip) { backend().ReleaseClip(clip); }
+void AudioDevice::ReleaseClip(AudioClip& clip) {
+  backend().ReleaseClip(clip);
+}
 
 }  // namespace engine

@@ -83,7 +83,9 @@ void AudioSource::EnsureVoice() {
   voiceGeneration_ = AudioDevice::generation();
 }
 
-void AudioSource::Play() { PlayDelayed(0.0f); }
+void AudioSource::Play() {
+  PlayDelayed(0.0f);
+}
 
 void AudioSource::PlayDelayed(float delaySeconds) {
   if (!clip_) return;

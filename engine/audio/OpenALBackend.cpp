@@ -11,10 +11,16 @@
 namespace engine {
 namespace {
 
-ALCdevice* Dev(void* p) { return static_cast<ALCdevice*>(p); }
-ALCcontext* Ctx(void* p) { return static_cast<ALCcontext*>(p); }
+ALCdevice* Dev(void* p) {
+  return static_cast<ALCdevice*>(p);
+}
+ALCcontext* Ctx(void* p) {
+  return static_cast<ALCcontext*>(p);
+}
 
-float SafePitch(float p) { return std::clamp(p, 0.01f, 8.0f); }
+float SafePitch(float p) {
+  return std::clamp(p, 0.01f, 8.0f);
+}
 
 }  // namespace
 

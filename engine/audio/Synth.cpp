@@ -201,8 +201,7 @@ void RenderVoice(const SynthLayer& L, const Voice& v, int sampleRate, Buffer& ou
     if (filter.active() && (i & 15) == 0) filter.SetCutoff(filter.CutoffAt(u) * v.filterScale);
 
     float f = sweep ? v.freq * std::pow(sweepRatio, u) : v.freq;
-    if (L.vibrato.y != 0.0f)
-      f *= std::exp2(L.vibrato.y / 12.0f * Sin01(static_cast<double>(L.vibrato.x) * t));
+    if (L.vibrato.y != 0.0f) f *= std::exp2(L.vibrato.y / 12.0f * Sin01(static_cast<double>(L.vibrato.x) * t));
     const double dp = static_cast<double>(f) / sr;
 
     double p = phase;
@@ -247,8 +246,7 @@ void RenderVoice(const SynthLayer& L, const Voice& v, int sampleRate, Buffer& ou
     s = filter.Process(s);
     s = Drive(s, L.drive);
     float level = Envelope(L.env, v.held, t) * v.gain;
-    if (L.tremolo.y > 0.0f)
-      level *= 1.0f - L.tremolo.y * (0.5f + 0.5f * Sin01(static_cast<double>(L.tremolo.x) * t));
+    if (L.tremolo.y > 0.0f) level *= 1.0f - L.tremolo.y * (0.5f + 0.5f * Sin01(static_cast<double>(L.tremolo.x) * t));
     s *= level;
     out.Add(frame, s * gl, s * gr);
   }
@@ -395,7 +393,8 @@ std::vector<float> Synth::Render(const SynthRecipe& r) {
 AudioClipPtr Synth::MakeClip(std::string name, SynthRecipe recipe) {
   const int64_t frames = Frames(recipe);
   const int sr = recipe.sampleRate, ch = std::clamp(recipe.channels, 1, 2);
-  return AudioClip::FromGenerator(std::move(name), sr, ch, frames, [recipe = std::move(recipe)] { return Render(recipe); });
+  return AudioClip::FromGenerator(std::move(name), sr, ch, frames,
+                                  [recipe = std::move(recipe)] { return Render(recipe); });
 }
 
 }  // namespace engine

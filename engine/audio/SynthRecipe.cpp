@@ -30,18 +30,18 @@ void ReadName(JsonReader& r, const char* key, const std::array<std::pair<const c
 }
 
 constexpr std::array<std::pair<const char*, SynthWave>, 6> kWaves{{{"sine", SynthWave::Sine},
-                                                                  {"square", SynthWave::Square},
-                                                                  {"saw", SynthWave::Saw},
-                                                                  {"triangle", SynthWave::Triangle},
-                                                                  {"noise", SynthWave::Noise},
-                                                                  {"brown", SynthWave::Brown}}};
+                                                                   {"square", SynthWave::Square},
+                                                                   {"saw", SynthWave::Saw},
+                                                                   {"triangle", SynthWave::Triangle},
+                                                                   {"noise", SynthWave::Noise},
+                                                                   {"brown", SynthWave::Brown}}};
 
 constexpr std::array<std::pair<const char*, SynthFilterType>, 6> kFilters{{{"none", SynthFilterType::None},
-                                                                          {"lowpass", SynthFilterType::LowPass},
-                                                                          {"highpass", SynthFilterType::HighPass},
-                                                                          {"lowpass2", SynthFilterType::LowPass2},
-                                                                          {"highpass2", SynthFilterType::HighPass2},
-                                                                          {"bandpass", SynthFilterType::BandPass}}};
+                                                                           {"lowpass", SynthFilterType::LowPass},
+                                                                           {"highpass", SynthFilterType::HighPass},
+                                                                           {"lowpass2", SynthFilterType::LowPass2},
+                                                                           {"highpass2", SynthFilterType::HighPass2},
+                                                                           {"bandpass", SynthFilterType::BandPass}}};
 
 }  // namespace
 
@@ -112,7 +112,8 @@ void ReadJson(JsonReader& r, SynthTrack& t) {
   }
   for (std::string_view tok : SynthSequencer::Tokens(t.pattern))
     if (!SynthSequencer::ValidToken(tok))
-      r.Error(r.path().empty() ? "pattern" : r.path() + ".pattern", "bad step '" + std::string(tok) + "'; it is a rest");
+      r.Error(r.path().empty() ? "pattern" : r.path() + ".pattern",
+              "bad step '" + std::string(tok) + "'; it is a rest");
 }
 
 void ReadJson(JsonReader& r, SynthMusic& m) {

@@ -35,9 +35,9 @@ enum class SynthFilterType { None, LowPass, HighPass, LowPass2, HighPass2, BandP
 
 struct SynthFilter {
   SynthFilterType type = SynthFilterType::None;
-  float cutoff = 1000.0f;    // Hz at the start of the layer
-  float cutoffEnd = -1.0f;   // Hz at the end of the layer's duration; < 0: no sweep
-  float q = 0.707f;          // resonance of the two-pole kinds
+  float cutoff = 1000.0f;   // Hz at the start of the layer
+  float cutoffEnd = -1.0f;  // Hz at the end of the layer's duration; < 0: no sweep
+  float q = 0.707f;         // resonance of the two-pole kinds
 };
 
 struct SynthRepeat {
@@ -51,21 +51,21 @@ struct SynthRepeat {
 
 struct SynthLayer {
   SynthWave wave = SynthWave::Sine;
-  float start = 0.0f;        // seconds from the start of the sound (or of the note)
-  float duration = 0.2f;     // held part, attack and decay included; the release follows
-  float freq = 440.0f;       // Hz; for instruments a multiple of the note (see ratio)
-  float freqEnd = -1.0f;     // Hz reached at the end of duration (exponential sweep); < 0: none
+  float start = 0.0f;                         // seconds from the start of the sound (or of the note)
+  float duration = 0.2f;                      // held part, attack and decay included; the release follows
+  float freq = 440.0f;                        // Hz; for instruments a multiple of the note (see ratio)
+  float freqEnd = -1.0f;                      // Hz reached at the end of duration (exponential sweep); < 0: none
   glm::vec4 env{0.005f, 0.05f, 1.0f, 0.05f};  // attack s, decay s, sustain level, release s
   float gain = 1.0f;
-  float pan = 0.0f;          // -1 left .. 1 right (stereo recipes)
-  float duty = 0.5f;         // square pulse width
-  float drive = 0.0f;        // soft clipping amount, 0 clean
-  glm::vec2 vibrato{0.0f, 0.0f};  // rate Hz, depth semitones
-  glm::vec2 tremolo{0.0f, 0.0f};  // rate Hz, depth 0..1
+  float pan = 0.0f;                 // -1 left .. 1 right (stereo recipes)
+  float duty = 0.5f;                // square pulse width
+  float drive = 0.0f;               // soft clipping amount, 0 clean
+  glm::vec2 vibrato{0.0f, 0.0f};    // rate Hz, depth semitones
+  glm::vec2 tremolo{0.0f, 0.0f};    // rate Hz, depth 0..1
   glm::vec3 fm{0.0f, 0.0f, -1.0f};  // modulator ratio, index at start, index at end (< 0: same)
   SynthFilter filter;
   SynthRepeat repeat;
-  uint32_t seed = 1;         // noise and jitter seed
+  uint32_t seed = 1;  // noise and jitter seed
   // Instruments only: pitch follows the note times ratio (detune in cents) unless fixed.
   float ratio = 1.0f;
   float detune = 0.0f;
@@ -112,13 +112,13 @@ struct SynthMusic {
 struct SynthRecipe {
   int sampleRate = 44100;
   int channels = 1;
-  float length = 0.0f;     // seconds; 0: until the last layer's release (and echoes) end
+  float length = 0.0f;  // seconds; 0: until the last layer's release (and echoes) end
   float gain = 1.0f;
   float normalize = 0.0f;  // > 0: scale so that the peak is this value
   std::vector<SynthLayer> layers;
-  SynthFilter filter;      // on the mix
-  float drive = 0.0f;      // on the mix
-  SynthDelay delay;        // echo on the mix
+  SynthFilter filter;  // on the mix
+  float drive = 0.0f;  // on the mix
+  SynthDelay delay;    // echo on the mix
   bool hasMusic = false;
   SynthMusic music;
 };

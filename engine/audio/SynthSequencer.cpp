@@ -5,7 +5,9 @@
 namespace engine {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '|'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '|';
+}
 
 struct Parsed {
   bool ok = false;

@@ -8,12 +8,12 @@
 namespace engine {
 
 struct SynthNote {
-  int instrument = 0;     // index into SynthMusic::instruments
-  int track = 0;          // index into SynthMusic::tracks
-  int index = 0;          // running number, seeds the note's noise
-  float start = 0.0f;     // seconds from the start of the song
-  float held = 0.0f;      // seconds held before the release
-  float velocity = 0.75f; // 0..1
+  int instrument = 0;        // index into SynthMusic::instruments
+  int track = 0;             // index into SynthMusic::tracks
+  int index = 0;             // running number, seeds the note's noise
+  float start = 0.0f;        // seconds from the start of the song
+  float held = 0.0f;         // seconds held before the release
+  float velocity = 0.75f;    // 0..1
   std::vector<float> freqs;  // one per chord note; a hit has one entry of 0 (fixed pitch)
 };
 

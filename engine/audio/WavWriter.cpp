@@ -17,7 +17,9 @@ void Put16(std::vector<unsigned char>& b, uint16_t v) {
   b.push_back(static_cast<unsigned char>(v & 0xFF));
   b.push_back(static_cast<unsigned char>(v >> 8));
 }
-void PutTag(std::vector<unsigned char>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void PutTag(std::vector<unsigned char>& b, const char* tag) {
+  b.insert(b.end(), tag, tag + 4);
+}
 
 }  // namespace
 

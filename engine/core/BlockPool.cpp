@@ -6,8 +6,8 @@
 namespace engine {
 namespace {
 
-constexpr size_t kClassBytes = 16;                // blocks come in multiples of this
-constexpr size_t kLargest = 4096;                 // larger ones go to the heap each time
+constexpr size_t kClassBytes = 16;  // blocks come in multiples of this
+constexpr size_t kLargest = 4096;   // larger ones go to the heap each time
 constexpr size_t kClasses = kLargest / kClassBytes;
 
 struct FreeBlock {
@@ -25,7 +25,9 @@ Pool& ThePool() {
   return *pool;
 }
 
-size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / kClassBytes; }
+size_t ClassOf(size_t size) {
+  return size == 0 ? 0 : (size - 1) / kClassBytes;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPooled = false;

@@ -5,7 +5,11 @@
 
 namespace engine {
 
-std::string TraceObjectName(const Component* c) { return c && c->gameObject() ? c->gameObject()->name() : ""; }
-std::string TraceObjectName(const SceneObject* o) { return o ? o->name() : ""; }
+std::string TraceObjectName(const Component* c) {
+  return c && c->gameObject() ? c->gameObject()->name() : "";
+}
+std::string TraceObjectName(const SceneObject* o) {
+  return o ? o->name() : "";
+}
 
 }  // namespace engine

@@ -35,7 +35,9 @@ std::string TraceObjectName(const Component* c);
 std::string TraceObjectName(const SceneObject* o);
 
 template <class T>
-concept CompleteType = requires { sizeof(T); };
+concept CompleteType = requires {
+  sizeof(T);
+};
 
 template <class T>
 OrderedJson TraceArg(const T& v) {

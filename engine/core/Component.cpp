@@ -11,14 +11,18 @@ Component::Component(const Component& other) : life_(std::make_shared<LifeToken>
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
 
 const std::string& Component::name() const {
   static const std::string none;
   return owner_ ? owner_->name() : none;
 }
 
-Scene* Component::scene() const { return owner_ ? owner_->scene() : nullptr; }
+Scene* Component::scene() const {
+  return owner_ ? owner_->scene() : nullptr;
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -27,7 +31,9 @@ void Component::SetEnabled(bool enabled) {
   RefreshActive();
 }
 
-bool Component::isActiveAndEnabled() const { return live_; }
+bool Component::isActiveAndEnabled() const {
+  return live_;
+}
 
 void Component::RefreshActive() {
   if (!owner_ || !owner_->scene() || destroyed_) return;

@@ -107,16 +107,18 @@ constexpr uint8_t FramePhasesOf() {
 
 }  // namespace engine
 
-#define ENGINE_COMPONENT(Type)                                                         \
- public:                                                                               \
-  static constexpr const char* kTypeName = #Type;                                      \
-  const char* TypeName() const override { return #Type; }                              \
-  std::unique_ptr<engine::Component> Clone() const override {                          \
-    return std::make_unique<Type>(*this);                                              \
-  }                                                                                    \
-  uint8_t FramePhases() const override {                                               \
-    /* a subclass without its own ENGINE_COMPONENT may override more: all phases then */ \
-    if (typeid(*this) != typeid(Type)) return kAllFramePhases;                         \
-    return engine::FramePhasesOf<decltype(&Type::Start), decltype(&Type::FixedUpdate),  \
-                                 decltype(&Type::Update), decltype(&Type::LateUpdate)>(); \
+#define ENGINE_COMPONENT(Type)                                                                                  \
+ public:                                                                                                        \
+  static constexpr const char* kTypeName = #Type;                                                               \
+  const char* TypeName() const override {                                                                       \
+    return #Type;                                                                                               \
+  }                                                                                                             \
+  std::unique_ptr<engine::Component> Clone() const override {                                                   \
+    return std::make_unique<Type>(*this);                                                                       \
+  }                                                                                                             \
+  uint8_t FramePhases() const override {                                                                        \
+    /* a subclass without its own ENGINE_COMPONENT may override more: all phases then */                        \
+    if (typeid(*this) != typeid(Type)) return kAllFramePhases;                                                  \
+    return engine::FramePhasesOf<decltype(&Type::Start), decltype(&Type::FixedUpdate), decltype(&Type::Update), \
+                                 decltype(&Type::LateUpdate)>();                                                \
   }

@@ -9,21 +9,31 @@ namespace engine {
 
 void JsonReader::Error(const std::string& fieldPath, const std::string& problem) {
   ++*errors_;
-  if (fieldPath.empty()) Log::Error("JSON: " + file_ + ": " + problem);
-  else Log::Error("JSON: " + file_ + ": field '" + fieldPath + "' " + problem);
+  if (fieldPath.empty())
+    Log::Error("JSON: " + file_ + ": " + problem);
+  else
+    Log::Error("JSON: " + file_ + ": field '" + fieldPath + "' " + problem);
 }
 
 const char* JsonReader::TypeName(const nlohmann::json& j) {
   switch (j.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::object: return "an object";
-    case nlohmann::json::value_t::array: return "an array";
-    case nlohmann::json::value_t::string: return "a string";
-    case nlohmann::json::value_t::boolean: return "a bool";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::object:
+      return "an object";
+    case nlohmann::json::value_t::array:
+      return "an array";
+    case nlohmann::json::value_t::string:
+      return "a string";
+    case nlohmann::json::value_t::boolean:
+      return "a bool";
     case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "an integer";
-    case nlohmann::json::value_t::number_float: return "a number";
-    default: return "an unsupported value";
+    case nlohmann::json::value_t::number_unsigned:
+      return "an integer";
+    case nlohmann::json::value_t::number_float:
+      return "a number";
+    default:
+      return "an unsupported value";
   }
 }
 
@@ -44,8 +54,8 @@ std::optional<nlohmann::json> JsonReader::ParseText(const std::string& text, con
     }
     std::string what = e.what();
     if (auto pos = what.find("parse error"); pos != std::string::npos) what = what.substr(pos);
-    std::string msg = name + ": invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(col) +
-                      " (" + what + ")";
+    std::string msg =
+        name + ": invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(col) + " (" + what + ")";
     if (errorOut) *errorOut = msg;
     Log::Error("JSON: " + msg);
     return std::nullopt;

@@ -86,8 +86,8 @@ class JsonReader {
     return true;
   }
   template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-  bool Read(const nlohmann::json& j, T& out, const std::string& p) {
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) bool Read(const nlohmann::json& j, T& out,
+                                                                        const std::string& p) {
     if (j.is_number_integer() || j.is_number_unsigned()) {
       out = j.get<T>();
       return true;
@@ -102,14 +102,14 @@ class JsonReader {
     return Wrong(j, p, "an integer");
   }
   template <class T>
-    requires std::is_floating_point_v<T>
+  requires std::is_floating_point_v<T>
   bool Read(const nlohmann::json& j, T& out, const std::string& p) {
     if (!j.is_number()) return Wrong(j, p, "a number");
     out = j.get<T>();
     return true;
   }
   template <class T>
-    requires std::is_enum_v<T>
+  requires std::is_enum_v<T>
   bool Read(const nlohmann::json& j, T& out, const std::string& p) {
     if (!(j.is_number_integer() || j.is_number_unsigned())) return Wrong(j, p, "an integer (enumeration value)");
     out = static_cast<T>(j.get<long long>());
@@ -161,8 +161,9 @@ class JsonReader {
   }
   // Nested records.
   template <class T>
-    requires(std::is_class_v<T> && requires(JsonReader& r, T& t) { ReadJson(r, t); })
-  bool Read(const nlohmann::json& j, T& out, const std::string& p) {
+  requires(std::is_class_v<T>&& requires(JsonReader& r, T& t) {
+    ReadJson(r, t);
+  }) bool Read(const nlohmann::json& j, T& out, const std::string& p) {
     if (!j.is_object()) return Wrong(j, p, "an object");
     JsonReader child(j, file_, p, errors_);
     ReadJson(child, out);

@@ -27,9 +27,12 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return spdlog::level::info;
-    case LogLevel::Warning: return spdlog::level::warn;
-    case LogLevel::Error: return spdlog::level::err;
+    case LogLevel::Info:
+      return spdlog::level::info;
+    case LogLevel::Warning:
+      return spdlog::level::warn;
+    case LogLevel::Error:
+      return spdlog::level::err;
   }
   return spdlog::level::info;
 }
@@ -38,9 +41,12 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 
 const char* LogLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }
@@ -89,8 +95,12 @@ void Log::RemoveListener(int id) {
   std::erase_if(s.listeners, [id](const auto& p) { return p.first == id; });
 }
 
-void Log::SetConsoleLevel(LogLevel minimum) { State().consoleLevel = minimum; }
-void Log::SetConsoleEnabled(bool enabled) { State().consoleEnabled = enabled; }
+void Log::SetConsoleLevel(LogLevel minimum) {
+  State().consoleLevel = minimum;
+}
+void Log::SetConsoleEnabled(bool enabled) {
+  State().consoleEnabled = enabled;
+}
 
 void Log::SetFile(const std::string& path) {
   LogState& s = State();
@@ -114,10 +124,13 @@ LogCapture::LogCapture() {
   id_ = Log::AddListener([this](LogLevel level, std::string_view msg) { lines_.push_back({level, std::string(msg)}); });
 }
 
-LogCapture::~LogCapture() { Log::RemoveListener(id_); }
+LogCapture::~LogCapture() {
+  Log::RemoveListener(id_);
+}
 
 bool LogCapture::Contains(std::string_view fragment) const {
-  return std::any_of(lines_.begin(), lines_.end(), [&](const Line& l) { return l.message.find(fragment) != std::string::npos; });
+  return std::any_of(lines_.begin(), lines_.end(),
+                     [&](const Line& l) { return l.message.find(fragment) != std::string::npos; });
 }
 
 bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {

@@ -9,7 +9,7 @@ class Random {
  public:
   static void Seed(uint64_t seed);
   static uint64_t Next();
-  static float Value();                  // [0, 1]
+  static float Value();                                  // [0, 1]
   static int Range(int minInclusive, int maxExclusive);  // returns min when max <= min
   static float Range(float minInclusive, float maxInclusive);
 };

@@ -102,10 +102,7 @@ class Ref : public RefBase {
   Ref(std::nullptr_t) {}
   Ref(T* target) { Assign(target); }
   template <class U>
-    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-  Ref(const Ref<U>& other) {
-    Assign(other.get());
-  }
+  requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Ref(const Ref<U>& other) { Assign(other.get()); }
   Ref& operator=(T* target) {
     Reset();
     Assign(target);

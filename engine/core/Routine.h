@@ -30,9 +30,9 @@ enum class WaitKind : uint8_t { NextFrame, ScaledUntil, RealUntil, Condition, Ta
 
 struct RoutineWait {
   WaitKind kind = WaitKind::NextFrame;
-  double until = 0.0;             // ScaledUntil, RealUntil
-  int64_t fixedStep = 0;          // FixedSteps: resume once Time::fixedStepCount reaches this
-  int64_t frame = 0;              // never resume in the frame that suspended
+  double until = 0.0;     // ScaledUntil, RealUntil
+  int64_t fixedStep = 0;  // FixedSteps: resume once Time::fixedStepCount reaches this
+  int64_t frame = 0;      // never resume in the frame that suspended
   std::function<bool()> condition;
   std::shared_ptr<TaskState> task;
 };
@@ -146,7 +146,11 @@ struct TaskAwaiter {
   void await_suspend(Routine::Handle h) const;
   bool await_resume() const noexcept { return !task.IsFailed(); }  // true on success
 };
-inline TaskAwaiter operator co_await(Task t) { return TaskAwaiter{std::move(t)}; }
-inline TaskAwaiter operator co_await(const RoutineHandle& h) { return TaskAwaiter{h.task()}; }
+inline TaskAwaiter operator co_await(Task t) {
+  return TaskAwaiter{std::move(t)};
+}
+inline TaskAwaiter operator co_await(const RoutineHandle& h) {
+  return TaskAwaiter{h.task()};
+}
 
 }  // namespace engine

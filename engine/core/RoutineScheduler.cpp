@@ -22,7 +22,9 @@ void Routine::promise_type::unhandled_exception() {
 }
 
 namespace {
-Routine::promise_type& Promise(Routine::Handle h) { return h.promise(); }
+Routine::promise_type& Promise(Routine::Handle h) {
+  return h.promise();
+}
 }  // namespace
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
@@ -66,7 +68,9 @@ void TaskAwaiter::await_suspend(Routine::Handle h) const {
   w.frame = Time::frameCount;
 }
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+  StopEverything();
+}
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
   Routine::Handle h = routine.Release();
@@ -84,12 +88,18 @@ bool RoutineScheduler::Due(const Entry& e) const {
   const RoutineWait& w = e.h.promise().wait;
   if (w.frame >= Time::frameCount) return false;  // never in the frame it suspended
   switch (w.kind) {
-    case WaitKind::NextFrame: return true;
-    case WaitKind::ScaledUntil: return Time::time >= w.until - 1e-9;
-    case WaitKind::RealUntil: return Time::unscaledTime >= w.until - 1e-9;
-    case WaitKind::FixedSteps: return Time::fixedStepCount >= w.fixedStep;
-    case WaitKind::Condition: return !w.condition || w.condition();
-    case WaitKind::Task: return !w.task || w.task->done;
+    case WaitKind::NextFrame:
+      return true;
+    case WaitKind::ScaledUntil:
+      return Time::time >= w.until - 1e-9;
+    case WaitKind::RealUntil:
+      return Time::unscaledTime >= w.until - 1e-9;
+    case WaitKind::FixedSteps:
+      return Time::fixedStepCount >= w.fixedStep;
+    case WaitKind::Condition:
+      return !w.condition || w.condition();
+    case WaitKind::Task:
+      return !w.task || w.task->done;
   }
   return true;
 }
@@ -129,8 +139,10 @@ void RoutineScheduler::Stop(uint64_t id) {
   if (id == 0) return;
   for (auto& e : entries_) {
     if (e.id != id || e.dead) continue;
-    if (e.running) e.stopRequested = true;
-    else Finish(e, true);
+    if (e.running)
+      e.stopRequested = true;
+    else
+      Finish(e, true);
     return;
   }
 }
@@ -148,8 +160,10 @@ void RoutineScheduler::StopAll(Component* owner) {
   if (owner && owner->routineCount_ == 0) return;
   for (auto& e : entries_) {
     if (e.dead || e.owner != owner) continue;
-    if (e.running) e.stopRequested = true;
-    else Finish(e, true);
+    if (e.running)
+      e.stopRequested = true;
+    else
+      Finish(e, true);
   }
   if (passDepth_ == 0) Compact();
 }
@@ -157,8 +171,10 @@ void RoutineScheduler::StopAll(Component* owner) {
 void RoutineScheduler::StopEverything() {
   for (auto& e : entries_) {
     if (e.dead) continue;
-    if (e.running) e.stopRequested = true;
-    else Finish(e, true);
+    if (e.running)
+      e.stopRequested = true;
+    else
+      Finish(e, true);
   }
   if (passDepth_ == 0) Compact();
 }

@@ -57,7 +57,9 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
   return raw;
 }
 
-void Scene::AdoptRoot(std::unique_ptr<SceneObject> root) { roots_.push_back(std::move(root)); }
+void Scene::AdoptRoot(std::unique_ptr<SceneObject> root) {
+  roots_.push_back(std::move(root));
+}
 
 namespace {
 

@@ -64,8 +64,10 @@ int SceneObject::siblingIndex() const {
 
 std::unique_ptr<SceneObject> SceneObject::DetachFromParent() {
   std::vector<std::unique_ptr<SceneObject>>* list = nullptr;
-  if (parent_) list = &parent_->children_;
-  else if (scene_) list = &scene_->roots_;
+  if (parent_)
+    list = &parent_->children_;
+  else if (scene_)
+    list = &scene_->roots_;
   if (!list) return nullptr;
   for (auto it = list->begin(); it != list->end(); ++it) {
     if (it->get() == this) {
@@ -123,8 +125,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     transform_.SetPosition(wp);
     transform_.SetRotation(wr);
     glm::vec3 ps = newParent ? newParent->transform_.lossyScale() : glm::vec3(1.0f);
-    transform_.SetLocalScale(glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                                       ps.z != 0 ? ws.z / ps.z : ws.z));
+    transform_.SetLocalScale(
+        glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z));
   }
   if (scene_ && wasActive != activeInHierarchy()) {
     Scene::DeferDestroyScope defer(scene_);

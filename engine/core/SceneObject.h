@@ -35,7 +35,7 @@ class SceneObject {
   void SetActive(bool active);
 
   int layer() const { return layer_; }
-  void SetLayer(int layer);                 // 0..31
+  void SetLayer(int layer);  // 0..31
   void SetLayerRecursively(int layer);
 
   SceneObject* parent() const { return parent_; }
@@ -126,7 +126,7 @@ class SceneObject {
   friend class Transform;
 
   Component* Attach(std::unique_ptr<Component> c);
-  void PropagateActive();          // sends component callbacks after an effective-state change
+  void PropagateActive();  // sends component callbacks after an effective-state change
   void SetSceneRecursive(Scene* s);
   std::unique_ptr<SceneObject> DetachFromParent();
   bool VisitImpl(bool includeInactive, const std::function<bool(SceneObject&)>& fn);

@@ -10,10 +10,10 @@ class SceneSystem {
   virtual ~SceneSystem() = default;
   // Lower runs first within each hook.
   virtual int order() const { return 0; }
-  virtual void OnFrameBegin() {}       // after the clock advanced, before Start/Update (input)
+  virtual void OnFrameBegin() {}         // after the clock advanced, before Start/Update (input)
   virtual void OnFixedStep(float dt) {}  // after every component's FixedUpdate
-  virtual void OnLateUpdate() {}       // after every LateUpdate (animation poses, camera)
-  virtual void OnFrameEnd() {}         // after destroyed objects are gone
+  virtual void OnLateUpdate() {}         // after every LateUpdate (animation poses, camera)
+  virtual void OnFrameEnd() {}           // after destroyed objects are gone
   Scene* scene = nullptr;
 };
 

@@ -8,7 +8,7 @@ namespace engine {
 
 struct TaskState {
   bool done = false;
-  bool failed = false;     // finished with an error (or was stopped before finishing)
+  bool failed = false;  // finished with an error (or was stopped before finishing)
   std::string error;
 };
 

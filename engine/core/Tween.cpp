@@ -12,28 +12,47 @@
 
 namespace engine {
 
-void* TweenDriver::operator new(std::size_t size) { return PoolAllocate(size); }
-void TweenDriver::operator delete(void* p, std::size_t size) noexcept { PoolFree(p, size); }
+void* TweenDriver::operator new(std::size_t size) {
+  return PoolAllocate(size);
+}
+void TweenDriver::operator delete(void* p, std::size_t size) noexcept {
+  PoolFree(p, size);
+}
 
 float Evaluate(Ease ease, float t) {
   constexpr float pi = std::numbers::pi_v<float>;
   t = t < 0 ? 0 : (t > 1 ? 1 : t);
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1 - std::cos(t * pi / 2);
-    case Ease::OutSine: return std::sin(t * pi / 2);
-    case Ease::InOutSine: return -(std::cos(pi * t) - 1) / 2;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: return 1 - std::pow(1 - t, 4.0f);
-    case Ease::InOutQuart: return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
-    case Ease::InExpo: return t == 0 ? 0 : std::pow(2.0f, 10 * t - 10);
-    case Ease::OutExpo: return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+    case Ease::Linear:
+      return t;
+    case Ease::InSine:
+      return 1 - std::cos(t * pi / 2);
+    case Ease::OutSine:
+      return std::sin(t * pi / 2);
+    case Ease::InOutSine:
+      return -(std::cos(pi * t) - 1) / 2;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      return 1 - std::pow(1 - t, 3.0f);
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+    case Ease::InQuart:
+      return t * t * t * t;
+    case Ease::OutQuart:
+      return 1 - std::pow(1 - t, 4.0f);
+    case Ease::InOutQuart:
+      return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
+    case Ease::InExpo:
+      return t == 0 ? 0 : std::pow(2.0f, 10 * t - 10);
+    case Ease::OutExpo:
+      return t == 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
     case Ease::InOutExpo:
       if (t == 0 || t == 1) return t;
       return t < 0.5f ? std::pow(2.0f, 20 * t - 10) / 2 : (2 - std::pow(2.0f, -20 * t + 10)) / 2;
@@ -74,8 +93,10 @@ float Evaluate(Ease ease, float t) {
       t -= 2.625f / d1;
       return n1 * t * t + 0.984375f;
     }
-    case Ease::InBounce: return 1 - Evaluate(Ease::OutBounce, 1 - t);
-    case Ease::Flash: return t < 1 ? std::fmod(std::floor(t * 8), 2.0f) : 1;
+    case Ease::InBounce:
+      return 1 - Evaluate(Ease::OutBounce, 1 - t);
+    case Ease::Flash:
+      return t < 1 ? std::fmod(std::floor(t * 8), 2.0f) : 1;
   }
   return t;
 }
@@ -143,7 +164,9 @@ TweenRef& TweenRef::OnComplete(std::function<void()> fn) {
   if (auto* s = m_ ? m_->Get(index_, gen_) : nullptr) s->onComplete = std::move(fn);
   return *this;
 }
-bool TweenRef::IsActive() const { return m_ && m_->Get(index_, gen_) != nullptr; }
+bool TweenRef::IsActive() const {
+  return m_ && m_->Get(index_, gen_) != nullptr;
+}
 void TweenRef::Kill(bool complete) {
   if (m_) m_->Kill(index_, gen_, complete);
 }
@@ -151,7 +174,9 @@ void TweenRef::Kill(bool complete) {
 // ---- Tweens ----
 
 namespace {
-TweenManager& Manager() { return Scene::Current()->tweens(); }
+TweenManager& Manager() {
+  return Scene::Current()->tweens();
+}
 
 // Shake: a chain of random offsets, each a fraction of the duration, fading to zero.
 struct ShakeDriver : TweenDriver {
@@ -240,8 +265,8 @@ TweenRef Tweens::ShakeRotation(Transform& t, float duration, const glm::vec3& st
                    *base = p->localRotation();
                    return glm::vec3(0);
                  },
-                 [p, base](glm::vec3 v) { p->SetLocalRotation(glm::normalize(*base * Transform::Euler(v))); },
-                 duration, strength, vibrato, randomness, fadeOut),
+                 [p, base](glm::vec3 v) { p->SetLocalRotation(glm::normalize(*base * Transform::Euler(v))); }, duration,
+                 strength, vibrato, randomness, fadeOut),
              duration)
       .SetEase(Ease::Linear)
       .SetTarget(p);
@@ -249,9 +274,8 @@ TweenRef Tweens::ShakeRotation(Transform& t, float duration, const glm::vec3& st
 TweenRef Tweens::ShakeScale(Transform& t, float duration, const glm::vec3& strength, int vibrato, float randomness,
                             bool fadeOut) {
   Transform* p = &t;
-  return Add(std::make_unique<ShakeDriver>([p] { return p->localScale(); },
-                                           [p](glm::vec3 v) { p->SetLocalScale(v); }, duration, strength, vibrato,
-                                           randomness, fadeOut),
+  return Add(std::make_unique<ShakeDriver>([p] { return p->localScale(); }, [p](glm::vec3 v) { p->SetLocalScale(v); },
+                                           duration, strength, vibrato, randomness, fadeOut),
              duration)
       .SetEase(Ease::Linear)
       .SetTarget(p);
@@ -268,8 +292,14 @@ TweenRef Tweens::Delay(float seconds, std::function<void()> fn) {
   return Add(std::make_unique<NoValueDriver>(), seconds).SetEase(Ease::Linear).OnComplete(std::move(fn));
 }
 
-int Tweens::Kill(const void* target, bool complete) { return Manager().Kill(target, complete); }
-int Tweens::KillAll() { return Manager().KillAll(); }
-int Tweens::ActiveCount() { return Manager().ActiveCount(); }
+int Tweens::Kill(const void* target, bool complete) {
+  return Manager().Kill(target, complete);
+}
+int Tweens::KillAll() {
+  return Manager().KillAll();
+}
+int Tweens::ActiveCount() {
+  return Manager().ActiveCount();
+}
 
 }  // namespace engine

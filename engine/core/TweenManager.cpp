@@ -91,8 +91,10 @@ void TweenManager::Update(float scaledDt, float unscaledDt) {
         s.driver->Apply(Evaluate(s.ease, 1.0f));
         if (!s.active) continue;  // the setter killed it
         s.elapsed = s.duration > 0 ? std::fmod(std::max(0.0f, s.elapsed - s.duration), s.duration) : 0.0f;
-        if (s.loopType == LoopType::Yoyo) s.driver->Flip();
-        else if (s.loopType == LoopType::Incremental) s.driver->Advance();
+        if (s.loopType == LoopType::Yoyo)
+          s.driver->Flip();
+        else if (s.loopType == LoopType::Incremental)
+          s.driver->Advance();
         t = s.duration > 0 ? s.elapsed / s.duration : 0.0f;
       }
     }

@@ -23,7 +23,9 @@ Rigidbody* Collider::attachedRigidbody() const {
   return e->owner ? e->owner->rb : nullptr;
 }
 
-int Collider::layer() const { return gameObject() ? gameObject()->layer() : 0; }
+int Collider::layer() const {
+  return gameObject() ? gameObject()->layer() : 0;
+}
 
 glm::vec4 ShapeParams(const Collider& c) {
   switch (c.kind()) {
@@ -48,8 +50,8 @@ void SizeBox(btBoxShape& box, const BoxCollider& c, const glm::vec3& scale) {
   // What Bullet's constructor does for these half extents (its default margin inside the box,
   // made safe for small boxes), so that a box sized again is the box built anew, bit for bit.
   box.btConvexInternalShape::setMargin(CONVEX_DISTANCE_MARGIN);
-  box.setImplicitShapeDimensions(ToBt(half) - btVector3(CONVEX_DISTANCE_MARGIN, CONVEX_DISTANCE_MARGIN,
-                                                        CONVEX_DISTANCE_MARGIN));
+  box.setImplicitShapeDimensions(ToBt(half) -
+                                 btVector3(CONVEX_DISTANCE_MARGIN, CONVEX_DISTANCE_MARGIN, CONVEX_DISTANCE_MARGIN));
   box.setSafeMargin(ToBt(half));
   // Bullet keeps the margin inside the box; thin boxes (arrows) need a thin margin.
   box.setMargin(glm::min(0.04f, 0.2f * glm::min(half.x, glm::min(half.y, half.z))));
@@ -70,8 +72,9 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider& c, const glm::vec3& 
       auto& k = static_cast<const CapsuleCollider&>(c);
       const int d = glm::clamp(k.direction, 0, 2);
       const float axisScale = scale[d];
-      const float radiusScale = d == 0 ? glm::max(scale.y, scale.z) : d == 1 ? glm::max(scale.x, scale.z)
-                                                                             : glm::max(scale.x, scale.y);
+      const float radiusScale = d == 0   ? glm::max(scale.y, scale.z)
+                                : d == 1 ? glm::max(scale.x, scale.z)
+                                         : glm::max(scale.x, scale.y);
       const float r = glm::max(1e-3f, k.radius * radiusScale);
       const float cyl = glm::max(0.0f, k.height * axisScale - 2.0f * r);
       if (d == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);

@@ -25,8 +25,8 @@ class Joint : public Component {
   virtual JointKind jointKind() const = 0;
 
   Ref<Rigidbody> connectedBody;
-  glm::vec3 anchor{0.0f};            // this object's local space
-  glm::vec3 axis{0.0f, 1.0f, 0.0f};  // twist axis (cone-twist) or hinge axis, local space
+  glm::vec3 anchor{0.0f};                     // this object's local space
+  glm::vec3 axis{0.0f, 1.0f, 0.0f};           // twist axis (cone-twist) or hinge axis, local space
   glm::vec3 secondaryAxis{1.0f, 0.0f, 0.0f};  // completes the frame; orthogonalised
 
   // The rest relation, filled on first enable: the joint frame in the connected object's space.

@@ -7,7 +7,7 @@ namespace engine {
 namespace {
 
 constexpr std::array<std::string_view, Layers::Count> kNames = {
-    "Default", "TransparentFX", "Ignore Raycast", "Ground", "Water", "UI", "Barrel", "Tornado",
+    "Default", "TransparentFX", "Ignore Raycast", "Ground",  "Water", "UI",     "Barrel",       "Tornado",
     "Sky",     "Meteor",        "Arrow",          "Ragdoll", "Enemy", "Player", "StopPosition",
 };
 
@@ -25,6 +25,8 @@ std::string_view Layers::LayerToName(int layer) {
   return kNames[static_cast<size_t>(layer)];
 }
 
-uint32_t LayerMask::GetMask(std::string_view name) { return Bit(Layers::NameToLayer(name)); }
+uint32_t LayerMask::GetMask(std::string_view name) {
+  return Bit(Layers::NameToLayer(name));
+}
 
 }  // namespace engine

@@ -113,10 +113,16 @@ struct SphereSweep : btCollisionWorld::ConvexResultCallback {
 
 }  // namespace
 
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
-Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const {
+  return collider ? collider->attachedRigidbody() : nullptr;
+}
+Transform* RaycastHit::transform() const {
+  return collider ? &collider->transform() : nullptr;
+}
 
-glm::vec3 Physics::gravity() { return S().gravity; }
+glm::vec3 Physics::gravity() {
+  return S().gravity;
+}
 void Physics::SetGravity(const glm::vec3& g) {
   S().gravity = g;
   ++S().revision;
@@ -145,7 +151,9 @@ uint32_t Physics::CollisionMask(int layer) {
   return S().matrix[static_cast<size_t>(layer)];
 }
 
-uint32_t Physics::settingsRevision() { return S().revision; }
+uint32_t Physics::settingsRevision() {
+  return S().revision;
+}
 
 void Physics::ResetSettings() {
   const uint32_t rev = S().revision;

@@ -51,8 +51,8 @@ class Physics {
 
   static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
                       RaycastHit& hit);
-  static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
-                      float maxDistance = 1e6f, uint32_t layerMask = LayerMask::All) {
+  static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit, float maxDistance = 1e6f,
+                      uint32_t layerMask = LayerMask::All) {
     return Raycast(origin, direction, maxDistance, layerMask, hit);
   }
   static std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& direction,

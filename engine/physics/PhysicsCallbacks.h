@@ -11,9 +11,9 @@ namespace engine {
 class Collider;
 
 struct Collision {
-  Collider* collider = nullptr;     // the other collider
-  glm::vec3 point{0.0f};            // a contact point in world space
-  glm::vec3 normal{0.0f};           // contact normal pointing toward this object
+  Collider* collider = nullptr;  // the other collider
+  glm::vec3 point{0.0f};         // a contact point in world space
+  glm::vec3 normal{0.0f};        // contact normal pointing toward this object
   glm::vec3 relativeVelocity{0.0f};
 };
 

@@ -21,7 +21,9 @@ bool KeyLess(const ContactPair& x, const ContactPair& y) {
   if (x.a->serial != y.a->serial) return x.a->serial < y.a->serial;
   return x.b->serial < y.b->serial;
 }
-bool SameKey(const ContactPair& x, const ContactPair& y) { return x.a == y.a && x.b == y.b; }
+bool SameKey(const ContactPair& x, const ContactPair& y) {
+  return x.a == y.a && x.b == y.b;
+}
 
 ContactPair MakePair(ColliderEntry* e0, ColliderEntry* e1, const btVector3& point, const btVector3& normalOn1,
                      const btVector3& v0, const btVector3& v1, float toi) {
@@ -160,7 +162,8 @@ bool InsideOwnVolume(const BodyRec* b, const btTransform& from, const btTransfor
   const btDbvtProxy* proxy = static_cast<const btDbvtProxy*>(b->proxy);
   if (!proxy->leaf) return false;
   const btDbvtAabbMm& own = proxy->leaf->volume;
-  return ForEachSweptBounds(b, from, to, [&](const btVector3& mn, const btVector3& mx) { return Contains(own, mn, mx); });
+  return ForEachSweptBounds(b, from, to,
+                            [&](const btVector3& mn, const btVector3& mx) { return Contains(own, mn, mx); });
 }
 
 #ifndef NDEBUG
@@ -206,7 +209,8 @@ bool PhysicsWorld::Impl::NothingIn(const BodyRec* self, const btVector3& mn, con
       if (!(static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask) ||
           !(group & static_cast<uint32_t>(proxy->m_collisionFilterMask)))
         continue;
-      const auto* other = static_cast<const BodyRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+      const auto* other =
+          static_cast<const BodyRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
       if (other && BodiesMayTouch(self, other)) return false;
     }
   }
@@ -242,8 +246,9 @@ void PhysicsWorld::Impl::Sweep() {
     if (moved <= b->sweepThreshold && !(b->continuous && moved > 1e-4f)) continue;
     if (InsideOwnVolume(b, b->prev, now, moved)) continue;
     // A body with a pair has something close by: the sweep itself is the cheaper test then.
-    if (b->pairs == 0 &&
-        ForEachSweptBounds(b, b->prev, now, [&](const btVector3& mn, const btVector3& mx) { return NothingIn(b, mn, mx); }))
+    if (b->pairs == 0 && ForEachSweptBounds(b, b->prev, now, [&](const btVector3& mn, const btVector3& mx) {
+          return NothingIn(b, mn, mx);
+        }))
       continue;
     auto sweepOne = [&](const btCollisionShape* shape, const btTransform& local, ColliderEntry* e) {
       if (!shape->isConvex() || !e->c) return;
@@ -288,8 +293,8 @@ void PhysicsWorld::Impl::GatherContacts() {
       ColliderEntry* e1 = ColliderAt(b1, pt.m_index1);
       if (!e0 || !e1 || e0 == e1 || !e0->c || !e1->c) continue;
       // normalWorldOnB points from body 1 toward body 0.
-      current.push_back(MakePair(e0, e1, pt.getPositionWorldOnB(), pt.m_normalWorldOnB,
-                                 b0->bt->getLinearVelocity(), b1->bt->getLinearVelocity(), 1.0f));
+      current.push_back(MakePair(e0, e1, pt.getPositionWorldOnB(), pt.m_normalWorldOnB, b0->bt->getLinearVelocity(),
+                                 b1->bt->getLinearVelocity(), 1.0f));
       if (b0->colliders.size() == 1 && b1->colliders.size() == 1) break;  // one pair per manifold
     }
   }
@@ -336,11 +341,15 @@ bool SendSide(ColliderEntry* self, ColliderEntry* other, bool enter, bool trigge
       if (!cb || !cb->isActiveAndEnabled()) continue;
       if (!other->c) return false;
       if (trigger) {
-        if (enter) cb->OnTriggerEnter(other->c);
-        else cb->OnTriggerExit(other->c);
+        if (enter)
+          cb->OnTriggerEnter(other->c);
+        else
+          cb->OnTriggerExit(other->c);
       } else {
-        if (enter) cb->OnCollisionEnter(record);
-        else cb->OnCollisionExit(record);
+        if (enter)
+          cb->OnCollisionEnter(record);
+        else
+          cb->OnCollisionExit(record);
       }
       if (!self->c) return false;
     }

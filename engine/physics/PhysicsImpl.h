@@ -78,7 +78,7 @@ struct alignas(64) BodyRec {
   std::unique_ptr<btCollisionShape> shape;
   std::vector<std::unique_ptr<btCollisionShape>> childShapes;
   std::vector<ColliderEntry*> colliders;
-  RbRec* rb = nullptr;  // set for a Rigidbody's main body
+  RbRec* rb = nullptr;                              // set for a Rigidbody's main body
   btTransform offset = btTransform::getIdentity();  // body frame in the object's (unscaled) frame
   btTransform offsetInv = btTransform::getIdentity();
   const CollisionGroup* group = nullptr;
@@ -113,7 +113,7 @@ struct ContactPair {
   ColliderEntry* b = nullptr;  // younger
   float toi = 1.0f;            // time of impact within the step; swept hits < 1
   btVector3 point{0, 0, 0};
-  btVector3 normalOnB{0, 1, 0};  // points from b toward a
+  btVector3 normalOnB{0, 1, 0};         // points from b toward a
   btVector3 relativeVelocity{0, 0, 0};  // a's velocity minus b's
 };
 
@@ -160,7 +160,7 @@ class PoseCache {
   size_t mask_ = 0;
   size_t used_ = 0;
   uint32_t stamp_ = 0;
-  uint32_t resets_ = 0;  // table restarts, after which slot indices are stale
+  uint32_t resets_ = 0;                // table restarts, after which slot indices are stale
   const SceneObject* last_ = nullptr;  // the object of the last Chain, and its slot
   size_t lastSlot_ = 0;
 };
@@ -192,8 +192,8 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Rigidbody*, std::unique_ptr<RbRec>> rbs;
   std::unordered_map<const Collider*, std::unique_ptr<BodyRec>> statics;  // by the collider they carry
   std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints;
-  std::vector<BodyRec*> bodies;         // every built body, in build order
-  std::vector<BodyRec*> dynamicOrder;   // dynamic bodies, parents first
+  std::vector<BodyRec*> bodies;        // every built body, in build order
+  std::vector<BodyRec*> dynamicOrder;  // dynamic bodies, parents first
   bool orderDirty = true;
   // Bodies the sweep looks at (all but static and dynamic solid ones), in build order.
   std::vector<BodyRec*> movers;
@@ -207,7 +207,7 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderEntry*> pendingStatic;
   std::vector<RbRec*> pendingMode;
   std::vector<JointRec*> jointList;  // every joint, in registration order
-  PoseCache poses;  // for the pose pass of Sync
+  PoseCache poses;                   // for the pose pass of Sync
   uint64_t nextSerial = 1;
   uint32_t settingsRevision = 0xFFFFFFFFu;
   int64_t steps = 0;
@@ -265,10 +265,18 @@ struct PhysicsWorld::Impl {
 // Helpers shared by the physics sources.
 uint64_t ChainVersion(const SceneObject* o);
 void WorldPose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& scale);
-inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const glm::vec3& v) {
+  return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+  return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+  return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+  return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
 // The collider behind a body's child shape index (-1 or out of range: the first).
 inline ColliderEntry* ColliderAt(const BodyRec* b, int index) {
   if (b->colliders.empty()) return nullptr;

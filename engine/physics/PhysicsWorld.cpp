@@ -56,13 +56,17 @@ int Depth(const SceneObject* o) {
 
 // The passes over all bodies read records scattered in memory; asking for the lines a few
 // bodies ahead lets those loads overlap instead of waiting on each in turn.
-inline void Prefetch(const void* p) { __builtin_prefetch(p); }
+inline void Prefetch(const void* p) {
+  __builtin_prefetch(p);
+}
 inline void PrefetchSpan(const void* p, size_t bytes) {
   const char* c = static_cast<const char*>(p);
   Prefetch(c);
   Prefetch(c + bytes - 1);
 }
-void PrefetchRecord(const BodyRec* b) { PrefetchSpan(b, 128); }
+void PrefetchRecord(const BodyRec* b) {
+  PrefetchSpan(b, 128);
+}
 // What CheckEdits and ChainVersion read: the object's transform and layer, the collider.
 void PrefetchEditCheck(const BodyRec* b) {
   PrefetchSpan(&b->object->transform(), sizeof(Transform) + 16);
@@ -83,7 +87,9 @@ bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
   return d.x <= tol && d.y <= tol && d.z <= tol;
 }
 
-btTransform MakeTransform(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+btTransform MakeTransform(const glm::vec3& p, const glm::quat& q) {
+  return btTransform(ToBt(q), ToBt(p));
+}
 
 // Pose of a collider's shape origin relative to a body object's unscaled frame.
 btTransform RelativePose(const glm::vec3& objPos, const glm::quat& objRot, const Collider& c) {
@@ -390,12 +396,16 @@ void PhysicsWorld::Add(Collider* c) {
   c->world_ = this;
   impl_->AddCollider(c);
 }
-void PhysicsWorld::Remove(Collider* c) { impl_->RemoveCollider(c); }
+void PhysicsWorld::Remove(Collider* c) {
+  impl_->RemoveCollider(c);
+}
 void PhysicsWorld::Add(Rigidbody* rb) {
   rb->world_ = this;
   impl_->AddRigidbody(rb);
 }
-void PhysicsWorld::Remove(Rigidbody* rb) { impl_->RemoveRigidbody(rb); }
+void PhysicsWorld::Remove(Rigidbody* rb) {
+  impl_->RemoveRigidbody(rb);
+}
 
 void PhysicsWorld::Add(Joint* j) {
   if (impl_->joints.count(j)) return;
@@ -525,9 +535,8 @@ std::unique_ptr<BodyRec> PhysicsWorld::Impl::MakeBody(SceneObject* object, const
 
 void PhysicsWorld::Impl::ApplyMode(BodyRec* b) {
   btRigidBody* bt = b->bt.get();
-  int flags = bt->getCollisionFlags() &
-              ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
-                btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  int flags = bt->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
+                                          btCollisionObject::CF_NO_CONTACT_RESPONSE);
   if (b->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   Rigidbody* rb = b->rb ? b->rb->rb : nullptr;
   b->continuous = rb && rb->collisionDetectionMode == CollisionDetectionMode::Continuous;
@@ -571,8 +580,10 @@ void PhysicsWorld::Impl::ApplyMode(BodyRec* b) {
   } else {
     bt->setLinearVelocity(btVector3(0, 0, 0));
     bt->setAngularVelocity(btVector3(0, 0, 0));
-    if (b->mode == BodyMode::Static) bt->forceActivationState(ISLAND_SLEEPING);
-    else bt->forceActivationState(DISABLE_DEACTIVATION);
+    if (b->mode == BodyMode::Static)
+      bt->forceActivationState(ISLAND_SLEEPING);
+    else
+      bt->forceActivationState(DISABLE_DEACTIVATION);
   }
 }
 
@@ -1025,9 +1036,13 @@ void PhysicsWorld::Simulate(float dt) {
   impl_->Deliver(*this);
 }
 
-void PhysicsWorld::SyncTransforms() { impl_->Sync(true); }
+void PhysicsWorld::SyncTransforms() {
+  impl_->Sync(true);
+}
 
-int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld::bodyCount() const {
+  return static_cast<int>(impl_->bodies.size());
+}
 
 int PhysicsWorld::awakeDynamicCount() const {
   int n = 0;
@@ -1036,7 +1051,9 @@ int PhysicsWorld::awakeDynamicCount() const {
   return n;
 }
 
-int64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+int64_t PhysicsWorld::stepCount() const {
+  return impl_->steps;
+}
 
 uint64_t PhysicsWorld::ColliderSerial(const Collider* c) const {
   auto* e = static_cast<ColliderEntry*>(c ? c->entry_ : nullptr);

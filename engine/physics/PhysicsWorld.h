@@ -49,13 +49,12 @@ class PhysicsWorld : public SceneSystem {
   void Simulate(float dt);
   void SyncTransforms();
 
-  bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t mask,
-               RaycastHit& hit);
+  bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t mask, RaycastHit& hit);
   void RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t mask,
                   std::vector<RaycastHit>& out);
   void OverlapSphere(const glm::vec3& center, float radius, uint32_t mask, std::vector<Collider*>& out);
-  bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
-                  uint32_t mask, RaycastHit& hit);
+  bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance, uint32_t mask,
+                  RaycastHit& hit);
 
   // Introspection for tests and tools.
   int bodyCount() const;
@@ -71,7 +70,7 @@ class PhysicsWorld : public SceneSystem {
   void Remove(Rigidbody* rb);
   void Add(Joint* j);
   void Remove(Joint* j);
-  void Touch(Rigidbody* rb);       // mode fields changed
+  void Touch(Rigidbody* rb);            // mode fields changed
   void ForwardRequests(Rigidbody* rb);  // velocities / forces set: push to Bullet now if built
   void NoteTeleport(Rigidbody* rb);     // its next step places it without a sweep
   glm::vec3 Velocity(const Rigidbody* rb, bool angular) const;

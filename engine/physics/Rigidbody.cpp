@@ -53,7 +53,9 @@ void Rigidbody::SetMass(float kg) {
   Touch();
 }
 
-glm::vec3 Rigidbody::velocity() const { return world_ ? world_->Velocity(this, false) : velocity_ + pendingDv_; }
+glm::vec3 Rigidbody::velocity() const {
+  return world_ ? world_->Velocity(this, false) : velocity_ + pendingDv_;
+}
 glm::vec3 Rigidbody::angularVelocity() const {
   return world_ ? world_->Velocity(this, true) : angularVelocity_ + pendingDw_;
 }
@@ -77,10 +79,18 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
 void Rigidbody::AddForce(const glm::vec3& f, ForceMode mode) {
   if (isKinematic_) return;
   switch (mode) {
-    case ForceMode::Force: pendingForce_ += f; break;
-    case ForceMode::Acceleration: pendingForce_ += f * mass_; break;
-    case ForceMode::Impulse: pendingDv_ += f / mass_; break;
-    case ForceMode::VelocityChange: pendingDv_ += f; break;
+    case ForceMode::Force:
+      pendingForce_ += f;
+      break;
+    case ForceMode::Acceleration:
+      pendingForce_ += f * mass_;
+      break;
+    case ForceMode::Impulse:
+      pendingDv_ += f / mass_;
+      break;
+    case ForceMode::VelocityChange:
+      pendingDv_ += f;
+      break;
   }
   if (world_) world_->ForwardRequests(this);
 }
@@ -89,10 +99,18 @@ void Rigidbody::AddTorque(const glm::vec3& t, ForceMode mode) {
   if (isKinematic_) return;
   // Angular modes treat the body as a unit-inertia sphere for the instant kinds.
   switch (mode) {
-    case ForceMode::Force: pendingTorque_ += t; break;
-    case ForceMode::Acceleration: pendingTorque_ += t * mass_; break;
-    case ForceMode::Impulse: pendingDw_ += t / mass_; break;
-    case ForceMode::VelocityChange: pendingDw_ += t; break;
+    case ForceMode::Force:
+      pendingTorque_ += t;
+      break;
+    case ForceMode::Acceleration:
+      pendingTorque_ += t * mass_;
+      break;
+    case ForceMode::Impulse:
+      pendingDw_ += t / mass_;
+      break;
+    case ForceMode::VelocityChange:
+      pendingDw_ += t;
+      break;
   }
   if (world_) world_->ForwardRequests(this);
 }
@@ -113,8 +131,10 @@ void Rigidbody::AddExplosionForce(float force, const glm::vec3& center, float ra
   if (radius > 0.0f && dist > radius) return;
   const float fade = radius > 0.0f ? 1.0f - dist / radius : 1.0f;
   const float len = glm::length(d);
-  if (len < 1e-6f) d = glm::vec3(0, 1, 0);
-  else d /= len;
+  if (len < 1e-6f)
+    d = glm::vec3(0, 1, 0);
+  else
+    d /= len;
   AddForce(d * force * fade, mode);
 }
 
@@ -133,7 +153,9 @@ void Rigidbody::WakeUp() {
   if (world_) world_->ForwardRequests(this);
 }
 
-bool Rigidbody::IsSleeping() const { return world_ ? world_->IsSleeping(this) : false; }
+bool Rigidbody::IsSleeping() const {
+  return world_ ? world_->IsSleeping(this) : false;
+}
 
 glm::vec3 Rigidbody::worldCenterOfMass() const {
   if (world_) return world_->CenterOfMass(this);

@@ -16,9 +16,12 @@ std::string& DataDirRef() {
 
 const char* Platform::PlatformName() {
   switch (platform) {
-    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-    case RuntimePlatform::Android: return "Android";
-    case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+    case RuntimePlatform::LinuxPlayer:
+      return "LinuxPlayer";
+    case RuntimePlatform::Android:
+      return "Android";
+    case RuntimePlatform::IPhonePlayer:
+      return "IPhonePlayer";
   }
   return "LinuxPlayer";
 }
@@ -58,7 +61,9 @@ int64_t Platform::LocalNowTicks() {
   return kUnixEpochTicks + unix100ns + offset;
 }
 
-void Platform::SetDataDir(const std::string& dir) { DataDirRef() = dir; }
+void Platform::SetDataDir(const std::string& dir) {
+  DataDirRef() = dir;
+}
 
 const std::string& Platform::dataDir() {
   if (DataDirRef().empty()) DataDirRef() = DefaultDataDir();

@@ -74,8 +74,10 @@ bool Prefs::Open(const std::string& file) {
         problem = "is not a JSON object";
       } else {
         for (auto it = j.begin(); it != j.end(); ++it) {
-          if (it->is_string()) s.values[it.key()] = it->get<std::string>();
-          else problem = "holds a non-string value under '" + it.key() + "'";
+          if (it->is_string())
+            s.values[it.key()] = it->get<std::string>();
+          else
+            problem = "holds a non-string value under '" + it.key() + "'";
         }
         if (!problem.empty()) s.values.clear();
       }
@@ -97,9 +99,13 @@ void Prefs::Close() {
   S().values.clear();
 }
 
-const std::string& Prefs::path() { return S().path; }
+const std::string& Prefs::path() {
+  return S().path;
+}
 
-bool Prefs::HasKey(const std::string& key) { return S().values.count(key) != 0; }
+bool Prefs::HasKey(const std::string& key) {
+  return S().values.count(key) != 0;
+}
 
 std::string Prefs::GetString(const std::string& key, const std::string& defaultValue) {
   auto it = S().values.find(key);
@@ -120,7 +126,9 @@ void Prefs::DeleteAll() {
   Save();
 }
 
-const std::map<std::string, std::string>& Prefs::all() { return S().values; }
+const std::map<std::string, std::string>& Prefs::all() {
+  return S().values;
+}
 
 bool Prefs::Save() {
   namespace fs = std::filesystem;

@@ -31,7 +31,9 @@ SDL_GLContext TryContext(SDL_Window* w, bool gles) {
 
 // ---- [SECTION] opening and closing ----
 
-Window::~Window() { Close(); }
+Window::~Window() {
+  Close();
+}
 
 bool Window::Open(const WindowOptions& o) {
   Close();
@@ -145,7 +147,9 @@ void Window::UpdateViewport() {
   Screen::height = h;
 }
 
-bool Window::OpenURL(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+bool Window::OpenURL(const std::string& url) {
+  return SDL_OpenURL(url.c_str()) == 0;
+}
 
 // ---- [SECTION] events and input ----
 
@@ -182,12 +186,19 @@ bool Window::PollEvents() {
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-          case SDL_WINDOWEVENT_RESIZED: UpdateViewport(); break;
+          case SDL_WINDOWEVENT_RESIZED:
+            UpdateViewport();
+            break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
-          case SDL_WINDOWEVENT_MINIMIZED: SetPaused(true); break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            SetPaused(true);
+            break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
-          case SDL_WINDOWEVENT_RESTORED: SetPaused(false); break;
-          default: break;
+          case SDL_WINDOWEVENT_RESTORED:
+            SetPaused(false);
+            break;
+          default:
+            break;
         }
         break;
       case SDL_KEYDOWN:
@@ -230,7 +241,8 @@ bool Window::PollEvents() {
         Input::Push({a, p, id});
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return !closeRequested_;

@@ -20,13 +20,13 @@ struct UIDrawList;
 
 struct WindowOptions {
   std::string title = "Quiver";
-  int width = 720;    // window size in screen points
+  int width = 720;  // window size in screen points
   int height = 1280;
   bool resizable = true;
   bool fullscreen = false;
   bool hidden = false;  // for tests and tools: no window on screen
   bool vsync = true;
-  bool imgui = true;    // developer overlay
+  bool imgui = true;  // developer overlay
 };
 
 class Window {
@@ -67,7 +67,7 @@ class Window {
   std::function<void()> onPause;
   std::function<void()> onResume;
   std::function<void()> onQuit;
-  std::function<void()> onImGui;  // draws overlay windows each frame
+  std::function<void()> onImGui;           // draws overlay windows each frame
   std::function<void(int)> onFunctionKey;  // F1..F10 pressed (1..10), for developer toggles
 
   static bool OpenURL(const std::string& url);

@@ -19,9 +19,15 @@ Camera* Camera::main() {
   return fallback;
 }
 
-void Camera::OnEnable() { RenderList<Camera>::Add(this); }
-void Camera::OnDisable() { RenderList<Camera>::Remove(this); }
-Camera::~Camera() { RenderList<Camera>::Remove(this); }
+void Camera::OnEnable() {
+  RenderList<Camera>::Add(this);
+}
+void Camera::OnDisable() {
+  RenderList<Camera>::Remove(this);
+}
+Camera::~Camera() {
+  RenderList<Camera>::Remove(this);
+}
 
 float Camera::aspect() const {
   return Screen::height > 0 ? static_cast<float>(Screen::width) / static_cast<float>(Screen::height) : 1.0f;
@@ -39,8 +45,7 @@ glm::mat4 Camera::projectionMatrix() const {
 
 glm::vec3 Camera::ViewportToWorldPoint(const glm::vec3& vp) const {
   const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
-  const glm::vec3 local((vp.x * 2.0f - 1.0f) * vp.z * tanHalf * aspect(), (vp.y * 2.0f - 1.0f) * vp.z * tanHalf,
-                        vp.z);
+  const glm::vec3 local((vp.x * 2.0f - 1.0f) * vp.z * tanHalf * aspect(), (vp.y * 2.0f - 1.0f) * vp.z * tanHalf, vp.z);
   const Transform& t = transform();
   return t.position() + t.rotation() * local;
 }

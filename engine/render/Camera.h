@@ -27,13 +27,13 @@ class Camera : public Component {
   // The enabled main camera (the first enabled one when none is marked main), or nullptr.
   static Camera* main();
 
-  float aspect() const;  // Screen width / height
+  float aspect() const;                // Screen width / height
   glm::mat4 viewMatrix() const;        // world -> camera space (+Z forward)
   glm::mat4 projectionMatrix() const;  // camera space -> clip space (GL depth -1..1)
   glm::mat4 viewProjectionMatrix() const { return projectionMatrix() * viewMatrix(); }
 
   glm::vec3 ScreenToWorldPoint(const glm::vec3& screen) const;
-  glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;  // z < 0: behind the camera
+  glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;       // z < 0: behind the camera
   glm::vec3 ViewportToWorldPoint(const glm::vec3& viewport) const;  // x, y in 0..1
   glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
   Ray ScreenPointToRay(const glm::vec2& screen) const;

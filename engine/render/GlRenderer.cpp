@@ -27,8 +27,8 @@ namespace {
 // ---- [SECTION] shader compilation ----
 
 GLuint Compile(GLenum type, bool gles, const char* prelude, const char* body, const char* name) {
-  const std::string header = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                  : "#version 330 core\n";
+  const std::string header =
+      gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
   const char* parts[3] = {header.c_str(), prelude ? prelude : "", body};
   GLuint s = glCreateShader(type);
   glShaderSource(s, 3, parts, nullptr);
@@ -71,9 +71,15 @@ GLuint Link(bool gles, const char* vsPrelude, const char* vs, const char* fs, co
   return p;
 }
 
-GLint U(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
-void SetVec3(GLuint p, const char* n, const glm::vec3& v) { glUniform3f(U(p, n), v.x, v.y, v.z); }
-void SetVec4(GLuint p, const char* n, const glm::vec4& v) { glUniform4f(U(p, n), v.x, v.y, v.z, v.w); }
+GLint U(GLuint program, const char* name) {
+  return glGetUniformLocation(program, name);
+}
+void SetVec3(GLuint p, const char* n, const glm::vec3& v) {
+  glUniform3f(U(p, n), v.x, v.y, v.z);
+}
+void SetVec4(GLuint p, const char* n, const glm::vec4& v) {
+  glUniform4f(U(p, n), v.x, v.y, v.z, v.w);
+}
 
 // Grows a buffer when needed (doubling), then streams the data in; the old contents are
 // orphaned so the driver need not wait for the previous frame's draws.
@@ -88,13 +94,17 @@ void Stream(GLenum target, GLuint buffer, size_t& capacity, const void* data, si
   glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+void* Offset(size_t bytes) {
+  return reinterpret_cast<void*>(bytes);
+}
 
 }  // namespace
 
 // ---- [SECTION] set-up and shut-down ----
 
-GlRenderer::~GlRenderer() { Shutdown(); }
+GlRenderer::~GlRenderer() {
+  Shutdown();
+}
 
 bool GlRenderer::Init(bool gles) {
   Shutdown();

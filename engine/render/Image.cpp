@@ -27,7 +27,11 @@ uint32_t ImageRegistry::Find(const std::string& name) {
   return 0;
 }
 
-void ImageRegistry::Clear() { Images().clear(); }
-size_t ImageRegistry::count() { return Images().size(); }
+void ImageRegistry::Clear() {
+  Images().clear();
+}
+size_t ImageRegistry::count() {
+  return Images().size();
+}
 
 }  // namespace engine

@@ -12,7 +12,7 @@ struct Image {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;  // width * height * 4, rows from the top
-  uint32_t version = 1;        // bump after changing pixels
+  uint32_t version = 1;       // bump after changing pixels
   bool filterLinear = true;
   bool repeat = false;
   std::string name;
@@ -20,8 +20,8 @@ struct Image {
 
 class ImageRegistry {
  public:
-  static uint32_t Add(Image image);           // returns its id (>= 1)
-  static Image* Get(uint32_t id);             // nullptr for 0 or unknown ids
+  static uint32_t Add(Image image);               // returns its id (>= 1)
+  static Image* Get(uint32_t id);                 // nullptr for 0 or unknown ids
   static uint32_t Find(const std::string& name);  // 0 when absent
   static void Clear();
   static size_t count();

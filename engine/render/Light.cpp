@@ -5,15 +5,23 @@
 
 namespace engine {
 
-glm::vec3 Light::direction() const { return transform().forward(); }
+glm::vec3 Light::direction() const {
+  return transform().forward();
+}
 
 Light* Light::main() {
   auto& all = RenderList<Light>::all();
   return all.empty() ? nullptr : all.front();
 }
 
-void Light::OnEnable() { RenderList<Light>::Add(this); }
-void Light::OnDisable() { RenderList<Light>::Remove(this); }
-Light::~Light() { RenderList<Light>::Remove(this); }
+void Light::OnEnable() {
+  RenderList<Light>::Add(this);
+}
+void Light::OnDisable() {
+  RenderList<Light>::Remove(this);
+}
+Light::~Light() {
+  RenderList<Light>::Remove(this);
+}
 
 }  // namespace engine

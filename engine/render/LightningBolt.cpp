@@ -23,8 +23,12 @@ LightningBolt::LightningBolt(const LightningBolt& o)
       flickerInterval(o.flickerInterval),
       color(o.color) {}
 
-LightningBolt::~LightningBolt() { RenderList<LightningBolt>::Remove(this); }
-void LightningBolt::OnEnable() { RenderList<LightningBolt>::Add(this); }
+LightningBolt::~LightningBolt() {
+  RenderList<LightningBolt>::Remove(this);
+}
+void LightningBolt::OnEnable() {
+  RenderList<LightningBolt>::Add(this);
+}
 void LightningBolt::OnDisable() {
   RenderList<LightningBolt>::Remove(this);
   remaining_ = 0.0f;

@@ -6,7 +6,9 @@ MaterialPtr Material::Create(std::string name, glm::vec4 color) {
   return std::make_shared<Material>(std::move(name), color);
 }
 
-MaterialPtr Material::Clone() const { return std::make_shared<Material>(*this); }
+MaterialPtr Material::Clone() const {
+  return std::make_shared<Material>(*this);
+}
 
 void Material::SetFloat(std::string_view property, float value) {
   if (property == "ice_level") {
@@ -70,11 +72,14 @@ bool Material::HasProperty(std::string_view property) const {
 
 float Material::patternStrength() const {
   switch (pattern) {
-    case MaterialPattern::None: return 0.0f;
+    case MaterialPattern::None:
+      return 0.0f;
     case MaterialPattern::Electric:
       return (mainTextureOffset.x != 0.0f || mainTextureOffset.y != 0.0f) ? 1.0f : 0.0f;
-    case MaterialPattern::Waves: return 1.0f;
-    case MaterialPattern::Checker: return 1.0f;
+    case MaterialPattern::Waves:
+      return 1.0f;
+    case MaterialPattern::Checker:
+      return 1.0f;
   }
   return 0.0f;
 }

@@ -38,12 +38,12 @@ class Material {
   std::shared_ptr<Material> Clone() const;
 
   std::string name;
-  glm::vec4 color{1.0f};           // linear-ish RGBA, 0..1
-  glm::vec3 emissionColor{0.0f};   // added after lighting
-  float emission = 0.0f;           // 0 lit, 1 unlit (full glow)
-  float iceLevel = 0.0f;           // 0 none, 1 fully frosted
+  glm::vec4 color{1.0f};          // linear-ish RGBA, 0..1
+  glm::vec3 emissionColor{0.0f};  // added after lighting
+  float emission = 0.0f;          // 0 lit, 1 unlit (full glow)
+  float iceLevel = 0.0f;          // 0 none, 1 fully frosted
   float glossiness = 0.0f;
-  bool transparent = false;        // alpha-blended, drawn after opaque geometry without depth writes
+  bool transparent = false;  // alpha-blended, drawn after opaque geometry without depth writes
   MaterialPattern pattern = MaterialPattern::Electric;
   glm::vec2 mainTextureOffset{0.0f};  // scrolls the pattern; (1, 1) is one full repeat
   glm::vec2 mainTextureScale{1.0f};

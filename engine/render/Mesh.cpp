@@ -105,11 +105,11 @@ std::shared_ptr<Mesh> Mesh::CreateSphere(float radius, int segments, int rings) 
 
 std::shared_ptr<Mesh> Mesh::CreateIcosphere(float radius, int subdivisions, float jitter, uint32_t seed) {
   const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-  std::vector<glm::vec3> v = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-  std::vector<glm::ivec3> f = {{0, 11, 5}, {0, 5, 1}, {0, 1, 7}, {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-                               {11, 10, 2}, {10, 7, 6}, {7, 1, 8}, {3, 9, 4}, {3, 4, 2}, {3, 2, 6}, {3, 6, 8},
-                               {3, 8, 9}, {4, 9, 5}, {2, 4, 11}, {6, 2, 10}, {8, 6, 7}, {9, 8, 1}};
+  std::vector<glm::vec3> v = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                              {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+  std::vector<glm::ivec3> f = {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                               {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                               {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
   for (auto& p : v) p = glm::normalize(p);
   for (int s = 0; s < subdivisions; ++s) {
     std::vector<glm::ivec3> next;
@@ -142,7 +142,8 @@ std::shared_ptr<Mesh> Mesh::CreateIcosphere(float radius, int subdivisions, floa
   auto m = std::make_shared<Mesh>();
   m->name = jitter > 0 ? "Rock" : "Icosphere";
   for (auto& tri : f) {
-    const glm::vec3 a = v[static_cast<size_t>(tri.x)], b = v[static_cast<size_t>(tri.y)], c = v[static_cast<size_t>(tri.z)];
+    const glm::vec3 a = v[static_cast<size_t>(tri.x)], b = v[static_cast<size_t>(tri.y)],
+                    c = v[static_cast<size_t>(tri.z)];
     m->AddTriangle(a, b, c, a + b + c);
   }
   m->RecalculateBounds();
@@ -169,8 +170,10 @@ std::shared_ptr<Mesh> Mesh::CreateCylinder(float rb, float rt, float height, int
                    d0 * rt + glm::vec3(0, y1, 0), side);
       }
     }
-    if (rt > 0) m->AddTriangle(glm::vec3(0, y1, 0), d0 * rt + glm::vec3(0, y1, 0), d1 * rt + glm::vec3(0, y1, 0), {0, 1, 0});
-    if (rb > 0) m->AddTriangle(glm::vec3(0, y0, 0), d0 * rb + glm::vec3(0, y0, 0), d1 * rb + glm::vec3(0, y0, 0), {0, -1, 0});
+    if (rt > 0)
+      m->AddTriangle(glm::vec3(0, y1, 0), d0 * rt + glm::vec3(0, y1, 0), d1 * rt + glm::vec3(0, y1, 0), {0, 1, 0});
+    if (rb > 0)
+      m->AddTriangle(glm::vec3(0, y0, 0), d0 * rb + glm::vec3(0, y0, 0), d1 * rb + glm::vec3(0, y0, 0), {0, -1, 0});
   }
   m->RecalculateBounds();
   return m;
@@ -289,13 +292,14 @@ std::shared_ptr<Mesh> Mesh::Combine(const std::vector<Part>& parts, std::string 
 }
 
 std::shared_ptr<Mesh> Mesh::CreateTree(float height, glm::vec4 trunk, glm::vec4 leaves) {
-  using glm::translate;
   using glm::scale;
+  using glm::translate;
   const glm::mat4 I(1.0f);
   std::vector<Part> parts;
-  parts.push_back({CreateCylinder(0.12f, 0.09f, height * 0.4f, 6),
-                   translate(I, glm::vec3(0, height * 0.2f, 0)), trunk});
-  parts.push_back({CreateCone(height * 0.28f, height * 0.45f, 7), translate(I, glm::vec3(0, height * 0.3f, 0)), leaves});
+  parts.push_back(
+      {CreateCylinder(0.12f, 0.09f, height * 0.4f, 6), translate(I, glm::vec3(0, height * 0.2f, 0)), trunk});
+  parts.push_back(
+      {CreateCone(height * 0.28f, height * 0.45f, 7), translate(I, glm::vec3(0, height * 0.3f, 0)), leaves});
   parts.push_back({CreateCone(height * 0.21f, height * 0.38f, 7), translate(I, glm::vec3(0, height * 0.58f, 0)),
                    leaves * glm::vec4(1.08f, 1.08f, 1.08f, 1.0f)});
   return Combine(parts, "Tree");

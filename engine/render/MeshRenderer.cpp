@@ -12,7 +12,9 @@ MeshRenderer::MeshRenderer(const MeshRenderer& other)
       material_(other.material_),
       ownsMaterial_(false) {}  // a copy shares the material until it asks for its own
 
-MeshRenderer::~MeshRenderer() { RenderList<MeshRenderer>::Remove(this); }
+MeshRenderer::~MeshRenderer() {
+  RenderList<MeshRenderer>::Remove(this);
+}
 
 Material* MeshRenderer::material() {
   if (!material_) return nullptr;
@@ -23,7 +25,11 @@ Material* MeshRenderer::material() {
   return material_.get();
 }
 
-void MeshRenderer::OnEnable() { RenderList<MeshRenderer>::Add(this); }
-void MeshRenderer::OnDisable() { RenderList<MeshRenderer>::Remove(this); }
+void MeshRenderer::OnEnable() {
+  RenderList<MeshRenderer>::Add(this);
+}
+void MeshRenderer::OnDisable() {
+  RenderList<MeshRenderer>::Remove(this);
+}
 
 }  // namespace engine

@@ -23,8 +23,8 @@ class MeshRenderer : public Component {
   ~MeshRenderer() override;
 
   MeshPtr mesh;
-  bool castShadows = false;     // a soft blob shadow on the ground below the mesh's centre
-  float shadowSize = 0.0f;      // blob diameter in metres; 0: from the mesh's footprint
+  bool castShadows = false;  // a soft blob shadow on the ground below the mesh's centre
+  float shadowSize = 0.0f;   // blob diameter in metres; 0: from the mesh's footprint
 
   const MaterialPtr& sharedMaterial() const { return material_; }
   void SetSharedMaterial(MaterialPtr m) {

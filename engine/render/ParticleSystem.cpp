@@ -15,7 +15,9 @@ namespace engine {
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
     : Component(other), settings(other.settings), randomSeed(other.randomSeed) {}  // a copy starts idle
 
-ParticleSystem::~ParticleSystem() { RenderList<ParticleSystem>::Remove(this); }
+ParticleSystem::~ParticleSystem() {
+  RenderList<ParticleSystem>::Remove(this);
+}
 
 void ParticleSystem::OnEnable() {
   RenderList<ParticleSystem>::Add(this);
@@ -66,7 +68,8 @@ void ParticleSystem::EmitOne() {
   const ParticleSettings& s = settings;
   if (static_cast<int>(particles_.size()) >= s.maxParticles) return;
   // All the room at once, not by doubling during play: a steady frame allocates nothing.
-  if (particles_.capacity() < static_cast<size_t>(s.maxParticles)) particles_.reserve(static_cast<size_t>(s.maxParticles));
+  if (particles_.capacity() < static_cast<size_t>(s.maxParticles))
+    particles_.reserve(static_cast<size_t>(s.maxParticles));
   const float pi = glm::pi<float>();
   glm::vec3 pos(0.0f), dir(0.0f, 1.0f, 0.0f);
   switch (s.shape) {
@@ -117,9 +120,13 @@ void ParticleSystem::EmitOne() {
   particles_.push_back(p);
 }
 
-void ParticleSystem::Update() { Simulate(settings.unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime); }
+void ParticleSystem::Update() {
+  Simulate(settings.unscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
+}
 
-void ParticleSystem::Simulate(float dt) { SimulateSelf(dt); }
+void ParticleSystem::Simulate(float dt) {
+  SimulateSelf(dt);
+}
 
 void ParticleSystem::SimulateSelf(float dt) {
   if (dt <= 0.0f) return;

@@ -25,30 +25,30 @@ struct ParticleBurst {
 };
 
 struct ParticleSettings {
-  float duration = 1.0f;            // seconds of emission per cycle
+  float duration = 1.0f;  // seconds of emission per cycle
   bool loop = false;
   bool playOnAwake = true;
   bool unscaledTime = false;
-  float startDelay = 0.0f;          // seconds
+  float startDelay = 0.0f;              // seconds
   glm::vec2 startLifetime{0.6f, 1.0f};  // seconds, min..max
   glm::vec2 startSpeed{1.0f, 2.0f};     // metres per second
   glm::vec2 startSize{0.2f, 0.3f};      // metres
   glm::vec4 startColorA{1.0f};
-  glm::vec4 startColorB{1.0f};          // each particle picks a colour between A and B
+  glm::vec4 startColorB{1.0f};                 // each particle picks a colour between A and B
   glm::vec4 endColor{1.0f, 1.0f, 1.0f, 0.0f};  // multiplier at the end of life (alpha fades)
-  float endSize = 1.0f;                 // size multiplier at the end of life
-  float gravity = 0.0f;                 // multiples of 9.81 m/s^2 downward (negative rises)
-  float drag = 0.0f;                    // 1/s
-  float emissionRate = 10.0f;           // particles per second while emitting
+  float endSize = 1.0f;                        // size multiplier at the end of life
+  float gravity = 0.0f;                        // multiples of 9.81 m/s^2 downward (negative rises)
+  float drag = 0.0f;                           // 1/s
+  float emissionRate = 10.0f;                  // particles per second while emitting
   std::vector<ParticleBurst> bursts;
   int maxParticles = 100;
   ParticleShape shape = ParticleShape::Cone;
-  float radius = 0.1f;                  // metres (sphere, cone base, circle)
-  float angle = 25.0f;                  // cone half-angle, degrees
+  float radius = 0.1f;  // metres (sphere, cone base, circle)
+  float angle = 25.0f;  // cone half-angle, degrees
   glm::vec3 boxSize{1.0f};
-  bool worldSpace = true;               // particles stay where they were emitted
+  bool worldSpace = true;  // particles stay where they were emitted
   ParticleBlend blend = ParticleBlend::Alpha;
-  float stretch = 0.0f;                 // > 0: quads stretch along velocity (sparks, streaks)
+  float stretch = 0.0f;  // > 0: quads stretch along velocity (sparks, streaks)
 };
 
 struct Particle {

@@ -21,8 +21,12 @@
 namespace engine {
 namespace {
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-int8_t SByte(float v) { return static_cast<int8_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 127.0f)); }
+uint8_t Byte(float v) {
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+int8_t SByte(float v) {
+  return static_cast<int8_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 127.0f));
+}
 
 uint32_t Premultiplied(const glm::vec4& c, bool additive) {
   const float a = std::clamp(c.a, 0.0f, 1.0f);
@@ -31,9 +35,20 @@ uint32_t Premultiplied(const glm::vec4& c, bool additive) {
 
 // Everything about a material that changes its baked vertices.
 uint64_t Stamp(const Material& m) {
-  const float f[] = {m.color.r, m.color.g, m.color.b, m.color.a, m.emission, m.iceLevel, m.glossiness,
-                     m.mainTextureOffset.x, m.mainTextureOffset.y, m.mainTextureScale.x, m.mainTextureScale.y,
-                     m.emissionColor.r, m.emissionColor.g, m.emissionColor.b};
+  const float f[] = {m.color.r,
+                     m.color.g,
+                     m.color.b,
+                     m.color.a,
+                     m.emission,
+                     m.iceLevel,
+                     m.glossiness,
+                     m.mainTextureOffset.x,
+                     m.mainTextureOffset.y,
+                     m.mainTextureScale.x,
+                     m.mainTextureScale.y,
+                     m.emissionColor.r,
+                     m.emissionColor.g,
+                     m.emissionColor.b};
   uint64_t h = 1469598103934665603ull ^ static_cast<uint64_t>(m.pattern) ^ (m.transparent ? 0x100u : 0u);
   for (float v : f) {
     uint32_t bits;
@@ -76,10 +91,10 @@ void RenderBatcher::SetupFrame(const Camera& cam) {
   const MaterialPtr& sky = RenderSettings::skybox;
   f.sunColor = sky && sky->HasProperty("_SunColor") ? sky->GetColor("_SunColor") : glm::vec4(f.lightColor, 0.5f);
   f.fogColor = RenderSettings::fogColor;
-  f.fog = glm::vec4(RenderSettings::fogMode == FogMode::Linear ? 0.0f : 1.0f, RenderSettings::fogStartDistance,
-                    RenderSettings::fogMode == FogMode::Linear ? RenderSettings::fogEndDistance
-                                                              : RenderSettings::fogDensity,
-                    RenderSettings::fog ? 1.0f : 0.0f);
+  f.fog = glm::vec4(
+      RenderSettings::fogMode == FogMode::Linear ? 0.0f : 1.0f, RenderSettings::fogStartDistance,
+      RenderSettings::fogMode == FogMode::Linear ? RenderSettings::fogEndDistance : RenderSettings::fogDensity,
+      RenderSettings::fog ? 1.0f : 0.0f);
   // Frustum planes (inward normals) from the clip matrix rows.
   const glm::mat4 m = glm::transpose(f.viewProj);
   planes_[0] = m[3] + m[0];
@@ -106,8 +121,7 @@ bool RenderBatcher::MayHideSky(const glm::mat4& world, const MeshRenderer& r) co
   const float radius = r.mesh->boundsRadius() * MaxScale(world);
   const float distance = glm::distance(c, frame_.cameraPosition);
   // Its size on screen, in normalised device units, against a cell's height.
-  return distance <= radius ||
-         radius / (distance * frame_.tanHalfFovY) >= 1.0f / static_cast<float>(shaders::kSkyRows);
+  return distance <= radius || radius / (distance * frame_.tanHalfFovY) >= 1.0f / static_cast<float>(shaders::kSkyRows);
 }
 
 void RenderBatcher::AppendMesh(MeshRenderer& r, const glm::mat4& world, std::vector<MeshGpuVertex>& out) {
@@ -195,7 +209,7 @@ void RenderBatcher::Build(const Camera* camera) {
   sky_.Begin(frame_.viewProj);
   for (auto& item : opaqueOrder_) {
     const Material* mat = item.renderer->sharedMaterial().get();
-    std::vector<MeshGpuVertex>& out = !mat || mat->patternStrength() <= 0.0f        ? opaque_
+    std::vector<MeshGpuVertex>& out = !mat || mat->patternStrength() <= 0.0f     ? opaque_
                                       : mat->pattern == MaterialPattern::Checker ? opaqueChecker_
                                                                                  : opaquePatterned_;
     const size_t first = out.size();
@@ -216,8 +230,8 @@ void RenderBatcher::Build(const Camera* camera) {
   AddTexts();
 }
 
-void RenderBatcher::Quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
-                         uint32_t color, FxKind kind, uint32_t image, glm::vec2 uv0, glm::vec2 uv1) {
+void RenderBatcher::Quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, uint32_t color,
+                         FxKind kind, uint32_t image, glm::vec2 uv0, glm::vec2 uv1) {
   Quad2(a, b, c, d, color, color, kind, image, uv0, uv1);
 }
 

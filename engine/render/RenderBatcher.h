@@ -24,10 +24,10 @@ class MeshRenderer;
 
 struct MeshGpuVertex {
   glm::vec3 position;
-  int8_t normal[4];    // xyz unit normal * 127, w the pattern kind
-  uint8_t color[4];    // vertex colour * material colour, RGBA
-  uint8_t params[4];   // emission, ice level, pattern strength, glossiness (0..255)
-  glm::vec2 uv;        // pattern coordinates, scale and offset applied
+  int8_t normal[4];   // xyz unit normal * 127, w the pattern kind
+  uint8_t color[4];   // vertex colour * material colour, RGBA
+  uint8_t params[4];  // emission, ice level, pattern strength, glossiness (0..255)
+  glm::vec2 uv;       // pattern coordinates, scale and offset applied
 };
 static_assert(sizeof(MeshGpuVertex) == 32, "packed for the vertex layout");
 
@@ -68,8 +68,8 @@ class RenderBatcher {
   void Build(const Camera* camera);
 
   const FrameParams& frame() const { return frame_; }
-  const std::vector<MeshGpuVertex>& opaque() const { return opaque_; }  // plain surfaces
-  const std::vector<MeshGpuVertex>& opaqueChecker() const { return opaqueChecker_; }  // checker pattern only
+  const std::vector<MeshGpuVertex>& opaque() const { return opaque_; }                    // plain surfaces
+  const std::vector<MeshGpuVertex>& opaqueChecker() const { return opaqueChecker_; }      // checker pattern only
   const std::vector<MeshGpuVertex>& opaquePatterned() const { return opaquePatterned_; }  // the other patterns
   const std::vector<MeshGpuVertex>& transparent() const { return transparent_; }
   const std::vector<FxGpuVertex>& fx() const { return fx_; }
@@ -90,8 +90,8 @@ class RenderBatcher {
   void AddTrails();
   void AddBolts();
   void AddTexts();
-  void Quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, uint32_t color,
-            FxKind kind, uint32_t image = 0, glm::vec2 uvTopLeft = {0, 0}, glm::vec2 uvBottomRight = {1, 1});
+  void Quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, uint32_t color, FxKind kind,
+            uint32_t image = 0, glm::vec2 uvTopLeft = {0, 0}, glm::vec2 uvBottomRight = {1, 1});
   // The same with one colour along a-b and another along c-d.
   void Quad2(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d, uint32_t color,
              uint32_t topColor, FxKind kind, uint32_t image, glm::vec2 uvTopLeft, glm::vec2 uvBottomRight);

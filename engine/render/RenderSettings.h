@@ -22,7 +22,7 @@ struct RenderSettings {
   static inline bool fog = true;
   static inline glm::vec4 fogColor{0.80f, 0.89f, 0.98f, 1.0f};
   static inline FogMode fogMode = FogMode::Linear;
-  static inline float fogDensity = 0.01f;  // exponential mode, per metre
+  static inline float fogDensity = 0.01f;        // exponential mode, per metre
   static inline float fogStartDistance = 30.0f;  // linear mode, metres from the camera
   static inline float fogEndDistance = 140.0f;
 

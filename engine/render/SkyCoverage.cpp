@@ -30,7 +30,9 @@ int ClipAgainst(const glm::vec4* in, int count, const glm::vec4& plane, glm::vec
   return n;
 }
 
-float Cross(const glm::vec2& a, const glm::vec2& b) { return a.x * b.y - a.y * b.x; }
+float Cross(const glm::vec2& a, const glm::vec2& b) {
+  return a.x * b.y - a.y * b.x;
+}
 
 }  // namespace
 
@@ -81,7 +83,7 @@ void SkyCoverage::AddTriangles(const float* firstPosition, size_t vertexCount, s
 
 bool SkyCoverage::AddPolygon(const glm::vec4* clip, int count) {
   glm::vec4 nearClipped[kMaxClipped], clipped[kMaxClipped];
-  const int afterNear = ClipAgainst(clip, count, glm::vec4(0, 0, 1, 1), nearClipped);   // z >= -w
+  const int afterNear = ClipAgainst(clip, count, glm::vec4(0, 0, 1, 1), nearClipped);  // z >= -w
   const int n = ClipAgainst(nearClipped, afterNear, glm::vec4(0, 0, -1, 1), clipped);  // z <= w
   if (n < 3) return true;
   glm::vec2 p[kMaxClipped];

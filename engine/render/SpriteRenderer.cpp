@@ -4,8 +4,14 @@
 
 namespace engine {
 
-SpriteRenderer::~SpriteRenderer() { RenderList<SpriteRenderer>::Remove(this); }
-void SpriteRenderer::OnEnable() { RenderList<SpriteRenderer>::Add(this); }
-void SpriteRenderer::OnDisable() { RenderList<SpriteRenderer>::Remove(this); }
+SpriteRenderer::~SpriteRenderer() {
+  RenderList<SpriteRenderer>::Remove(this);
+}
+void SpriteRenderer::OnEnable() {
+  RenderList<SpriteRenderer>::Add(this);
+}
+void SpriteRenderer::OnDisable() {
+  RenderList<SpriteRenderer>::Remove(this);
+}
 
 }  // namespace engine

@@ -18,13 +18,13 @@ class SpriteRenderer : public Component {
   ENGINE_COMPONENT(SpriteRenderer)
 
  public:
-  uint32_t image = 0;           // ImageRegistry id
-  glm::vec4 color{1.0f};        // multiplies the image
-  glm::vec2 size{1.0f, 1.0f};   // metres
+  uint32_t image = 0;          // ImageRegistry id
+  glm::vec4 color{1.0f};       // multiplies the image
+  glm::vec2 size{1.0f, 1.0f};  // metres
   SpriteShape shape = SpriteShape::Image;
   bool flipX = false;
-  bool billboard = false;       // turn to face the camera
-  int sortingOrder = 0;         // higher draws later (on top) among sprites
+  bool billboard = false;  // turn to face the camera
+  int sortingOrder = 0;    // higher draws later (on top) among sprites
 
   ~SpriteRenderer() override;
 

@@ -20,7 +20,9 @@ TrailRenderer::TrailRenderer(const TrailRenderer& o)
       additive(o.additive),
       maxPoints(o.maxPoints) {}  // a copy starts without a trail
 
-TrailRenderer::~TrailRenderer() { RenderList<TrailRenderer>::Remove(this); }
+TrailRenderer::~TrailRenderer() {
+  RenderList<TrailRenderer>::Remove(this);
+}
 
 void TrailRenderer::OnEnable() {
   RenderList<TrailRenderer>::Add(this);
@@ -32,7 +34,9 @@ void TrailRenderer::OnDisable() {
   points_.clear();
 }
 
-void TrailRenderer::LateUpdate() { Step(Time::deltaTime); }
+void TrailRenderer::LateUpdate() {
+  Step(Time::deltaTime);
+}
 
 void TrailRenderer::Step(float dt) {
   for (auto& p : points_) p.age += dt;

@@ -22,9 +22,9 @@ class TrailRenderer : public Component {
   TrailRenderer(const TrailRenderer& other);
   ~TrailRenderer() override;
 
-  float time = 0.3f;               // seconds a point lives
-  float startWidth = 0.08f;        // metres at the object
-  float endWidth = 0.0f;           // metres at the tail
+  float time = 0.3f;         // seconds a point lives
+  float startWidth = 0.08f;  // metres at the object
+  float endWidth = 0.0f;     // metres at the tail
   glm::vec4 startColor{1.0f, 1.0f, 1.0f, 0.8f};
   glm::vec4 endColor{1.0f, 1.0f, 1.0f, 0.0f};
   float minVertexDistance = 0.1f;  // metres between recorded points

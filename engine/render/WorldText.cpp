@@ -4,8 +4,14 @@
 
 namespace engine {
 
-WorldText::~WorldText() { RenderList<WorldText>::Remove(this); }
-void WorldText::OnEnable() { RenderList<WorldText>::Add(this); }
-void WorldText::OnDisable() { RenderList<WorldText>::Remove(this); }
+WorldText::~WorldText() {
+  RenderList<WorldText>::Remove(this);
+}
+void WorldText::OnEnable() {
+  RenderList<WorldText>::Add(this);
+}
+void WorldText::OnDisable() {
+  RenderList<WorldText>::Remove(this);
+}
 
 }  // namespace engine

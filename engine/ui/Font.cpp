@@ -126,7 +126,8 @@ float Font::Advance(uint32_t cp) const {
 
 float Font::Kerning(uint32_t left, uint32_t right) const {
   if (!loaded_) return 0.0f;
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right))) *
+  return static_cast<float>(
+             stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right))) *
          impl_->emScale;
 }
 

@@ -70,7 +70,7 @@ class Font {
   bool loaded_ = false;
   std::string name_, path_;
   float ascent_ = 0.8f, descent_ = -0.2f, lineGap_ = 0.0f;
-  std::vector<float> advances_;            // by slot, em units
+  std::vector<float> advances_;  // by slot, em units
   int slotOfAscii_[128];
   std::unordered_map<uint32_t, int> slotOfOther_;
   int fallbackSlot_ = -1;  // '?'

@@ -38,7 +38,9 @@ void Fonts::SetPath(FontStyle style, const std::string& path) {
   s.font.reset();
 }
 
-std::string Fonts::PathOf(FontStyle style) { return SlotOf(style).path; }
+std::string Fonts::PathOf(FontStyle style) {
+  return SlotOf(style).path;
+}
 
 void Fonts::Reset() {
   for (FontStyle st : {FontStyle::Body, FontStyle::Display}) {

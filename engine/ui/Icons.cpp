@@ -24,7 +24,9 @@ constexpr float kPi = 3.14159265359f;
 
 // ---- [SECTION] distance functions ----
 
-float Circle(vec2 p, vec2 c, float r) { return glm::length(p - c) - r; }
+float Circle(vec2 p, vec2 c, float r) {
+  return glm::length(p - c) - r;
+}
 
 float Box(vec2 p, vec2 c, vec2 half, float round = 0.0f) {
   const vec2 q = glm::abs(p - c) - half + vec2(round);
@@ -46,13 +48,15 @@ float Polygon(vec2 p, const std::vector<vec2>& v) {
     const vec2 w = p - v[i];
     const vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
     d = std::min(d, glm::dot(b, b));
-    const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+    const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
     if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
   }
   return s * std::sqrt(d);
 }
 
-float Ring(vec2 p, vec2 c, float r, float halfWidth) { return std::fabs(glm::length(p - c) - r) - halfWidth; }
+float Ring(vec2 p, vec2 c, float r, float halfWidth) {
+  return std::fabs(glm::length(p - c) - r) - halfWidth;
+}
 
 // A ring between two angles (radians, counter-clockwise from +x), with round ends.
 float Arc(vec2 p, vec2 c, float r, float halfWidth, float from, float to) {
@@ -151,13 +155,19 @@ const vec4 kWhite(1.0f);
 
 void Speaker(Painter& g) {
   g.Fill([](vec2 p) { return Box(p, {-0.55f, 0.0f}, {0.18f, 0.22f}, 0.04f); }, kWhite);
-  g.Fill([](vec2 p) { return Polygon(p, {{-0.45f, 0.22f}, {-0.1f, 0.55f}, {-0.1f, -0.55f}, {-0.45f, -0.22f}}); },
-         kWhite);
+  g.Fill(
+      [](vec2 p) {
+        return Polygon(p, {{-0.45f, 0.22f}, {-0.1f, 0.55f}, {-0.1f, -0.55f}, {-0.45f, -0.22f}});
+      },
+      kWhite);
 }
 
 void Phone(Painter& g) {
-  g.Fill([](vec2 p) { return std::max(Box(p, {0, 0}, {0.3f, 0.55f}, 0.1f), -Box(p, {0, 0.02f}, {0.2f, 0.42f}, 0.04f)); },
-         kWhite);
+  g.Fill(
+      [](vec2 p) {
+        return std::max(Box(p, {0, 0}, {0.3f, 0.55f}, 0.1f), -Box(p, {0, 0.02f}, {0.2f, 0.42f}, 0.04f));
+      },
+      kWhite);
   g.Fill([](vec2 p) { return Circle(p, {0.0f, -0.47f}, 0.04f); }, kWhite);
 }
 
@@ -198,11 +208,15 @@ void Pictogram(IconKind kind, Painter& g) {
     case IconKind::VibrationOff:
       Phone(g);
       for (float side : {-1.0f, 1.0f}) {
-        g.Fill([side](vec2 p) {
-          const vec2 q(p.x * side, p.y);
-          return std::min({Segment(q, {0.45f, 0.3f}, {0.6f, 0.15f}, 0.045f), Segment(q, {0.6f, 0.15f}, {0.45f, 0.0f}, 0.045f),
-                           Segment(q, {0.45f, 0.0f}, {0.6f, -0.15f}, 0.045f), Segment(q, {0.6f, -0.15f}, {0.45f, -0.3f}, 0.045f)});
-        }, kWhite);
+        g.Fill(
+            [side](vec2 p) {
+              const vec2 q(p.x * side, p.y);
+              return std::min({Segment(q, {0.45f, 0.3f}, {0.6f, 0.15f}, 0.045f),
+                               Segment(q, {0.6f, 0.15f}, {0.45f, 0.0f}, 0.045f),
+                               Segment(q, {0.45f, 0.0f}, {0.6f, -0.15f}, 0.045f),
+                               Segment(q, {0.6f, -0.15f}, {0.45f, -0.3f}, 0.045f)});
+            },
+            kWhite);
       }
       if (kind == IconKind::VibrationOff) Slash(g);
       break;
@@ -211,10 +225,12 @@ void Pictogram(IconKind kind, Painter& g) {
       break;
     case IconKind::Restart:
       g.Fill([](vec2 p) { return Arc(p, {0, 0}, 0.55f, 0.1f, 0.5f, 0.5f + 1.65f * kPi); }, kWhite);
-      g.Fill([](vec2 p) {
-        const vec2 tip(0.55f * std::cos(0.5f), 0.55f * std::sin(0.5f));
-        return Polygon(p, {tip + vec2(-0.28f, 0.05f), tip + vec2(0.24f, 0.14f), tip + vec2(0.05f, -0.36f)});
-      }, kWhite);
+      g.Fill(
+          [](vec2 p) {
+            const vec2 tip(0.55f * std::cos(0.5f), 0.55f * std::sin(0.5f));
+            return Polygon(p, {tip + vec2(-0.28f, 0.05f), tip + vec2(0.24f, 0.14f), tip + vec2(0.05f, -0.36f)});
+          },
+          kWhite);
       break;
     case IconKind::Lock:
       g.Fill([](vec2 p) { return Arc(p, {0, 0.2f}, 0.32f, 0.09f, 0.0f, kPi); }, kWhite);
@@ -229,18 +245,28 @@ void Pictogram(IconKind kind, Painter& g) {
       break;
     }
     case IconKind::Check:
-      g.Fill([](vec2 p) { return std::min(Segment(p, {-0.6f, 0.0f}, {-0.2f, -0.45f}, 0.13f),
-                                          Segment(p, {-0.2f, -0.45f}, {0.65f, 0.5f}, 0.13f)); }, kWhite);
+      g.Fill(
+          [](vec2 p) {
+            return std::min(Segment(p, {-0.6f, 0.0f}, {-0.2f, -0.45f}, 0.13f),
+                            Segment(p, {-0.2f, -0.45f}, {0.65f, 0.5f}, 0.13f));
+          },
+          kWhite);
       break;
     case IconKind::Cross:
-      g.Fill([](vec2 p) { return std::min(Segment(p, {-0.55f, -0.55f}, {0.55f, 0.55f}, 0.13f),
-                                          Segment(p, {-0.55f, 0.55f}, {0.55f, -0.55f}, 0.13f)); }, kWhite);
+      g.Fill(
+          [](vec2 p) {
+            return std::min(Segment(p, {-0.55f, -0.55f}, {0.55f, 0.55f}, 0.13f),
+                            Segment(p, {-0.55f, 0.55f}, {0.55f, -0.55f}, 0.13f));
+          },
+          kWhite);
       break;
     case IconKind::GlowRing:
-      g.Soft([](vec2 p) {
-        const float d = (glm::length(p) - 0.68f) / 0.2f;
-        return std::exp(-d * d) * (glm::length(p) < 1.0f ? 1.0f : 0.0f);
-      }, kWhite);
+      g.Soft(
+          [](vec2 p) {
+            const float d = (glm::length(p) - 0.68f) / 0.2f;
+            return std::exp(-d * d) * (glm::length(p) < 1.0f ? 1.0f : 0.0f);
+          },
+          kWhite);
       break;
     case IconKind::AdVideo:
       g.Fill([](vec2 p) { return Box(p, {-0.15f, 0}, {0.5f, 0.38f}, 0.12f); }, kWhite);
@@ -261,15 +287,19 @@ struct ArrowLook {
 void Arrow(Painter& g, const ArrowLook& look) {
   const vec2 tail(-0.78f, -0.78f), tip(0.82f, 0.82f);
   g.Fill([&](vec2 p) { return Segment(p, tail, tip - vec2(0.2f), 0.05f); }, look.shaft);
-  g.Fill([&](vec2 p) {
-    return Polygon(p, {tip, tip + vec2(-0.42f, -0.14f), tip + vec2(-0.14f, -0.42f)}) - 0.02f;
-  }, look.head);
+  g.Fill(
+      [&](vec2 p) {
+        return Polygon(p, {tip, tip + vec2(-0.42f, -0.14f), tip + vec2(-0.14f, -0.42f)}) - 0.02f;
+      },
+      look.head);
   for (float k : {0.0f, 0.17f}) {
     const vec2 a = tail + vec2(k + 0.05f);
-    g.Fill([a](vec2 p) {
-      return std::min(Polygon(p, {a, a + vec2(0.22f, 0.22f), a + vec2(0.02f, 0.3f), a + vec2(-0.12f, 0.14f)}),
-                      Polygon(p, {a, a + vec2(0.22f, 0.22f), a + vec2(0.3f, 0.02f), a + vec2(0.14f, -0.12f)}));
-    }, look.fletch);
+    g.Fill(
+        [a](vec2 p) {
+          return std::min(Polygon(p, {a, a + vec2(0.22f, 0.22f), a + vec2(0.02f, 0.3f), a + vec2(-0.12f, 0.14f)}),
+                          Polygon(p, {a, a + vec2(0.22f, 0.22f), a + vec2(0.3f, 0.02f), a + vec2(0.14f, -0.12f)}));
+        },
+        look.fletch);
   }
 }
 
@@ -280,43 +310,59 @@ void Emblem(IconKind kind, Painter& g) {
   auto local = [c, s](vec2 p) { return (p - c) / s; };
   switch (kind) {
     case IconKind::ArrowFlame:
-      for (const auto& layer : {std::pair{1.0f, vec4(1.0f, 0.38f, 0.05f, 1.0f)}, std::pair{0.6f, vec4(1.0f, 0.85f, 0.2f, 1.0f)}}) {
+      for (const auto& layer :
+           {std::pair{1.0f, vec4(1.0f, 0.38f, 0.05f, 1.0f)}, std::pair{0.6f, vec4(1.0f, 0.85f, 0.2f, 1.0f)}}) {
         const float scale = layer.first;
         const vec4 col = layer.second;
-        g.Fill([=](vec2 p) {
-          const vec2 q = local(p) / scale + vec2(0.0f, 0.35f * (1.0f - scale));
-          return std::min(Circle(q, {0, -0.3f}, 0.5f), Polygon(q, {{-0.48f, -0.15f}, {0.0f, 1.0f}, {0.48f, -0.15f}})) * s * scale;
-        }, col);
+        g.Fill(
+            [=](vec2 p) {
+              const vec2 q = local(p) / scale + vec2(0.0f, 0.35f * (1.0f - scale));
+              return std::min(Circle(q, {0, -0.3f}, 0.5f),
+                              Polygon(q, {{-0.48f, -0.15f}, {0.0f, 1.0f}, {0.48f, -0.15f}})) *
+                     s * scale;
+            },
+            col);
       }
       break;
     case IconKind::ArrowSnowflake:
-      g.Fill([=](vec2 p) {
-        const vec2 q = local(p);
-        float d = 1e9f;
-        for (int i = 0; i < 3; ++i) {
-          const float a = static_cast<float>(i) * kPi / 3.0f;
-          const vec2 dir(std::cos(a), std::sin(a));
-          d = std::min(d, Segment(q, -dir * 0.9f, dir * 0.9f, 0.09f));
-          for (float side : {-1.0f, 1.0f}) {
-            const vec2 b = dir * 0.55f * side;
-            d = std::min(d, Segment(q, b, b + Rot(dir * side, 0.7f) * 0.3f, 0.07f));
-            d = std::min(d, Segment(q, b, b + Rot(dir * side, -0.7f) * 0.3f, 0.07f));
-          }
-        }
-        return d * s;
-      }, vec4(0.55f, 0.85f, 1.0f, 1.0f));
+      g.Fill(
+          [=](vec2 p) {
+            const vec2 q = local(p);
+            float d = 1e9f;
+            for (int i = 0; i < 3; ++i) {
+              const float a = static_cast<float>(i) * kPi / 3.0f;
+              const vec2 dir(std::cos(a), std::sin(a));
+              d = std::min(d, Segment(q, -dir * 0.9f, dir * 0.9f, 0.09f));
+              for (float side : {-1.0f, 1.0f}) {
+                const vec2 b = dir * 0.55f * side;
+                d = std::min(d, Segment(q, b, b + Rot(dir * side, 0.7f) * 0.3f, 0.07f));
+                d = std::min(d, Segment(q, b, b + Rot(dir * side, -0.7f) * 0.3f, 0.07f));
+              }
+            }
+            return d * s;
+          },
+          vec4(0.55f, 0.85f, 1.0f, 1.0f));
       break;
     case IconKind::ArrowBolt:
-      g.Fill([=](vec2 p) {
-        return Polygon(local(p), {{0.25f, 1.0f}, {-0.5f, -0.1f}, {-0.05f, -0.1f}, {-0.3f, -1.0f}, {0.5f, 0.2f}, {0.05f, 0.2f}}) * s;
-      }, vec4(1.0f, 0.9f, 0.15f, 1.0f));
+      g.Fill(
+          [=](vec2 p) {
+            return Polygon(
+                       local(p),
+                       {{0.25f, 1.0f}, {-0.5f, -0.1f}, {-0.05f, -0.1f}, {-0.3f, -1.0f}, {0.5f, 0.2f}, {0.05f, 0.2f}}) *
+                   s;
+          },
+          vec4(1.0f, 0.9f, 0.15f, 1.0f));
       break;
     case IconKind::ArrowSwirl:
-      g.Fill([=](vec2 p) {
-        const vec2 q = local(p);
-        return std::min({Arc(q, {0, 0}, 0.8f, 0.1f, 0.0f, 1.4f * kPi), Arc(q, {0.1f, 0}, 0.5f, 0.1f, 0.8f, 2.0f * kPi),
-                         Arc(q, {0.05f, 0.05f}, 0.22f, 0.09f, 0.0f, 1.5f * kPi)}) * s;
-      }, vec4(0.75f, 0.95f, 0.95f, 1.0f));
+      g.Fill(
+          [=](vec2 p) {
+            const vec2 q = local(p);
+            return std::min({Arc(q, {0, 0}, 0.8f, 0.1f, 0.0f, 1.4f * kPi),
+                             Arc(q, {0.1f, 0}, 0.5f, 0.1f, 0.8f, 2.0f * kPi),
+                             Arc(q, {0.05f, 0.05f}, 0.22f, 0.09f, 0.0f, 1.5f * kPi)}) *
+                   s;
+          },
+          vec4(0.75f, 0.95f, 0.95f, 1.0f));
       break;
     case IconKind::ArrowMagicStar: {
       const auto big = StarPoints({0, 0}, 0.95f, 0.28f, 4), small = StarPoints({0.75f, 0.7f}, 0.3f, 0.1f, 4);
@@ -326,37 +372,52 @@ void Emblem(IconKind kind, Painter& g) {
     }
     case IconKind::ArrowPlanet:
       g.Fill([=](vec2 p) { return Circle(local(p), {0, 0}, 0.55f) * s; }, vec4(0.45f, 0.4f, 1.0f, 1.0f));
-      g.Fill([=](vec2 p) {
-        vec2 q = Rot(local(p), -0.45f);
-        q.y *= 3.0f;
-        const float d = std::fabs(glm::length(q) - 0.9f) / 3.0f - 0.03f;
-        return d * s;
-      }, vec4(0.8f, 0.75f, 1.0f, 1.0f));
+      g.Fill(
+          [=](vec2 p) {
+            vec2 q = Rot(local(p), -0.45f);
+            q.y *= 3.0f;
+            const float d = std::fabs(glm::length(q) - 0.9f) / 3.0f - 0.03f;
+            return d * s;
+          },
+          vec4(0.8f, 0.75f, 1.0f, 1.0f));
       break;
     case IconKind::ArrowHalo:
-      g.Fill([=](vec2 p) {
-        vec2 q = local(p);
-        q.y *= 2.6f;
-        return (std::fabs(glm::length(q) - 0.8f) / 2.6f - 0.05f) * s;
-      }, vec4(1.0f, 0.88f, 0.35f, 1.0f));
+      g.Fill(
+          [=](vec2 p) {
+            vec2 q = local(p);
+            q.y *= 2.6f;
+            return (std::fabs(glm::length(q) - 0.8f) / 2.6f - 0.05f) * s;
+          },
+          vec4(1.0f, 0.88f, 0.35f, 1.0f));
       break;
     case IconKind::ArrowDragon:
-      g.Fill([=](vec2 p) {
-        const vec2 q = local(p);
-        const float wing = Polygon(q, {{-1.0f, 0.9f}, {0.9f, 0.2f}, {0.4f, -0.1f}, {0.3f, -0.6f}, {-0.1f, -0.3f},
-                                       {-0.4f, -0.8f}, {-0.6f, -0.2f}, {-1.0f, -0.3f}});
-        return wing * s;
-      }, vec4(0.2f, 0.75f, 0.3f, 1.0f));
+      g.Fill(
+          [=](vec2 p) {
+            const vec2 q = local(p);
+            const float wing = Polygon(q, {{-1.0f, 0.9f},
+                                           {0.9f, 0.2f},
+                                           {0.4f, -0.1f},
+                                           {0.3f, -0.6f},
+                                           {-0.1f, -0.3f},
+                                           {-0.4f, -0.8f},
+                                           {-0.6f, -0.2f},
+                                           {-1.0f, -0.3f}});
+            return wing * s;
+          },
+          vec4(0.2f, 0.75f, 0.3f, 1.0f));
       break;
     case IconKind::ArrowDemonHorns:
       for (float side : {-1.0f, 1.0f}) {
-        g.Fill([=](vec2 p) {
-          vec2 q = local(p);
-          q.x *= side;
-          // A horn: the part of a thick ring between two angles, tapering by a cut.
-          const float horn = std::max(Arc(q, {0.95f, -0.3f}, 0.75f, 0.16f, 1.6f, 2.9f), -Circle(q, {0.55f, 0.65f}, 0.25f));
-          return horn * s;
-        }, vec4(0.85f, 0.1f, 0.12f, 1.0f));
+        g.Fill(
+            [=](vec2 p) {
+              vec2 q = local(p);
+              q.x *= side;
+              // A horn: the part of a thick ring between two angles, tapering by a cut.
+              const float horn =
+                  std::max(Arc(q, {0.95f, -0.3f}, 0.75f, 0.16f, 1.6f, 2.9f), -Circle(q, {0.55f, 0.65f}, 0.25f));
+              return horn * s;
+            },
+            vec4(0.85f, 0.1f, 0.12f, 1.0f));
       }
       break;
     default:
@@ -367,32 +428,63 @@ void Emblem(IconKind kind, Painter& g) {
 ArrowLook LookFor(IconKind kind) {
   const vec4 wood(0.62f, 0.42f, 0.22f, 1.0f), steel(0.82f, 0.85f, 0.9f, 1.0f), red(0.85f, 0.2f, 0.2f, 1.0f);
   switch (kind) {
-    case IconKind::ArrowFlame: return {wood, vec4(1.0f, 0.45f, 0.1f, 1.0f), vec4(1.0f, 0.75f, 0.2f, 1.0f)};
-    case IconKind::ArrowSnowflake: return {vec4(0.7f, 0.9f, 1.0f, 1.0f), vec4(0.45f, 0.8f, 1.0f, 1.0f), kWhite};
-    case IconKind::ArrowBolt: return {wood, vec4(1.0f, 0.9f, 0.2f, 1.0f), vec4(0.3f, 0.6f, 1.0f, 1.0f)};
-    case IconKind::ArrowSwirl: return {wood, steel, vec4(0.6f, 0.9f, 0.85f, 1.0f)};
-    case IconKind::ArrowMagicStar: return {vec4(0.55f, 0.3f, 0.75f, 1.0f), vec4(0.95f, 0.5f, 1.0f, 1.0f), vec4(1.0f, 0.8f, 1.0f, 1.0f)};
-    case IconKind::ArrowPlanet: return {vec4(0.25f, 0.2f, 0.55f, 1.0f), vec4(0.55f, 0.5f, 1.0f, 1.0f), vec4(0.9f, 0.9f, 1.0f, 1.0f)};
-    case IconKind::ArrowHalo: return {vec4(0.95f, 0.9f, 0.75f, 1.0f), vec4(1.0f, 0.85f, 0.3f, 1.0f), kWhite};
-    case IconKind::ArrowDragon: return {vec4(0.3f, 0.35f, 0.2f, 1.0f), vec4(0.3f, 0.85f, 0.35f, 1.0f), vec4(0.9f, 0.3f, 0.1f, 1.0f)};
-    case IconKind::ArrowDemonHorns: return {vec4(0.25f, 0.1f, 0.12f, 1.0f), vec4(0.9f, 0.15f, 0.1f, 1.0f), vec4(0.3f, 0.05f, 0.05f, 1.0f)};
-    default: return {wood, steel, red};
+    case IconKind::ArrowFlame:
+      return {wood, vec4(1.0f, 0.45f, 0.1f, 1.0f), vec4(1.0f, 0.75f, 0.2f, 1.0f)};
+    case IconKind::ArrowSnowflake:
+      return {vec4(0.7f, 0.9f, 1.0f, 1.0f), vec4(0.45f, 0.8f, 1.0f, 1.0f), kWhite};
+    case IconKind::ArrowBolt:
+      return {wood, vec4(1.0f, 0.9f, 0.2f, 1.0f), vec4(0.3f, 0.6f, 1.0f, 1.0f)};
+    case IconKind::ArrowSwirl:
+      return {wood, steel, vec4(0.6f, 0.9f, 0.85f, 1.0f)};
+    case IconKind::ArrowMagicStar:
+      return {vec4(0.55f, 0.3f, 0.75f, 1.0f), vec4(0.95f, 0.5f, 1.0f, 1.0f), vec4(1.0f, 0.8f, 1.0f, 1.0f)};
+    case IconKind::ArrowPlanet:
+      return {vec4(0.25f, 0.2f, 0.55f, 1.0f), vec4(0.55f, 0.5f, 1.0f, 1.0f), vec4(0.9f, 0.9f, 1.0f, 1.0f)};
+    case IconKind::ArrowHalo:
+      return {vec4(0.95f, 0.9f, 0.75f, 1.0f), vec4(1.0f, 0.85f, 0.3f, 1.0f), kWhite};
+    case IconKind::ArrowDragon:
+      return {vec4(0.3f, 0.35f, 0.2f, 1.0f), vec4(0.3f, 0.85f, 0.35f, 1.0f), vec4(0.9f, 0.3f, 0.1f, 1.0f)};
+    case IconKind::ArrowDemonHorns:
+      return {vec4(0.25f, 0.1f, 0.12f, 1.0f), vec4(0.9f, 0.15f, 0.1f, 1.0f), vec4(0.3f, 0.05f, 0.05f, 1.0f)};
+    default:
+      return {wood, steel, red};
   }
 }
 
-bool IsArrow(IconKind kind) { return kind >= IconKind::ArrowPlain && kind <= IconKind::ArrowDemonHorns; }
+bool IsArrow(IconKind kind) {
+  return kind >= IconKind::ArrowPlain && kind <= IconKind::ArrowDemonHorns;
+}
 
 }  // namespace
 
 // ---- [SECTION] registry ----
 
 const char* Icons::Name(IconKind kind) {
-  static const char* const kNames[] = {
-      "circle",      "rounded_rect", "coin",          "speaker_on",  "speaker_off",  "vibration_on",
-      "vibration_off", "play",       "restart",       "lock",        "star",         "check",
-      "cross",       "glow_ring",    "ad_video",      "arrow_plain", "arrow_flame",  "arrow_snowflake",
-      "arrow_bolt",  "arrow_swirl",  "arrow_magic_star", "arrow_planet", "arrow_halo", "arrow_dragon",
-      "arrow_demon_horns"};
+  static const char* const kNames[] = {"circle",
+                                       "rounded_rect",
+                                       "coin",
+                                       "speaker_on",
+                                       "speaker_off",
+                                       "vibration_on",
+                                       "vibration_off",
+                                       "play",
+                                       "restart",
+                                       "lock",
+                                       "star",
+                                       "check",
+                                       "cross",
+                                       "glow_ring",
+                                       "ad_video",
+                                       "arrow_plain",
+                                       "arrow_flame",
+                                       "arrow_snowflake",
+                                       "arrow_bolt",
+                                       "arrow_swirl",
+                                       "arrow_magic_star",
+                                       "arrow_planet",
+                                       "arrow_halo",
+                                       "arrow_dragon",
+                                       "arrow_demon_horns"};
   static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(IconKind::Count));
   const int i = static_cast<int>(kind);
   return (i >= 0 && i < static_cast<int>(IconKind::Count)) ? kNames[i] : "unknown";
@@ -412,7 +504,8 @@ uint32_t Icons::Get(IconKind kind) {
   uint32_t& id = cache[static_cast<int>(kind)];
   if (id != 0) {
     const Image* img = ImageRegistry::Get(id);
-    if (img && img->name.size() > 5 && img->name.compare(0, 5, "icon:") == 0 && img->name.compare(5, std::string::npos, Name(kind)) == 0)
+    if (img && img->name.size() > 5 && img->name.compare(0, 5, "icon:") == 0 &&
+        img->name.compare(5, std::string::npos, Name(kind)) == 0)
       return id;
   }
   const std::string name = std::string("icon:") + Name(kind);

@@ -1,7 +1,8 @@
 #pragma once
 // A tiny immediate-mode layer for developer overlays: components add labels during the frame,
-// the window backend draws them with Dear ImGui after the scene; the list starts afresh each frame. Headless the labels are only recorded (tests read them).
-// Rectangles are screen pixels with the origin at the TOP left, as immediate-mode GUIs use.
+// the window backend draws them with Dear ImGui after the scene; the list starts afresh each frame. Headless the labels
+// are only recorded (tests read them). Rectangles are screen pixels with the origin at the TOP left, as immediate-mode
+// GUIs use.
 #include <string>
 #include <vector>
 

@@ -13,7 +13,17 @@ namespace engine {
 
 class Font;
 
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 struct TextSettings {
   float fontSize = 48.0f;  // em size
@@ -35,8 +45,8 @@ struct LaidGlyph {
 struct TextLayoutResult {
   std::vector<LaidGlyph> glyphs;  // visible characters only (no spaces or newlines)
   int lineCount = 0;
-  float fontSize = 0.0f;          // after best fit
-  glm::vec2 size{0.0f};           // widest line, total height
+  float fontSize = 0.0f;  // after best fit
+  glm::vec2 size{0.0f};   // widest line, total height
   // Scratch reused between layouts.
   struct Char {
     uint32_t cp;

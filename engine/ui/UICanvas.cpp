@@ -16,7 +16,8 @@ float UICanvas::ScaleFor(glm::vec2 screen, glm::vec2 reference) {
 }
 
 float UICanvas::scaleFactor() const {
-  return ScaleFor(glm::vec2(static_cast<float>(Screen::width), static_cast<float>(Screen::height)), referenceResolution);
+  return ScaleFor(glm::vec2(static_cast<float>(Screen::width), static_cast<float>(Screen::height)),
+                  referenceResolution);
 }
 
 glm::vec2 UICanvas::canvasSize() const {

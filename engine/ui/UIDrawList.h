@@ -18,7 +18,7 @@ struct UIVertex {
 };
 
 struct UIDrawCommand {
-  uint32_t image = 0;      // ImageRegistry id; 0: white
+  uint32_t image = 0;           // ImageRegistry id; 0: white
   bool alphaOnlyImage = false;  // the image's alpha is coverage (font atlas): colour comes from the vertex
   glm::vec4 clip{0, 0, 0, 0};   // x, y, width, height in pixels; width 0: no clipping
   uint32_t firstIndex = 0;

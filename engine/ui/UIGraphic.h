@@ -13,10 +13,10 @@ class UIDrawBuilder;
 class UIRect;
 
 struct UIDrawContext {
-  glm::mat4 world{1.0f};   // canvas units -> screen pixels
-  glm::vec4 clip{0.0f};    // screen clip (x, y, w, h); width 0: none
-  float alpha = 1.0f;      // product of the groups' and views' alpha
-  float pixelScale = 1.0f; // screen pixels per local unit (for text sharpness)
+  glm::mat4 world{1.0f};    // canvas units -> screen pixels
+  glm::vec4 clip{0.0f};     // screen clip (x, y, w, h); width 0: none
+  float alpha = 1.0f;       // product of the groups' and views' alpha
+  float pixelScale = 1.0f;  // screen pixels per local unit (for text sharpness)
 };
 
 class UIGraphic : public Component {

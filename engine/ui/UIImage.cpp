@@ -36,7 +36,9 @@ glm::vec2 Rotate(glm::vec2 v, float radians) {
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+float Cross(glm::vec2 a, glm::vec2 b) {
+  return a.x * b.y - a.y * b.x;
+}
 
 // A pie of one quad: from the origin direction, sweeping `sweep` radians.
 void RadialFill(UIDrawBuilder& out, const glm::mat4& world, const Quad& q, int origin, bool clockwise, float fill,
@@ -85,7 +87,9 @@ void RadialFill(UIDrawBuilder& out, const glm::mat4& world, const Quad& q, int o
 
 }  // namespace
 
-void UIImage::SetFillAmount(float f) { fillAmount_ = std::clamp(f, 0.0f, 1.0f); }
+void UIImage::SetFillAmount(float f) {
+  fillAmount_ = std::clamp(f, 0.0f, 1.0f);
+}
 
 TweenRef UIImage::DoFillAmount(float end, float duration, bool unscaled) {
   return Tweens::To<float>([this] { return fillAmount_; }, [this](float v) { SetFillAmount(v); }, end, duration)

@@ -15,9 +15,9 @@
 #include "engine/ui/UICanvasGroup.h"
 #include "engine/ui/UIDrawBuilder.h"
 #include "engine/ui/UIImage.h"
-#include "engine/ui/UIText.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/UIRectMask.h"
+#include "engine/ui/UIText.h"
 #include "engine/ui/UIView.h"
 #include "engine/ui/UiPathRegistry.h"
 
@@ -144,7 +144,8 @@ void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot,
   Parts parts;
   Gather(o, parts);
   UIRect* rect = parts.rect;
-  if (rect && !(parts.canvas && parts.canvas->isRoot())) rect->ApplyLayout(parentSize, parentPivot);  // a root canvas placed itself
+  if (rect && !(parts.canvas && parts.canvas->isRoot()))
+    rect->ApplyLayout(parentSize, parentPivot);  // a root canvas placed itself
   const glm::mat4 world = parentWorld * o.transform().localMatrix();
   if (rect) rect->SetCachedWorld(world);
 
@@ -161,7 +162,8 @@ void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot,
   if (rect && parts.mask && parts.mask->enabled()) {
     const glm::vec4 r = rect->rect();
     glm::vec2 lo(1e30f), hi(-1e30f);
-    for (glm::vec2 c : {glm::vec2(r.x, r.y), glm::vec2(r.x, r.y + r.w), glm::vec2(r.x + r.z, r.y + r.w), glm::vec2(r.x + r.z, r.y)}) {
+    for (glm::vec2 c :
+         {glm::vec2(r.x, r.y), glm::vec2(r.x, r.y + r.w), glm::vec2(r.x + r.z, r.y + r.w), glm::vec2(r.x + r.z, r.y)}) {
       const glm::vec2 sp = ToScreen(world, c);
       lo = glm::min(lo, sp);
       hi = glm::max(hi, sp);
@@ -215,7 +217,9 @@ SceneObject* UISystem::HandlerOf(SceneObject* hit) {
   return nullptr;
 }
 
-SceneObject* UISystem::HandlerAt(glm::vec2 screenPoint) { return HandlerOf(HitTest(screenPoint)); }
+SceneObject* UISystem::HandlerAt(glm::vec2 screenPoint) {
+  return HandlerOf(HitTest(screenPoint));
+}
 
 glm::vec2 UISystem::ScreenCenterOf(const SceneObject& element) {
   UIRect* r = element.GetComponent<UIRect>();
@@ -237,7 +241,9 @@ bool UISystem::Click(SceneObject& element, std::string* error) {
   if (c.x < 0.0f || c.y < 0.0f || c.x > static_cast<float>(Screen::width) || c.y > static_cast<float>(Screen::height))
     return fail("the UI element '" + name + "' is off screen");
   SceneObject* hit = HitNode(c);
-  if (!hit) return fail("nothing takes pointers at the centre of '" + name + "' (hidden view, no raycast target, or shrunk to nothing)");
+  if (!hit)
+    return fail("nothing takes pointers at the centre of '" + name +
+                "' (hidden view, no raycast target, or shrunk to nothing)");
   SceneObject* expected = HandlerOf(&element);
   SceneObject* got = HandlerOf(hit);
   const bool inside = hit == &element || hit->IsChildOf(&element);
@@ -301,7 +307,8 @@ void UISystem::Deliver(const PointerInput& in) {
     target->GetComponents<PointerHandler>(handlers_);
     for (PointerHandler* h : handlers_)
       if (h->isActiveAndEnabled()) h->OnPointerDown(e);
-    if (UIButton* b = target->GetComponent<UIButton>(); b && b->IsInteractable(GroupsInteractable(target))) b->PointerDown();
+    if (UIButton* b = target->GetComponent<UIButton>(); b && b->IsInteractable(GroupsInteractable(target)))
+      b->PointerDown();
   } else if (in.action == PointerAction::Up) {
     SceneObject* pressed = st.pressed.get();
     st.pressed.Reset();
@@ -335,7 +342,9 @@ void UISystem::ProcessInput() {
   events_.clear();
 }
 
-void UISystem::OnFrameBegin() { ProcessInput(); }
+void UISystem::OnFrameBegin() {
+  ProcessInput();
+}
 
 void UISystem::OnLateUpdate() {
   drawList_.Clear();

@@ -73,7 +73,7 @@ class UISystem : public SceneSystem {
     UIRect* rect;
     UIGraphic* graphic;  // nullptr: a rectangle without a graphic (buttons still get their look)
     UIDrawContext ctx;
-    bool raycast;        // accepts pointers here (view shown, groups block)
+    bool raycast;  // accepts pointers here (view shown, groups block)
   };
   struct PointerState {
     int id = -1;

@@ -24,9 +24,10 @@ const TextLayoutResult& UIText::LayoutFor(glm::vec2 box) {
   s.lineSpacing = lineSpacing;
   const Font& f = Fonts::Get(font);
   const bool same = laidValid_ && laidText_ == text && laidBox_ == box && laidFont_ == font && laidFontPtr_ == &f &&
-                    laidSettings_.fontSize == s.fontSize && laidSettings_.align == s.align && laidSettings_.wrap == s.wrap &&
-                    laidSettings_.richText == s.richText && laidSettings_.bestFit == s.bestFit &&
-                    laidSettings_.minFontSize == s.minFontSize && laidSettings_.lineSpacing == s.lineSpacing;
+                    laidSettings_.fontSize == s.fontSize && laidSettings_.align == s.align &&
+                    laidSettings_.wrap == s.wrap && laidSettings_.richText == s.richText &&
+                    laidSettings_.bestFit == s.bestFit && laidSettings_.minFontSize == s.minFontSize &&
+                    laidSettings_.lineSpacing == s.lineSpacing;
   if (!same) {
     TextLayout::Run(f, text, s, box, layout_);
     laidText_ = text;
@@ -76,8 +77,14 @@ void UIText::Populate(UIDrawBuilder& out, UIRect& rect, const UIDrawContext& ctx
   if (shadow) emit(shadowOffset, &shadowColor);
   if (outline) {
     const float w = outlineWidth;
-    const glm::vec2 dirs[8] = {{w, 0}, {-w, 0}, {0, w}, {0, -w}, {w * 0.7f, w * 0.7f}, {-w * 0.7f, w * 0.7f},
-                               {w * 0.7f, -w * 0.7f}, {-w * 0.7f, -w * 0.7f}};
+    const glm::vec2 dirs[8] = {{w, 0},
+                               {-w, 0},
+                               {0, w},
+                               {0, -w},
+                               {w * 0.7f, w * 0.7f},
+                               {-w * 0.7f, w * 0.7f},
+                               {w * 0.7f, -w * 0.7f},
+                               {-w * 0.7f, -w * 0.7f}};
     for (const glm::vec2& d : dirs) emit(d, &outlineColor);
   }
   emit(glm::vec2(0.0f), nullptr);

@@ -7,10 +7,14 @@ namespace engine {
 
 const char* UIView::StateName(State s) {
   switch (s) {
-    case State::Hidden: return "Hidden";
-    case State::Showing: return "Showing";
-    case State::Shown: return "Shown";
-    case State::Hiding: return "Hiding";
+    case State::Hidden:
+      return "Hidden";
+    case State::Showing:
+      return "Showing";
+    case State::Shown:
+      return "Shown";
+    case State::Hiding:
+      return "Hiding";
   }
   return "?";
 }
@@ -95,12 +99,12 @@ void UIView::Hide(bool instant) {
     return;
   }
   state_ = State::Hiding;
-  tween_ = Tweens::To<float>([this] { return progress_; }, [this](float v) { Apply(v); }, 0.0f,
-                             hideDuration * progress_)
-               .SetEase(Ease::InQuad)
-               .SetUpdate(true)
-               .SetTarget(this)
-               .OnComplete([this] { Finish(State::Hidden); });
+  tween_ =
+      Tweens::To<float>([this] { return progress_; }, [this](float v) { Apply(v); }, 0.0f, hideDuration * progress_)
+          .SetEase(Ease::InQuad)
+          .SetUpdate(true)
+          .SetTarget(this)
+          .OnComplete([this] { Finish(State::Hidden); });
 }
 
 }  // namespace engine

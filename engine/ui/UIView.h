@@ -25,9 +25,9 @@ class UIView : public Component {
 
   // The state before the first Show or Hide; settled at Start (may be set right after adding).
   bool startHidden = true;
-  float showDuration = 0.25f;    // real seconds
+  float showDuration = 0.25f;  // real seconds
   float hideDuration = 0.2f;
-  float hiddenScale = 0.85f;     // the scale it grows from and shrinks to (1: fade only)
+  float hiddenScale = 0.85f;  // the scale it grows from and shrinks to (1: fade only)
   bool fade = true;
   bool deactivateWhenHidden = false;
 

@@ -20,11 +20,17 @@ RegistryState& S() {
 
 }  // namespace
 
-void UiPathRegistry::Register(const std::string& path, SceneObject* element) { S().elements[path] = Ref<SceneObject>(element); }
+void UiPathRegistry::Register(const std::string& path, SceneObject* element) {
+  S().elements[path] = Ref<SceneObject>(element);
+}
 
-void UiPathRegistry::Unregister(const std::string& path) { S().elements.erase(path); }
+void UiPathRegistry::Unregister(const std::string& path) {
+  S().elements.erase(path);
+}
 
-bool UiPathRegistry::Has(const std::string& path) { return S().elements.count(path) != 0; }
+bool UiPathRegistry::Has(const std::string& path) {
+  return S().elements.count(path) != 0;
+}
 
 SceneObject* UiPathRegistry::Find(const std::string& path) {
   auto it = S().elements.find(path);
@@ -37,11 +43,17 @@ std::vector<std::string> UiPathRegistry::Paths() {
   return out;
 }
 
-void UiPathRegistry::Clear() { S().elements.clear(); }
+void UiPathRegistry::Clear() {
+  S().elements.clear();
+}
 
-void UiPathRegistry::SetClicker(Clicker clicker) { S().clicker = std::move(clicker); }
+void UiPathRegistry::SetClicker(Clicker clicker) {
+  S().clicker = std::move(clicker);
+}
 
-bool UiPathRegistry::HasClicker() { return static_cast<bool>(S().clicker); }
+bool UiPathRegistry::HasClicker() {
+  return static_cast<bool>(S().clicker);
+}
 
 bool UiPathRegistry::Click(const std::string& path, std::string& error) {
   if (!Has(path)) {

@@ -18,8 +18,8 @@ class ArrowFeature : public engine::Component {
   // arguments.
   engine::Channel<> OnArrowSettingsLoaded{"ArrowFeature", "OnArrowSettingsLoaded"};
 
-  std::shared_ptr<ArrowSettings> Settings;  // empty until "ArrowSettings" has loaded
-  engine::Ref<ArrowRefs> loadedArrow;       // the arrow nocked on the bow
+  std::shared_ptr<ArrowSettings> Settings;               // empty until "ArrowSettings" has loaded
+  engine::Ref<ArrowRefs> loadedArrow;                    // the arrow nocked on the bow
   std::vector<engine::Ref<ArrowRefs>> activeArrowsList;  // arrows in flight, in release order
 
  protected:

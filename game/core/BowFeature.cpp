@@ -3,7 +3,9 @@
 #include "engine/anim/Animator.h"
 #include "game/core/SettingsLoad.h"
 
-void BowFeature::Awake() { request_ = engine::Assets::LoadSettingsAsync<BowSettings>("BowSettings"); }
+void BowFeature::Awake() {
+  request_ = engine::Assets::LoadSettingsAsync<BowSettings>("BowSettings");
+}
 
 void BowFeature::OnEnable() {
   StartSettingsLoad(*this, loadStarted_, request_, "BowSettings", [this](std::shared_ptr<BowSettings> s) {

@@ -33,9 +33,9 @@ class BowFeature : public engine::Component {
   // The arrow kind to load changed; by ArrowSelectLogic and the reward-arrow ad reward.
   engine::Channel<EnumArrowType> OnChangeArrowType{"BowFeature", "OnChangeArrowType"};
 
-  std::shared_ptr<BowSettings> Settings;   // empty until "BowSettings" has loaded
+  std::shared_ptr<BowSettings> Settings;        // empty until "BowSettings" has loaded
   engine::Ref<engine::Transform> bowTransform;  // the player's bow container, rotated to aim
-  bool isLoaded = false;                   // an arrow is nocked and ready
+  bool isLoaded = false;                        // an arrow is nocked and ready
   engine::Ref<BowRefs> CurrentBow;
   int Shoot = 0;   // animator id of "Shoot"
   int Reload = 0;  // animator id of "Reload"

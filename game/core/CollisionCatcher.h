@@ -19,10 +19,18 @@ class CollisionCatcher : public engine::PhysicsCallbacks {
   using CollisionHandler = std::function<void(const engine::Collision&)>;
 
   // Add operations take the owner whose destruction ends the subscription (may be null).
-  void AddTriggerEnter(const engine::Component* owner, ColliderHandler h) { OnTriggerEnterEvent.Subscribe(owner, std::move(h)); }
-  void AddTriggerExit(const engine::Component* owner, ColliderHandler h) { OnTriggerExitEvent.Subscribe(owner, std::move(h)); }
-  void AddCollisionEnter(const engine::Component* owner, CollisionHandler h) { OnCollisionEnterEvent.Subscribe(owner, std::move(h)); }
-  void AddCollisionExit(const engine::Component* owner, CollisionHandler h) { OnCollisionExitEvent.Subscribe(owner, std::move(h)); }
+  void AddTriggerEnter(const engine::Component* owner, ColliderHandler h) {
+    OnTriggerEnterEvent.Subscribe(owner, std::move(h));
+  }
+  void AddTriggerExit(const engine::Component* owner, ColliderHandler h) {
+    OnTriggerExitEvent.Subscribe(owner, std::move(h));
+  }
+  void AddCollisionEnter(const engine::Component* owner, CollisionHandler h) {
+    OnCollisionEnterEvent.Subscribe(owner, std::move(h));
+  }
+  void AddCollisionExit(const engine::Component* owner, CollisionHandler h) {
+    OnCollisionExitEvent.Subscribe(owner, std::move(h));
+  }
   void RemoveTriggerEnter(const engine::Component* owner) { OnTriggerEnterEvent.Unsubscribe(owner); }
   void RemoveTriggerExit(const engine::Component* owner) { OnTriggerExitEvent.Unsubscribe(owner); }
   void RemoveCollisionEnter(const engine::Component* owner) { OnCollisionEnterEvent.Unsubscribe(owner); }

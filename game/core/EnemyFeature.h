@@ -61,8 +61,8 @@ class EnemyFeature : public engine::Component {
   engine::Channel<EnemyRefs*, TornadoRefs*> OnTornadoTossReaction{"EnemyFeature", "OnTornadoTossReaction"};
   // Push a body part (force direction, bool: after wake-up); by the damage logic, the sky and
   // hazards. Enemy and part valid during the raise.
-  engine::Channel<EnemyRefs*, RagdollPartRefs*, glm::vec3, bool> OnArrowKinematicReaction{
-      "EnemyFeature", "OnArrowKinematicReaction"};
+  engine::Channel<EnemyRefs*, RagdollPartRefs*, glm::vec3, bool> OnArrowKinematicReaction{"EnemyFeature",
+                                                                                          "OnArrowKinematicReaction"};
 
   std::shared_ptr<EnemySettings> Settings;  // empty until "EnemySettings" has loaded
   int stage = 0;                            // index of the current stage, from 0

@@ -2,7 +2,9 @@
 
 #include "game/core/SettingsLoad.h"
 
-void EnvFeature::Awake() { request_ = engine::Assets::LoadSettingsAsync<EnvSettings>("EnvSettings"); }
+void EnvFeature::Awake() {
+  request_ = engine::Assets::LoadSettingsAsync<EnvSettings>("EnvSettings");
+}
 
 void EnvFeature::OnEnable() {
   StartSettingsLoad(*this, loadStarted_, request_, "EnvSettings", [this](std::shared_ptr<EnvSettings> s) {

@@ -20,7 +20,6 @@
 #include "game/env/TornadoRefs.h"
 #include "game/weapon/ArrowRefs.h"
 
-
 class EnvFeature : public engine::Component {
   ENGINE_COMPONENT(EnvFeature)
  public:
@@ -50,8 +49,8 @@ class EnvFeature : public engine::Component {
   // Switch between day and night (the arrow's transform); by SkyLogic.SkyHitActions.
   engine::Channel<engine::Transform*> OnChangeDayTime{"EnvFeature", "OnChangeDayTime"};
 
-  std::shared_ptr<EnvSettings> Settings;  // empty until "EnvSettings" has loaded
-  std::vector<engine::Ref<TornadoRefs>> ActiveTorndoList;  // tornadoes alive
+  std::shared_ptr<EnvSettings> Settings;                             // empty until "EnvSettings" has loaded
+  std::vector<engine::Ref<TornadoRefs>> ActiveTorndoList;            // tornadoes alive
   std::vector<engine::Ref<engine::SceneObject>> Weathers;            // the player's weather effects
   std::vector<engine::Ref<engine::SceneObject>> WeathersAltrnative;  // alternative weather effects
   engine::Ref<SkyRefs> Sky;

@@ -8,4 +8,6 @@ void LevelFeature::ChangeState(EnumLevelState newState) {
   OnStateChanged.Raise();
 }
 
-void LevelFeature::Start() { ChangeState(EnumLevelState::Lobby); }
+void LevelFeature::Start() {
+  ChangeState(EnumLevelState::Lobby);
+}

@@ -34,8 +34,8 @@ class LevelFeature : public engine::Component {
 
   std::shared_ptr<::LevelCollection> LevelCollection;  // designer-set (assets/LevelCollection.json)
   std::shared_ptr<LevelSettings> Settings;             // designer-set (assets/LevelSettings.json)
-  int MoneyPerLevel = 0;  // reward of the current level, set when it has been built
-  int ShootReward = 0;    // bonus-shot payment last computed
+  int MoneyPerLevel = 0;                               // reward of the current level, set when it has been built
+  int ShootReward = 0;                                 // bonus-shot payment last computed
   bool isLevelSpawn = false;
   engine::Ref<LevelRefs> level;  // root of the current level
   EnumLevelState state = EnumLevelState::None;

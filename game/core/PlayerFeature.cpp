@@ -4,7 +4,9 @@
 #include "engine/core/Scene.h"
 #include "game/core/SettingsReady.h"
 
-void PlayerFeature::Awake() { request_ = engine::Assets::LoadTemplateAsync(kPlayerKey); }
+void PlayerFeature::Awake() {
+  request_ = engine::Assets::LoadTemplateAsync(kPlayerKey);
+}
 
 void PlayerFeature::OnEnable() {
   if (loadStarted_ || !scene()) return;

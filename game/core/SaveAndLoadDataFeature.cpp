@@ -41,9 +41,8 @@ void SaveAndLoadDataFeature::TryLoadData() {
     }
     if (!problem.empty()) {
       const std::string kept = KeepCopy(kCorruptKey, text);
-      engine::Log::Error(std::string("SAVE: the stored record under '") + kStorageKey + "' cannot be read: " +
-                         problem + "; it is kept under '" + kept +
-                         "' and the game goes on with a new record");
+      engine::Log::Error(std::string("SAVE: the stored record under '") + kStorageKey + "' cannot be read: " + problem +
+                         "; it is kept under '" + kept + "' and the game goes on with a new record");
       return;
     }
     StoredData loaded;

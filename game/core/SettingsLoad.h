@@ -38,7 +38,7 @@ void StartSettingsLoad(engine::Component& hub, bool& started, const engine::Asse
                        const std::string& key, Fn onLoaded) {
   if (started || !hub.scene()) return;
   started = true;
-  auto handle = hub.StartCoroutine(AwaitSettings<T, Fn>(request, "'" + key + "' for " + hub.TypeName(),
-                                                        std::move(onLoaded)));
+  auto handle =
+      hub.StartCoroutine(AwaitSettings<T, Fn>(request, "'" + key + "' for " + hub.TypeName(), std::move(onLoaded)));
   SettingsReady::Of(*hub.scene()).Track(key, handle.task());
 }

@@ -54,9 +54,15 @@ bool ReadEnumList(const nlohmann::json& j, std::vector<E>& out) {
   return true;
 }
 
-bool ValidBow(int v) { return IsValidEnumBowType(v); }
-bool ValidArrow(int v) { return IsValidEnumArrowType(v); }
-bool ValidSkill(int v) { return IsValidEnumArrowSkills(v); }
+bool ValidBow(int v) {
+  return IsValidEnumBowType(v);
+}
+bool ValidArrow(int v) {
+  return IsValidEnumArrowType(v);
+}
+bool ValidSkill(int v) {
+  return IsValidEnumArrowSkills(v);
+}
 
 template <class E>
 nlohmann::ordered_json IntList(const std::vector<E>& list) {

@@ -19,9 +19,9 @@ struct StoredData {
   int completeLevelsCount = 0;  // the level being played is completeLevelsCount + 1
   int earnerdMoneyCount = 0;    // money balance
   bool isNeedLeaveEvent = false;
-  int ContinueCount = 0;        // revives in the current level
-  int timeOnLevel = 0;          // whole seconds of real time in the running state of this level
-  int levelProgress = 0;        // percent of the path walked, 0..100
+  int ContinueCount = 0;  // revives in the current level
+  int timeOnLevel = 0;    // whole seconds of real time in the running state of this level
+  int levelProgress = 0;  // percent of the path walked, 0..100
   bool isNight = false;
   EnumBowType selectedBow = EnumBowType::Default;
   // Designer-set start: a new player holds the plain arrow.

@@ -26,7 +26,7 @@ class TutorialFeature : public engine::Component {
   // Every step stops its running routine; by TutorialActivatorLogic at the start of a level build.
   engine::Channel<> OnResetTutorCoroutines{"TutorialFeature", "OnResetTutorCoroutines"};
 
-  bool isShowTutor = true;  // master switch: when false no step runs
+  bool isShowTutor = true;                     // master switch: when false no step runs
   std::shared_ptr<TutorialSettings> settings;  // designer-set (assets/TutorialSettings.json)
   engine::Ref<engine::SceneObject> TutorView;  // the overlay view
   engine::Ref<engine::SceneObject> defaultArrowClick;

@@ -57,7 +57,7 @@ class UIFeature : public engine::Component {
   engine::Ref<UpgradeArrowViewRefs> upgradeArrowView;
   engine::Ref<RewardArrowViewRefs> rewardArrowView;
   engine::Ref<OpenBarRefs> openBar;
-  engine::Ref<IconSwitchRefs> audioIcon;  // sound on/off switch
+  engine::Ref<IconSwitchRefs> audioIcon;                // sound on/off switch
   engine::Ref<engine::SceneObject> AdsClickBlockPanel;  // swallows taps around an advertisement
   engine::Ref<ArrowRefs> CurrentOpenArrow;              // arrow being unlocked next
   engine::Ref<engine::SceneObject> MediationDebuggerButton;

@@ -35,7 +35,9 @@ void MoneyUpdateLogic::UpdateMoney() {
   ShowMoney();
 }
 
-void MoneyUpdateLogic::StartMoneyAnimation(int addMoneyValue) { StartCoroutine(MoneyUpdate(addMoneyValue)); }
+void MoneyUpdateLogic::StartMoneyAnimation(int addMoneyValue) {
+  StartCoroutine(MoneyUpdate(addMoneyValue));
+}
 
 engine::Routine MoneyUpdateLogic::MoneyUpdate(int addMoneyValue) {
   MoneyViewRefs* view = uiFeature ? uiFeature->moneyView.get() : nullptr;

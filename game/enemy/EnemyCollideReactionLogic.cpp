@@ -3,18 +3,18 @@
 #include <vector>
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Tween.h"
-#include "engine/physics/Rigidbody.h"
-#include "game/enemy/Ragdoll.h"
-#include "game/enemy/RagdollPartRefs.h"
-#include "game/env/TornadoRefs.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Tween.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/core/CollisionCatcher.h"
 #include "game/core/EnemyFeature.h"
 #include "game/core/LevelFeature.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/EnemyStageRefs.h"
+#include "game/enemy/Ragdoll.h"
+#include "game/enemy/RagdollPartRefs.h"
+#include "game/env/TornadoRefs.h"
 #include "game/feedback/AudioFeature.h"
 #include "game/level/PlayerRefs.h"
 
@@ -160,11 +160,11 @@ engine::Routine EnemyCollideReactionLogic::TornadoToss(engine::Ref<EnemyRefs> en
       co_return;
     }
     if (RagdollPartRefs* c = chest.get()) {
-      const glm::vec3 hold = t->TornadoCollider ? t->TornadoCollider->transform().position() : t->transform().position();
+      const glm::vec3 hold =
+          t->TornadoCollider ? t->TornadoCollider->transform().position() : t->transform().position();
       engine::Tweens::Move(c->transform(), hold, 0.5f);
-      engine::Tweens::LocalRotate(c->transform(),
-                                  engine::Transform::Euler(c->transform().eulerAngles() + glm::vec3(0.0f, 1.0f, 0.0f)),
-                                  0.3f)
+      engine::Tweens::LocalRotate(
+          c->transform(), engine::Transform::Euler(c->transform().eulerAngles() + glm::vec3(0.0f, 1.0f, 0.0f)), 0.3f)
           .SetEase(engine::Ease::Linear);
     }
     e->wakeUpTimer = t->AliveTimer + wakeUpDelay;

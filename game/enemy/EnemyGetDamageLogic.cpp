@@ -45,9 +45,11 @@ void EnemyGetDamageLogic::Awake() {
     f->OnKillEnemiesOnStage.Subscribe(this, [this] { KillEnemiesOnCurrentStage(); });
     f->OnFreezeEnemy.Subscribe(this, [this](EnemyRefs* e, bool fragments) { Freeze(e, fragments); });
     f->OnFreezeDead.Subscribe(this, [this](EnemyRefs* e, bool hide) { FreezeDead(e, hide); });
-    f->OnFireFreezeDead.Subscribe(this, [this](EnemyRefs* e) { StartCoroutine(FireFreezedDead(engine::Ref<EnemyRefs>(e))); });
+    f->OnFireFreezeDead.Subscribe(this,
+                                  [this](EnemyRefs* e) { StartCoroutine(FireFreezedDead(engine::Ref<EnemyRefs>(e))); });
     f->OnFireEnemy.Subscribe(this, [this](EnemyRefs* e, float delay) { FireHitActions(e, delay); });
-    f->OnShockEnemy.Subscribe(this, [this](EnemyRefs* e, float d) { StartCoroutine(Shock(engine::Ref<EnemyRefs>(e), d)); });
+    f->OnShockEnemy.Subscribe(this,
+                              [this](EnemyRefs* e, float d) { StartCoroutine(Shock(engine::Ref<EnemyRefs>(e), d)); });
     f->OnHolyEnemy.Subscribe(this, [this](EnemyRefs* e, bool beam) { HolyHitActions(e, beam); });
   }
   if (LevelFeature* l = levelFeature.get()) l->OnStartSpawnNextlevel.Subscribe(this, [this] { StopAllCoroutines(); });
@@ -71,9 +73,12 @@ bool EnemyGetDamageLogic::isArrowHasKinematic(const ArrowRefs* arrow, const Enem
     case EnumArrowType::Default:
     case EnumArrowType::Holy:
     case EnumArrowType::Dragon:
-    case EnumArrowType::Demonic: return true;
-    case EnumArrowType::Fire: return enemy->type != EnumEnemyType::Fire;
-    default: return false;
+    case EnumArrowType::Demonic:
+      return true;
+    case EnumArrowType::Fire:
+      return enemy->type != EnumEnemyType::Fire;
+    default:
+      return false;
   }
 }
 
@@ -107,8 +112,8 @@ void EnemyGetDamageLogic::SubscribePartsCatcherOnEnemy(EnemyRefs* enemy) {
 void EnemyGetDamageLogic::PartCollision(EnemyRefs* enemy, RagdollPartRefs* hitPart, engine::Collider* hitterCollider) {
   engine::SceneObject* hitter = hitterCollider->gameObject();
   const int layer = hitter->layer();
-  const bool isArrow = arrowFeature && arrowFeature->Settings &&
-                       engine::LayerMask::IsOnLayer(layer, arrowFeature->Settings->ArrowLayer);
+  const bool isArrow =
+      arrowFeature && arrowFeature->Settings && engine::LayerMask::IsOnLayer(layer, arrowFeature->Settings->ArrowLayer);
   if (!enemy->isOnTornado && isArrow) {
     ArrowRefs* arrow = hitter->GetComponent<ArrowRefs>();
     if (!arrow) arrow = hitter->GetComponentInParent<ArrowRefs>();
@@ -131,8 +136,8 @@ void EnemyGetDamageLogic::PartCollision(EnemyRefs* enemy, RagdollPartRefs* hitPa
     }
     return;
   }
-  const bool isMeteor = envFeature && envFeature->Settings &&
-                        engine::LayerMask::IsOnLayer(layer, envFeature->Settings->MeteorLayer);
+  const bool isMeteor =
+      envFeature && envFeature->Settings && engine::LayerMask::IsOnLayer(layer, envFeature->Settings->MeteorLayer);
   if (isMeteor) {
     enemy->healthPoints = 0;
     glm::vec3 away = enemy->transform().position() - hitterCollider->transform().position();
@@ -156,7 +161,9 @@ void EnemyGetDamageLogic::ArrowHitReaction(EnemyRefs* enemy, RagdollPartRefs* hi
       } else {
         const EnemySettings* s = enemyFeature->Settings.get();
         switch (kind) {
-          case EnumArrowType::Default: PlaySound(EnumSound::DefaultDamage); break;
+          case EnumArrowType::Default:
+            PlaySound(EnumSound::DefaultDamage);
+            break;
           case EnumArrowType::Fire:
             enemyFeature->OnFireEnemy.Raise(enemy, (s ? s->WakeUpDelay : 3.0f) - 0.5f);
             PlaySound(EnumSound::FireDamage);
@@ -189,7 +196,8 @@ void EnemyGetDamageLogic::ArrowHitReaction(EnemyRefs* enemy, RagdollPartRefs* hi
             PlaySound(EnumSound::HellHit);
             break;
           }
-          default: break;  // Universe without a drawn kind, Tornado: no reaction
+          default:
+            break;  // Universe without a drawn kind, Tornado: no reaction
         }
       }
     }
@@ -207,13 +215,18 @@ void EnemyGetDamageLogic::HeadShot(EnemyRefs* enemy) {
 
 void EnemyGetDamageLogic::CriticalShot(EnemyRefs* enemy) {
   switch (enemy->type) {
-    case EnumEnemyType::Fire: enemyFeature->OnFireFreezeDead.Raise(enemy); break;
+    case EnumEnemyType::Fire:
+      enemyFeature->OnFireFreezeDead.Raise(enemy);
+      break;
     case EnumEnemyType::Ice:
       enemy->isFreeze = true;
       enemy->healthPoints = 0;
       break;
-    case EnumEnemyType::Electro: enemy->healthPoints = 0; break;
-    default: break;
+    case EnumEnemyType::Electro:
+      enemy->healthPoints = 0;
+      break;
+    default:
+      break;
   }
   enemyFeature->OnLethalEnemy.Raise(enemy);
   if (vibroFeature) vibroFeature->OnVibrateHard.Raise();
@@ -296,8 +309,8 @@ engine::Routine EnemyGetDamageLogic::InstatiateAlternativeEnemy(std::string key,
   engine::SceneObject* parent = old->gameObject()->parent();
   EnemyStageRefs* stage = oldEnemyStage.get();
   if (request.ok()) {
-    engine::SceneObject* created = scene()->Instantiate(*request.get(), parent, old->transform().position() + offset,
-                                                        old->transform().rotation());
+    engine::SceneObject* created =
+        scene()->Instantiate(*request.get(), parent, old->transform().position() + offset, old->transform().rotation());
     if (EnemyRefs* fresh = created->GetComponent<EnemyRefs>()) {
       DublicateEnemyState(fresh, old);
       if (stage) stage->enemies.emplace_back(fresh);
@@ -319,8 +332,9 @@ engine::Routine EnemyGetDamageLogic::InstatiateAlternativeEnemy(std::string key,
   old->healthPoints = 0;
   if (stage) {
     auto& list = stage->enemies;
-    list.erase(std::remove_if(list.begin(), list.end(), [old](const engine::Ref<EnemyRefs>& r) { return r.get() == old; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [old](const engine::Ref<EnemyRefs>& r) { return r.get() == old; }),
+        list.end());
   }
   GetDamage(old);
 }
@@ -380,12 +394,11 @@ void EnemyGetDamageLogic::ShowText(EnemyRefs* enemy, const std::string& key) {
   refs->Animation->OnComplete.Subscribe(refs, [label] {
     engine::WorldText* w = label.get();
     if (!w) return;
-    engine::Tweens::To<float>(
-        [label] { return label ? label->color.a : 0.0f; },
-        [label](float a) {
-          if (engine::WorldText* t = label.get()) t->color.a = a;
-        },
-        0.0f, 0.35f)
+    engine::Tweens::To<float>([label] { return label ? label->color.a : 0.0f; },
+                              [label](float a) {
+                                if (engine::WorldText* t = label.get()) t->color.a = a;
+                              },
+                              0.0f, 0.35f)
         .SetTarget(w);
   });
 }

@@ -131,12 +131,13 @@ engine::Routine EnemyGetDamageLogic::Shock(engine::Ref<EnemyRefs> enemy, float s
   engine::TweenRef scroll;
   if (scrolls && e->skin && e->skin->material()) {
     engine::Ref<engine::MeshRenderer> r = e->skin;
-    scroll = engine::Tweens::To<glm::vec2>([r] { return r && r->material() ? r->material()->GetTextureOffset() : glm::vec2(0.0f); },
-                                  [r](glm::vec2 v) {
-                                    if (r && r->material()) r->material()->SetTextureOffset(v);
-                                  },
-                                  glm::vec2(1.0f), shockDuration)
-        .SetTarget(e->skin.get());
+    scroll = engine::Tweens::To<glm::vec2>(
+                 [r] { return r && r->material() ? r->material()->GetTextureOffset() : glm::vec2(0.0f); },
+                 [r](glm::vec2 v) {
+                   if (r && r->material()) r->material()->SetTextureOffset(v);
+                 },
+                 glm::vec2(1.0f), shockDuration)
+                 .SetTarget(e->skin.get());
   }
   co_await engine::WaitForSeconds(shockDuration);
   e = enemy.get();

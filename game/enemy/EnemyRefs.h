@@ -40,18 +40,26 @@ class EnemyRefs : public engine::Component {
   // The arrow kind that kills this element at once, and the one it shrugs off.
   EnumArrowType FastKillArrow() const {
     switch (type) {
-      case EnumEnemyType::Fire: return EnumArrowType::Ice;
-      case EnumEnemyType::Ice: return EnumArrowType::Fire;
-      case EnumEnemyType::Electro: return EnumArrowType::Ice;
-      default: return EnumArrowType::None;
+      case EnumEnemyType::Fire:
+        return EnumArrowType::Ice;
+      case EnumEnemyType::Ice:
+        return EnumArrowType::Fire;
+      case EnumEnemyType::Electro:
+        return EnumArrowType::Ice;
+      default:
+        return EnumArrowType::None;
     }
   }
   EnumArrowType ImmunityArrow() const {
     switch (type) {
-      case EnumEnemyType::Fire: return EnumArrowType::Fire;
-      case EnumEnemyType::Ice: return EnumArrowType::Ice;
-      case EnumEnemyType::Electro: return EnumArrowType::Electro;
-      default: return EnumArrowType::None;
+      case EnumEnemyType::Fire:
+        return EnumArrowType::Fire;
+      case EnumEnemyType::Ice:
+        return EnumArrowType::Ice;
+      case EnumEnemyType::Electro:
+        return EnumArrowType::Electro;
+      default:
+        return EnumArrowType::None;
     }
   }
 };

@@ -19,10 +19,10 @@ struct EnemySettings {
   std::string FrezeSkin;                          // template: body shown when a frozen enemy shatters
   std::string freezeMaterial;                     // material with the float property "ice_level"
   std::string deadMaterial;
-  std::string LethalText;                         // EnemyTextRefs templates
+  std::string LethalText;  // EnemyTextRefs templates
   std::string HeadShotText;
   std::string ImmunityText;
-  std::vector<std::string> HolyEffects;           // [0] raise-up, [1] beam
+  std::vector<std::string> HolyEffects;  // [0] raise-up, [1] beam
   std::vector<std::string> EnemiesAlternativePrefabKeys;
   std::vector<std::string> ItemsEnemiesChangeToKeys;
 };

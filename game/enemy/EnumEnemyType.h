@@ -11,4 +11,6 @@ enum class EnumEnemyType : int {
 };
 
 // True for the values listed above (a saved or loaded number may be anything).
-constexpr bool IsValidEnumEnemyType(int value) { return value >= -1 && value <= 4; }
+constexpr bool IsValidEnumEnemyType(int value) {
+  return value >= -1 && value <= 4;
+}

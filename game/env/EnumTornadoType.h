@@ -11,4 +11,6 @@ enum class EnumTornadoType : int {
 };
 
 // True for the values listed above (a saved or loaded number may be anything).
-constexpr bool IsValidEnumTornadoType(int value) { return value >= 0 && value <= 5; }
+constexpr bool IsValidEnumTornadoType(int value) {
+  return value >= 0 && value <= 5;
+}

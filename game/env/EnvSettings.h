@@ -16,23 +16,23 @@ struct EnvSettings {
   uint32_t TornadoLayer = 1u << 7;
   uint32_t SkyLayer = 1u << 8;
   uint32_t MeteorLayer = 1u << 9;
-  std::string TornadoPrefab = "Tornado";         // TornadoRefs template
-  float DefaultTornadoLiveTime = 5.0f;           // seconds of game time
-  float ElementalTornadoLiveTime = 4.0f;         // seconds, from the change of kind
-  float BigTornadoLiveTime = 4.0f;               // seconds, from the change of kind
+  std::string TornadoPrefab = "Tornado";  // TornadoRefs template
+  float DefaultTornadoLiveTime = 5.0f;    // seconds of game time
+  float ElementalTornadoLiveTime = 4.0f;  // seconds, from the change of kind
+  float BigTornadoLiveTime = 4.0f;        // seconds, from the change of kind
   float ElementalTornadoScale = 1.3f;
   float ElementalTornadoFromEnviromentScale = 1.0f;
   float BigTornadoScale = 2.0f;
-  std::string DaySkyBox = "DaySkyBox";           // material
+  std::string DaySkyBox = "DaySkyBox";  // material
   glm::vec4 DayHideColor{1.0f, 1.0f, 1.0f, 0.0f};
   glm::vec4 DayFogColor{0.72f, 0.85f, 0.95f, 1.0f};
-  std::string NightSkyBox = "NightSkyBox";       // material
+  std::string NightSkyBox = "NightSkyBox";  // material
   glm::vec4 NightHideColor{0.05f, 0.07f, 0.2f, 0.6f};
   glm::vec4 NightFogColor{0.1f, 0.12f, 0.25f, 1.0f};
-  std::vector<std::string> MeteorPrefabs;        // MeteorRefs templates, one drawn per meteor
-  std::string IceSpikesPrefab = "IceSpikes";     // IceSpikesRefs template
-  std::string DragonPrefab = "Dragon";           // DragonRefs template
-  std::string HellPortalPrefab = "HellPortal";   // HellPortalRefs template
+  std::vector<std::string> MeteorPrefabs;       // MeteorRefs templates, one drawn per meteor
+  std::string IceSpikesPrefab = "IceSpikes";    // IceSpikesRefs template
+  std::string DragonPrefab = "Dragon";          // DragonRefs template
+  std::string HellPortalPrefab = "HellPortal";  // HellPortalRefs template
 };
 
 inline void ReadJson(engine::JsonReader& r, EnvSettings& s) {

@@ -37,12 +37,12 @@ class AudioFeature : public engine::Component {
   // Stop every sound and track at once. Raised by the sound switch.
   engine::Channel<> OnMusicOff{"AudioFeature", "OnMusicOff"};
 
-  std::shared_ptr<AudioSettings> settings;  // loaded by key "AudioSettings" on wake
+  std::shared_ptr<AudioSettings> settings;                           // loaded by key "AudioSettings" on wake
   std::vector<engine::Ref<engine::AudioSource>> soundsAudioSources;  // one-shots and the walking loop
   std::vector<engine::Ref<engine::AudioSource>> tracksAudioSources;  // music
-  engine::Ref<SaveAndLoadDataFeature> saveAndLoadData;  // found on wake
-  engine::Ref<LevelFeature> levelFeature;                // found on wake
-  engine::RoutineHandle playerMoveSoundCoroutine;        // the walking loop last started
+  engine::Ref<SaveAndLoadDataFeature> saveAndLoadData;               // found on wake
+  engine::Ref<LevelFeature> levelFeature;                            // found on wake
+  engine::RoutineHandle playerMoveSoundCoroutine;                    // the walking loop last started
 
   // Pool sizes and the first volume of the music sources the scene is built with.
   static constexpr int kSoundSources = 16;

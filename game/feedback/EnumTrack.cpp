@@ -3,12 +3,7 @@
 namespace {
 
 constexpr const char* kNames[] = {
-    "None",
-    "Default",
-    "Boss_1",
-    "Boss_2",
-    "Boss_3",
-    "Night_Default",
+    "None", "Default", "Boss_1", "Boss_2", "Boss_3", "Night_Default",
 };
 
 }  // namespace

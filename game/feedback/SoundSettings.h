@@ -6,7 +6,7 @@
 
 struct SoundSettings {
   EnumSound type = EnumSound::None;
-  engine::AudioClipPtr clip;  // made by our synthesizer from the entry's recipe
+  engine::AudioClipPtr clip;   // made by our synthesizer from the entry's recipe
   bool randomizePitch = true;  // pitch in [0.9, 1.1] on each play
 };
 

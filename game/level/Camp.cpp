@@ -46,14 +46,9 @@ nlohmann::json ToJson(const Camp& c) {
   using level_json::Rounded;
   nlohmann::json prefabs = nlohmann::json::array();
   for (const LevelEnvPrefab& p : c.Prefabs) prefabs.push_back(ToJson(p));
-  return {{"LocalPosition", ToJson(c.LocalPosition)},
-          {"LocalRotation", ToJson(c.LocalRotation)},
-          {"LocalPositionX", Rounded(c.LocalPositionX)},
-          {"LocalPositionY", Rounded(c.LocalPositionY)},
-          {"LocalPositionZ", Rounded(c.LocalPositionZ)},
-          {"LocalRotationX", Rounded(c.LocalRotationX)},
-          {"LocalRotationY", Rounded(c.LocalRotationY)},
-          {"LocalRotationZ", Rounded(c.LocalRotationZ)},
-          {"LocalRotationW", Rounded(c.LocalRotationW)},
-          {"Prefabs", prefabs}};
+  return {{"LocalPosition", ToJson(c.LocalPosition)},    {"LocalRotation", ToJson(c.LocalRotation)},
+          {"LocalPositionX", Rounded(c.LocalPositionX)}, {"LocalPositionY", Rounded(c.LocalPositionY)},
+          {"LocalPositionZ", Rounded(c.LocalPositionZ)}, {"LocalRotationX", Rounded(c.LocalRotationX)},
+          {"LocalRotationY", Rounded(c.LocalRotationY)}, {"LocalRotationZ", Rounded(c.LocalRotationZ)},
+          {"LocalRotationW", Rounded(c.LocalRotationW)}, {"Prefabs", prefabs}};
 }

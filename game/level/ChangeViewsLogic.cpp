@@ -86,7 +86,8 @@ void ChangeViewsLogic::ChangeUIView() {
       Show(fail);
       Show(money);
       break;
-    case EnumLevelState::None: break;
+    case EnumLevelState::None:
+      break;
   }
 }
 

@@ -11,7 +11,9 @@ void FPSDisplay::Start() {
   if (setTo60FPS) engine::Time::targetFrameRate = 60;
 }
 
-void FPSDisplay::Update() { deltaTime += (engine::Time::unscaledDeltaTime - deltaTime) * 0.1f; }
+void FPSDisplay::Update() {
+  deltaTime += (engine::Time::unscaledDeltaTime - deltaTime) * 0.1f;
+}
 
 std::string FPSDisplay::FormatText(float dt) {
   // " ({1:0.} fps)": the frames per second rounded to a whole number.
@@ -24,6 +26,7 @@ void FPSDisplay::LateUpdate() {
   const int w = engine::Screen::width;
   const int h = engine::Screen::height;
   text_ = FormatText(deltaTime);
-  engine::ImmediateGui::Label({static_cast<float>(w / 2), 50.0f, static_cast<float>(w), static_cast<float>(h * 2 / 100)},
-                              h * 2 / 100, {0.0f, 1.0f, 0.0f, 1.0f}, text_);
+  engine::ImmediateGui::Label(
+      {static_cast<float>(w / 2), 50.0f, static_cast<float>(w), static_cast<float>(h * 2 / 100)}, h * 2 / 100,
+      {0.0f, 1.0f, 0.0f, 1.0f}, text_);
 }

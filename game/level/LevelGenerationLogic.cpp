@@ -50,14 +50,17 @@ void LevelGenerationLogic::OnDisable() {
 
 engine::SplineControlType LevelGenerationLogic::GetControlType(int enumIndex) {
   switch (enumIndex) {
-    case 1: return engine::SplineControlType::BezierSymmetrical;
-    case 2: return engine::SplineControlType::BezierIndependent;
-    default: return engine::SplineControlType::Absent;
+    case 1:
+      return engine::SplineControlType::BezierSymmetrical;
+    case 2:
+      return engine::SplineControlType::BezierIndependent;
+    default:
+      return engine::SplineControlType::Absent;
   }
 }
 
 engine::SplinePoint LevelGenerationLogic::GetCurvePoint(engine::SplineControlType controlType, const engine::Spline&,
-                                                       const PathPoint& point) {
+                                                        const PathPoint& point) {
   // Coordinates stay in the path object's own space.
   engine::SplinePoint p;
   p.control = controlType;

@@ -16,7 +16,8 @@ void ReadJson(engine::JsonReader& r, LevelJsonObject& level) {
 std::optional<LevelJsonObject> LevelJsonObject::FromJson(const nlohmann::json& json, const std::string& file,
                                                          std::string* error, int* fieldErrors) {
   if (!json.is_object()) {
-    const std::string problem = std::string("a level must be a JSON object, found ") + engine::JsonReader::TypeName(json);
+    const std::string problem =
+        std::string("a level must be a JSON object, found ") + engine::JsonReader::TypeName(json);
     engine::Log::Error("LEVEL: " + file + ": " + problem);
     if (error) *error = problem;
     return std::nullopt;

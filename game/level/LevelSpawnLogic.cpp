@@ -3,13 +3,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UIText.h"
 #include "game/core/BossFeature.h"
 #include "game/core/LevelFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
 #include "game/core/UIFeature.h"
 #include "game/level/LevelLoadViewRefs.h"
-#include "engine/ui/UIButton.h"
-#include "engine/ui/UIText.h"
 
 void LevelSpawnLogic::Awake() {
   engine::Scene* s = scene();
@@ -24,7 +24,9 @@ void LevelSpawnLogic::Awake() {
   levelFeature->OnNextLevelLoad.Subscribe(this, [this] { SpawnLevelAsync(); });
 }
 
-void LevelSpawnLogic::Start() { SpawnLevelAsync(); }
+void LevelSpawnLogic::Start() {
+  SpawnLevelAsync();
+}
 
 int LevelSpawnLogic::ChooseLevelIndex(int completed, int count) {
   if (count <= 0) return -1;
@@ -86,7 +88,7 @@ engine::Routine LevelSpawnLogic::SpawnRoutine() {
     // After OnLevelSpawn: the boss reference is refreshed by one of its handlers.
     if (feature->Settings)
       feature->MoneyPerLevel = bossFeature && bossFeature->boss ? feature->Settings->MoneyPerBossLevel
-                                                               : feature->Settings->MoneyPerDefaultLevel;
+                                                                : feature->Settings->MoneyPerDefaultLevel;
   } while (pending_);
   spawning_ = false;
 }

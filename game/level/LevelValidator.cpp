@@ -51,7 +51,9 @@ int LevelReport::errorCount() const {
   return n;
 }
 
-int LevelReport::warningCount() const { return static_cast<int>(issues.size()) - errorCount(); }
+int LevelReport::warningCount() const {
+  return static_cast<int>(issues.size()) - errorCount();
+}
 
 std::string LevelReport::ToText() const {
   std::ostringstream out;
@@ -79,8 +81,12 @@ LevelReport LevelValidator::ValidateText(const std::string& text, const std::str
 LevelReport LevelValidator::ValidateJson(const nlohmann::json& json, const std::string& file) const {
   LevelReport report;
   report.file = file;
-  auto fail = [&](std::string where, std::string message) { report.issues.push_back({true, std::move(where), std::move(message)}); };
-  auto warn = [&](std::string where, std::string message) { report.issues.push_back({false, std::move(where), std::move(message)}); };
+  auto fail = [&](std::string where, std::string message) {
+    report.issues.push_back({true, std::move(where), std::move(message)});
+  };
+  auto warn = [&](std::string where, std::string message) {
+    report.issues.push_back({false, std::move(where), std::move(message)});
+  };
 
   std::optional<LevelJsonObject> read;
   {
@@ -103,7 +109,8 @@ LevelReport LevelValidator::ValidateJson(const nlohmann::json& json, const std::
   if (json.contains("EnemiesCamps") && json["EnemiesCamps"].is_array())
     for (size_t i = 0; i < json["EnemiesCamps"].size(); ++i)
       if (int n = CountFlatCampKeys(json["EnemiesCamps"][i]); n < 7)
-        fail(CampName(i, false), "carries " + std::to_string(n) + " of the 7 flat pose keys LocalPositionX .. LocalRotationW");
+        fail(CampName(i, false),
+             "carries " + std::to_string(n) + " of the 7 flat pose keys LocalPositionX .. LocalRotationW");
   if (!json.contains("FinishCamp"))
     fail("", "has no FinishCamp");
   else if (int n = CountFlatCampKeys(json["FinishCamp"]); n < 7)
@@ -116,7 +123,8 @@ LevelReport LevelValidator::ValidateJson(const nlohmann::json& json, const std::
   for (const PathPoint& p : level.PathPoints) path.spline.AddPoint(p.ToSplinePoint());
   report.pathLength = path.spline.length();
   const bool hasPath = level.PathPoints.size() >= 2 && report.pathLength > 1.0f;
-  if (!hasPath) fail("PathPoints", "needs at least two points a metre or more apart");
+  if (!hasPath)
+    fail("PathPoints", "needs at least two points a metre or more apart");
   else if (glm::length(path.PositionAt(0.0f)) > 0.5f)
     warn("PathPoints[0]", "the path starts away from the level origin, where the player spawns");
 
@@ -171,9 +179,9 @@ LevelReport LevelValidator::ValidateJson(const nlohmann::json& json, const std::
     }
     const size_t expectedStops = k == 0 && !finish ? 0 : 1;
     if (stops.size() != expectedStops && hasPath)
-      fail(campWhere, "holds " + std::to_string(stops.size()) + " stop positions, expected " +
-                          std::to_string(expectedStops) +
-                          (k == 0 ? " (the first camp is fought from the start)" : " (the spot the player fights it from)"));
+      fail(campWhere,
+           "holds " + std::to_string(stops.size()) + " stop positions, expected " + std::to_string(expectedStops) +
+               (k == 0 ? " (the first camp is fought from the start)" : " (the spot the player fights it from)"));
     if (k > 0) {
       fightKnown = stops.size() == 1;
       if (fightKnown) fightDistance = stops.front();
@@ -210,7 +218,8 @@ LevelReport LevelValidator::ValidateJson(const nlohmann::json& json, const std::
     report.enemies += campEnemies;
     bosses += campBosses;
     if (finish) {
-      if (campEnemies + campBosses > 0) warn(campWhere, "enemies in the finish camp never fight: the level ends on arrival");
+      if (campEnemies + campBosses > 0)
+        warn(campWhere, "enemies in the finish camp never fight: the level ends on arrival");
       if (level.IsBoss && princesses == 0) warn(campWhere, "a boss level without a princess ends without a rescue");
     } else {
       if (princesses > 0) warn(campWhere, "the princess is freed at the last stop; put her in the finish camp");
@@ -221,7 +230,8 @@ LevelReport LevelValidator::ValidateJson(const nlohmann::json& json, const std::
       const bool last = k + 1 == campCount;
       if (campBosses > 0 && !last) fail(campWhere, "a boss belongs in the last enemy camp");
       if (last && level.IsBoss && campBosses != 1)
-        fail(campWhere, "a boss level needs exactly one boss in its last enemy camp, found " + std::to_string(campBosses));
+        fail(campWhere,
+             "a boss level needs exactly one boss in its last enemy camp, found " + std::to_string(campBosses));
     }
   }
   if (hasPath && report.stopPositions != report.enemyCamps)

@@ -22,7 +22,7 @@ enum class LevelTemplateRole { Scenery, StopPosition, Enemy, Boss, Princess, Haz
 
 struct LevelIssue {
   bool error = true;
-  std::string where;    // "EnemiesCamps[2].Prefabs[1]" or "" for the whole level
+  std::string where;  // "EnemiesCamps[2].Prefabs[1]" or "" for the whole level
   std::string message;
 };
 
@@ -56,7 +56,7 @@ class LevelValidator {
     float minEnemyGapFromPath = 1.0f;       // enemies stand beside the path, not on it
     float nearestEnemyAhead = 12.0f;        // advised distance band from the fighting spot
     float farthestEnemyAhead = 25.0f;
-    float bossFarthestAhead = 32.0f;        // the boss may stand a little farther back
+    float bossFarthestAhead = 32.0f;  // the boss may stand a little farther back
   };
 
   explicit LevelValidator(RoleOf roleOf) : roleOf_(std::move(roleOf)) {}

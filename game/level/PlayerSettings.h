@@ -4,8 +4,8 @@
 #include "engine/core/JsonReader.h"
 
 struct PlayerSettings {
-  float MoveSpeed = 4.0f;        // world units per second of game time along the path
-  float startMoveDelay = 0.5f;   // seconds of game time between the order to walk and the first step
+  float MoveSpeed = 4.0f;       // world units per second of game time along the path
+  float startMoveDelay = 0.5f;  // seconds of game time between the order to walk and the first step
 };
 
 inline void ReadJson(engine::JsonReader& r, PlayerSettings& s) {

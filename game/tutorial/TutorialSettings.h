@@ -10,4 +10,6 @@ struct TutorialSettings {
   std::vector<int> tutorialLevels{0, 3, 4, 5, 6, 9, 12, 15};
 };
 
-inline void ReadJson(engine::JsonReader& r, TutorialSettings& s) { r.Field("tutorialLevels", s.tutorialLevels); }
+inline void ReadJson(engine::JsonReader& r, TutorialSettings& s) {
+  r.Field("tutorialLevels", s.tutorialLevels);
+}

@@ -42,8 +42,7 @@ void ArrowCollisisonLogic::SubscribeArrowToReaction(ArrowRefs* arrow) {
 
 void ArrowCollisisonLogic::LeaveActiveList(ArrowRefs* arrow) {
   auto& list = arrowFeature->activeArrowsList;
-  list.erase(std::remove_if(list.begin(), list.end(), [arrow](const auto& r) { return r.get() == arrow; }),
-             list.end());
+  list.erase(std::remove_if(list.begin(), list.end(), [arrow](const auto& r) { return r.get() == arrow; }), list.end());
 }
 
 void ArrowCollisisonLogic::Stick(ArrowRefs* arrow, engine::Collider* to) {
@@ -96,8 +95,10 @@ void ArrowCollisisonLogic::CollisionReaction(engine::Collider* enterCollider, Ar
   if (ragdoll) {
     LeaveActiveList(arrow);
     Stick(arrow, enterCollider);
-    if (head && type != EnumArrowType::Dragon) PlayHeadEffect(arrow);
-    else PlayCollisionEffect(arrow);
+    if (head && type != EnumArrowType::Dragon)
+      PlayHeadEffect(arrow);
+    else
+      PlayCollisionEffect(arrow);
     return;
   }
   if (tornado) {
@@ -115,6 +116,7 @@ void ArrowCollisisonLogic::CollisionReaction(engine::Collider* enterCollider, Ar
   LeaveActiveList(arrow);
   Stick(arrow, enterCollider);
   if (!ground || !arrow->isFirstSkillActive) return;
-  if (type == EnumArrowType::Ice && envFeature->OnIceSpikesSpawn.HasHandlers()) envFeature->OnIceSpikesSpawn.Raise(position);
+  if (type == EnumArrowType::Ice && envFeature->OnIceSpikesSpawn.HasHandlers())
+    envFeature->OnIceSpikesSpawn.Raise(position);
   if (type == EnumArrowType::Fire && envFeature->OnMeteorSpawn.HasHandlers()) envFeature->OnMeteorSpawn.Raise(position);
 }

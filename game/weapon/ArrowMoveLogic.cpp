@@ -6,7 +6,9 @@
 #include "game/weapon/ArrowRefs.h"
 #include "game/weapon/ArrowSettings.h"
 
-void ArrowMoveLogic::Awake() { arrowFeature = scene()->Find<ArrowFeature>(); }
+void ArrowMoveLogic::Awake() {
+  arrowFeature = scene()->Find<ArrowFeature>();
+}
 
 void ArrowMoveLogic::Update() {
   if (!arrowFeature) return;

@@ -10,14 +10,14 @@
 #include "game/weapon/SkillData.h"
 
 struct ArrowSettings {
-  float MoveSpeed = 40.0f;                         // world units per second of game time
+  float MoveSpeed = 40.0f;  // world units per second of game time
   uint32_t ArrowLayer = 1u << 10;
-  std::vector<std::string> ArrowsPrefabs;          // regular kinds, in unlock order
-  std::vector<std::string> RewardedArrowPrefabs;   // reward kinds
-  std::vector<EnumArrowType> RewardedArrowTypes;   // kinds loaded from RewardedArrowPrefabs
-  std::string NatureArrowIcon;                     // sprite of the unlock bar once all are open
-  std::vector<int> ArrowsOpenLevels;               // completed-level counts at which kinds open
-  std::vector<int> SkillUpgradeShowLevels;         // completed-level counts of skill offers
+  std::vector<std::string> ArrowsPrefabs;         // regular kinds, in unlock order
+  std::vector<std::string> RewardedArrowPrefabs;  // reward kinds
+  std::vector<EnumArrowType> RewardedArrowTypes;  // kinds loaded from RewardedArrowPrefabs
+  std::string NatureArrowIcon;                    // sprite of the unlock bar once all are open
+  std::vector<int> ArrowsOpenLevels;              // completed-level counts at which kinds open
+  std::vector<int> SkillUpgradeShowLevels;        // completed-level counts of skill offers
   std::vector<SkillData> SkillsData;
 };
 

@@ -20,7 +20,7 @@ class BowRefs : public engine::Component {
   uint32_t Icon = 0;          // shop picture (ImageRegistry id)
   EnumBowType Type = EnumBowType::Default;
   engine::Ref<engine::Transform> arrowsSpawnTransform;  // the loaded arrow becomes its child
-  engine::Ref<engine::Animator> animator;                // triggers "Shoot", "Reload"; bool "Move"
+  engine::Ref<engine::Animator> animator;               // triggers "Shoot", "Reload"; bool "Move"
   engine::Ref<engine::SceneObject> PreviewArrow;
   engine::Ref<engine::SceneObject> ArmsObject;
   bool isRewarded = false;  // paid with watched rewarded ads instead of money

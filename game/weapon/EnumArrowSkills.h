@@ -13,4 +13,6 @@ enum class EnumArrowSkills : int {
 };
 
 // True for the values listed above (a saved or loaded number may be anything).
-constexpr bool IsValidEnumArrowSkills(int value) { return value >= 0 && value <= 7; }
+constexpr bool IsValidEnumArrowSkills(int value) {
+  return value >= 0 && value <= 7;
+}

@@ -17,4 +17,6 @@ enum class EnumArrowType : int {
 };
 
 // True for the values listed above (a saved or loaded number may be anything).
-constexpr bool IsValidEnumArrowType(int value) { return value >= 0 && value <= 10; }
+constexpr bool IsValidEnumArrowType(int value) {
+  return value >= 0 && value <= 10;
+}

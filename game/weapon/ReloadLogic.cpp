@@ -88,7 +88,8 @@ engine::Routine ReloadLogic::SpawnArrow(EnumArrowType type, bool isReload) {
   if (!settings || !bow || !bow->arrowsSpawnTransform) co_return;
   const auto& rewarded = settings->RewardedArrowTypes;
   const bool isRewarded = std::find(rewarded.begin(), rewarded.end(), type) != rewarded.end();
-  engine::SceneObject* t = FindArrowTemplate(isRewarded ? settings->RewardedArrowPrefabs : settings->ArrowsPrefabs, type);
+  engine::SceneObject* t =
+      FindArrowTemplate(isRewarded ? settings->RewardedArrowPrefabs : settings->ArrowsPrefabs, type);
   if (!t) {
     engine::Log::Error("BOW: ArrowSettings holds no arrow template of type " + std::to_string(static_cast<int>(type)));
     co_return;

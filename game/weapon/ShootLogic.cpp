@@ -76,19 +76,38 @@ void ShootLogic::Release(glm::quat aim) {
 
   if (audioFeature) {
     switch (arrow->Type) {
-      case EnumArrowType::Fire: audioFeature->PlaySound(EnumSound::FireShot); break;
-      case EnumArrowType::Ice: audioFeature->PlaySound(EnumSound::IceShot); break;
-      case EnumArrowType::Electro: audioFeature->PlaySound(EnumSound::ElectroShot); break;
-      case EnumArrowType::Universe: audioFeature->PlaySound(EnumSound::UniverseShot); break;
-      case EnumArrowType::Magic: audioFeature->PlaySound(EnumSound::MagicShot); break;
-      case EnumArrowType::Tornado: audioFeature->PlaySound(EnumSound::AirShot); break;
-      case EnumArrowType::Holy: audioFeature->PlaySound(EnumSound::HolyShot); break;
+      case EnumArrowType::Fire:
+        audioFeature->PlaySound(EnumSound::FireShot);
+        break;
+      case EnumArrowType::Ice:
+        audioFeature->PlaySound(EnumSound::IceShot);
+        break;
+      case EnumArrowType::Electro:
+        audioFeature->PlaySound(EnumSound::ElectroShot);
+        break;
+      case EnumArrowType::Universe:
+        audioFeature->PlaySound(EnumSound::UniverseShot);
+        break;
+      case EnumArrowType::Magic:
+        audioFeature->PlaySound(EnumSound::MagicShot);
+        break;
+      case EnumArrowType::Tornado:
+        audioFeature->PlaySound(EnumSound::AirShot);
+        break;
+      case EnumArrowType::Holy:
+        audioFeature->PlaySound(EnumSound::HolyShot);
+        break;
       case EnumArrowType::Dragon:
         audioFeature->PlaySound(EnumSound::DefaultShot);
-        audioFeature->PlaySound(static_cast<EnumSound>(static_cast<int>(EnumSound::DragonShoot_1) + engine::Random::Range(0, 4)));
+        audioFeature->PlaySound(
+            static_cast<EnumSound>(static_cast<int>(EnumSound::DragonShoot_1) + engine::Random::Range(0, 4)));
         break;
-      case EnumArrowType::Demonic: audioFeature->PlaySound(EnumSound::HellShoot); break;
-      default: audioFeature->PlaySound(EnumSound::DefaultShot); break;
+      case EnumArrowType::Demonic:
+        audioFeature->PlaySound(EnumSound::HellShoot);
+        break;
+      default:
+        audioFeature->PlaySound(EnumSound::DefaultShot);
+        break;
     }
   }
   if (arrow->Type == EnumArrowType::Universe) {
@@ -107,8 +126,8 @@ void ShootLogic::TryUniverseSkillActivate(ArrowRefs* arrow, glm::vec3 rotation) 
   ArrowRefs* copies[2] = {nullptr, nullptr};
   const glm::vec3 swing[2] = {{7.0f, 15.0f, 0.0f}, {7.0f, -25.0f, 0.0f}};
   for (int i = 0; i < 2; ++i) {
-    engine::SceneObject* o =
-        scene()->Instantiate(*arrow->gameObject(), level->gameObject(), arrow->transform().position(), arrow->transform().rotation());
+    engine::SceneObject* o = scene()->Instantiate(*arrow->gameObject(), level->gameObject(),
+                                                  arrow->transform().position(), arrow->transform().rotation());
     ArrowRefs* copy = o->GetComponent<ArrowRefs>();
     copies[i] = copy;
     arrowFeature->activeArrowsList.emplace_back(copy);

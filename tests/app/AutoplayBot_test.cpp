@@ -66,9 +66,9 @@ class BotGameTest : public ::testing::Test {
 TEST_F(BotGameTest, ATapOnAnEnemyLoosesAnArrowThatSticksInItsBody) {
   ASSERT_TRUE(TickUntil([&] { return level_->level.get() != nullptr; }, 5.0f));
   std::string error;
-  ASSERT_TRUE(TickUntil([&] { return level_->state == EnumLevelState::Running; }, 5.0f, [&] {
-    engine::UiPathRegistry::Click("lobbyView.StartButton", error);
-  })) << error;
+  ASSERT_TRUE(TickUntil([&] { return level_->state == EnumLevelState::Running; }, 5.0f,
+                        [&] { engine::UiPathRegistry::Click("lobbyView.StartButton", error); }))
+      << error;
   BowFeature* bow = scene_->Find<BowFeature>();
   ArrowFeature* arrows = scene_->Find<ArrowFeature>();
   ASSERT_TRUE(bow && arrows);
@@ -128,8 +128,9 @@ TEST_F(BotGameTest, WinsLevelsOneToTenInARowAndTheRecordFollows) {
   bot.onLevelEnd = [&](const app::AutoplayBot::LevelResult& r) {
     const int n = static_cast<int>(bot.results().size());
     if (!r.won || r.level != n) wrong.push_back(app::AutoplayBot::Describe(r));
-    if (save->data.completeLevelsCount != n) wrong.push_back("after level " + std::to_string(n) + " the count is " +
-                                                             std::to_string(save->data.completeLevelsCount));
+    if (save->data.completeLevelsCount != n)
+      wrong.push_back("after level " + std::to_string(n) + " the count is " +
+                      std::to_string(save->data.completeLevelsCount));
     money += level_->MoneyPerLevel;
     if (save->data.earnerdMoneyCount != money)
       wrong.push_back("after level " + std::to_string(n) + " the balance is " +
@@ -154,7 +155,9 @@ TEST(BotVerbs, TapEnemyFailsNamingTheMissingEnemyAndBadValuesFailBeforeTheFirstF
     std::vector<std::string> errContains;
   };
   const std::vector<Case> cases = {
-      {"no such enemy", R"({"tap_enemy": {"index": 40, "part": "Head"}})", {"step 1", "tap_enemy", "no living enemy 40"}},
+      {"no such enemy",
+       R"({"tap_enemy": {"index": 40, "part": "Head"}})",
+       {"step 1", "tap_enemy", "no living enemy 40"}},
       {"unknown part", R"({"tap_enemy": {"index": 0, "part": "Tail"}})", {"step 1", "cannot run", "\"part\""}},
       {"negative index", R"({"tap_enemy": {"index": -1}})", {"step 1", "cannot run", "\"index\""}},
       {"autoplay not true", R"({"autoplay": 1})", {"step 1", "\"autoplay\" takes true"}},

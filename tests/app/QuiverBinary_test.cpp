@@ -20,8 +20,8 @@ using runner_test::WriteFile;
 
 struct ExitCase {
   const char* name;
-  std::string args;          // after the binary; {dir} is the scratch folder
-  std::string scenario;      // written to {dir}/s.json when not empty
+  std::string args;      // after the binary; {dir} is the scratch folder
+  std::string scenario;  // written to {dir}/s.json when not empty
   int exitCode;
   std::vector<std::string> errContains;
 };
@@ -36,23 +36,44 @@ TEST(QuiverBinary, ExitCodesAndMessages) {
       {"unknown option", "--headless --bogus", "", 2, {"--bogus"}},
       {"frames not a number", "--headless --frames many", "", 2, {"--frames"}},
       {"missing scenario file", "--headless --scenario {dir}/absent.json", "", 2, {"absent.json"}},
-      {"malformed scenario names file, line and column", "--headless --scenario {dir}/s.json",
-       "{\"steps\": [\n  {\"wait\": 1},\n  {\"wait\" 2}\n]}", 2, {"s.json:3:11:", "malformed JSON"}},
+      {"malformed scenario names file, line and column",
+       "--headless --scenario {dir}/s.json",
+       "{\"steps\": [\n  {\"wait\": 1},\n  {\"wait\" 2}\n]}",
+       2,
+       {"s.json:3:11:", "malformed JSON"}},
       {"scenario not an object", "--headless --scenario {dir}/s.json", "[1, 2]", 2, {"s.json", "JSON object"}},
       {"steps not an array", "--headless --scenario {dir}/s.json", "{\"steps\": {\"wait\": 1}}", 2, {"\"steps\""}},
       {"unknown top-level key", "--headless --scenario {dir}/s.json", "{\"stpes\": []}", 2, {"stpes"}},
-      {"unknown verb names the step", "--headless --scenario {dir}/s.json",
-       "{\"steps\": [{\"wait\": 0}, {\"fly\": 3}]}", 1, {"step 1", "{\"fly\":3}", "unknown verb \"fly\""}},
-      {"failed expectation names the step", "--headless --scenario {dir}/s.json",
-       "{\"steps\": [{\"frames\": 2}, {\"expect\": {\"frame\": 5}}]}", 1, {"step 1", "expectation not met"}},
-      {"timeout names the step", "--headless --scenario {dir}/s.json",
-       "{\"steps\": [{\"until\": {\"log\": \"never logged\"}, \"timeout\": 0.5}]}", 1, {"step 0", "timed out"}},
-      {"click on an unknown path", "--headless --scenario {dir}/s.json",
-       "{\"steps\": [{\"click\": \"lobbyView.NoSuchButton\"}]}", 1, {"lobbyView.NoSuchButton"}},
-      {"frame limit with steps left", "--headless --frames 5 --scenario {dir}/s.json",
-       "{\"steps\": [{\"frames\": 100}]}", 1, {"frame limit"}},
-      {"passing scenario", "--headless --scenario {dir}/s.json",
-       "{\"steps\": [{\"wait\": 0.5}, {\"expect\": {\"frame\": 30}}, {\"tap\": [10, 20]}, {\"quit\": true}]}", 0, {}},
+      {"unknown verb names the step",
+       "--headless --scenario {dir}/s.json",
+       "{\"steps\": [{\"wait\": 0}, {\"fly\": 3}]}",
+       1,
+       {"step 1", "{\"fly\":3}", "unknown verb \"fly\""}},
+      {"failed expectation names the step",
+       "--headless --scenario {dir}/s.json",
+       "{\"steps\": [{\"frames\": 2}, {\"expect\": {\"frame\": 5}}]}",
+       1,
+       {"step 1", "expectation not met"}},
+      {"timeout names the step",
+       "--headless --scenario {dir}/s.json",
+       "{\"steps\": [{\"until\": {\"log\": \"never logged\"}, \"timeout\": 0.5}]}",
+       1,
+       {"step 0", "timed out"}},
+      {"click on an unknown path",
+       "--headless --scenario {dir}/s.json",
+       "{\"steps\": [{\"click\": \"lobbyView.NoSuchButton\"}]}",
+       1,
+       {"lobbyView.NoSuchButton"}},
+      {"frame limit with steps left",
+       "--headless --frames 5 --scenario {dir}/s.json",
+       "{\"steps\": [{\"frames\": 100}]}",
+       1,
+       {"frame limit"}},
+      {"passing scenario",
+       "--headless --scenario {dir}/s.json",
+       "{\"steps\": [{\"wait\": 0.5}, {\"expect\": {\"frame\": 30}}, {\"tap\": [10, 20]}, {\"quit\": true}]}",
+       0,
+       {}},
       {"help", "--help", "", 0, {}},
   };
   for (const ExitCase& c : cases) {
@@ -121,12 +142,11 @@ TEST(QuiverBinary, DataFolderIsCreatedAndHoldsStoreAndLog) {
   const auto dir = ScratchDir("data");
   const auto data = dir / "nested" / "data";
   // A record of the current layout, so the game takes it rather than setting it aside.
-  nlohmann::json record = {{"dataVersion", SaveAndLoadDataFeature{}.dataVersion},
-                           {"completeLevelsCount", 7},
-                           {"earnerdMoneyCount", 120}};
+  nlohmann::json record = {
+      {"dataVersion", SaveAndLoadDataFeature{}.dataVersion}, {"completeLevelsCount", 7}, {"earnerdMoneyCount", 120}};
   WriteFile(dir / "s.json", nlohmann::json({{"record", record}, {"steps", {{{"frames", 3}}}}}).dump());
-  const auto r = RunQuiver("--headless --scenario '" + (dir / "s.json").string() + "' --data-dir '" + data.string() + "'",
-                           dir);
+  const auto r =
+      RunQuiver("--headless --scenario '" + (dir / "s.json").string() + "' --data-dir '" + data.string() + "'", dir);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_TRUE(std::filesystem::is_directory(data));
   EXPECT_TRUE(std::filesystem::exists(data / "quiver.log"));
@@ -139,9 +159,8 @@ TEST(QuiverBinary, DataFolderIsCreatedAndHoldsStoreAndLog) {
 
   // A scenario without a record starts a fresh player in the same folder.
   WriteFile(dir / "fresh.json", R"({"steps": [{"frames": 1}]})");
-  const auto r2 = RunQuiver("--headless --scenario '" + (dir / "fresh.json").string() + "' --data-dir '" +
-                                data.string() + "'",
-                            dir);
+  const auto r2 = RunQuiver(
+      "--headless --scenario '" + (dir / "fresh.json").string() + "' --data-dir '" + data.string() + "'", dir);
   ASSERT_EQ(r2.exitCode, 0) << r2.err;
   const nlohmann::json fresh = StoredRecord(data);
   EXPECT_EQ(fresh.is_object() ? fresh.value("completeLevelsCount", -1) : 0, 0);

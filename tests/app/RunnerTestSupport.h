@@ -15,13 +15,16 @@
 
 namespace runner_test {
 
-inline std::string QuiverBinary() { return std::string(QUIVER_BINARY_DIR) + "/quiver"; }
+inline std::string QuiverBinary() {
+  return std::string(QUIVER_BINARY_DIR) + "/quiver";
+}
 
 // A fresh, empty folder per call (and per process: builds may run side by side) under the test's temporary folder.
 inline std::filesystem::path ScratchDir(const std::string& name) {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "quiver-tests" /
-                              (std::string(info->test_suite_name()) + "." + info->name() + "." + name + "." + std::to_string(getpid()));
+  std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / "quiver-tests" /
+      (std::string(info->test_suite_name()) + "." + info->name() + "." + name + "." + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
@@ -56,8 +59,8 @@ struct ProcessResult {
 inline ProcessResult RunQuiver(const std::string& args, const std::filesystem::path& scratch) {
   const auto outFile = scratch / "stdout.txt";
   const auto errFile = scratch / "stderr.txt";
-  const std::string cmd = "'" + QuiverBinary() + "' " + args + " >'" + outFile.string() + "' 2>'" + errFile.string() +
-                          "' </dev/null";
+  const std::string cmd =
+      "'" + QuiverBinary() + "' " + args + " >'" + outFile.string() + "' 2>'" + errFile.string() + "' </dev/null";
   const int status = std::system(cmd.c_str());
   ProcessResult r;
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -87,8 +87,7 @@ TEST(ScenarioRun, WaitFollowsTheTimeScale) {
 TEST(ScenarioRun, UntilTimesOutInUnscaledTime) {
   // A timeout must not stretch with slow motion: 1 s is 60 frames even at a time scale of 0.1.
   RegisterSlowMotionVerb();
-  const RunOutcome r = RunScenario(
-      R"({"steps": [{"slowMotion": 0.1}, {"until": {"log": "never"}, "timeout": 1}]})");
+  const RunOutcome r = RunScenario(R"({"steps": [{"slowMotion": 0.1}, {"until": {"log": "never"}, "timeout": 1}]})");
   EXPECT_EQ(r.exitCode, app::kExitFailed);
   const auto failed = r.OfKind("failed");
   ASSERT_EQ(failed.size(), 1u);
@@ -222,8 +221,8 @@ TEST(ScenarioRun, ClickGoesThroughTheUiPathRegistry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    const RunOutcome r = RunScenario(std::string(R"({"steps": [{"buildScreen": true}, {"frames": 1}, {"click": ")") + c.path +
-                              "\"}]}");
+    const RunOutcome r =
+        RunScenario(std::string(R"({"steps": [{"buildScreen": true}, {"frames": 1}, {"click": ")") + c.path + "\"}]}");
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
@@ -262,8 +261,8 @@ TEST(ScenarioRun, LocalClockStartsAtTheScenarioTimeAndFollowsTheGame) {
       return app::StepStatus::Done;
     };
   });
-  const RunOutcome r = RunScenario(
-      R"({"clock": "2027-03-01T08:30:00", "steps": [{"readClock": 1}, {"frames": 60}, {"readClock": 1}]})");
+  const RunOutcome r =
+      RunScenario(R"({"clock": "2027-03-01T08:30:00", "steps": [{"readClock": 1}, {"frames": 60}, {"readClock": 1}]})");
   ASSERT_EQ(r.exitCode, app::kExitOk) << r.err;
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], *app::ParseClock("2027-03-01T08:30:00"));
@@ -297,7 +296,9 @@ TEST(ScenarioFile, StructureErrorsNameTheFile) {
   app::Scenario s;
   std::string error;
   ASSERT_TRUE(app::ParseScenario(R"({"description": "x", "record": {"money": 5}, "settings": {"EnemySettings":
-      {"speed": 2}}, "ads": {"rewarded": "fail"}, "steps": [{"wait": 1}]})", "f.json", s, error)) << error;
+      {"speed": 2}}, "ads": {"rewarded": "fail"}, "steps": [{"wait": 1}]})",
+                                 "f.json", s, error))
+      << error;
   EXPECT_EQ(s.record["money"], 5);
   EXPECT_EQ(s.settings["EnemySettings"]["speed"], 2);
   EXPECT_EQ(s.steps.size(), 1u);

@@ -1,8 +1,8 @@
 // Screenshots of the real game in a window: the lobby (sky above, ground below, the green Start
 // button, the level caption drawn), a level being played by the bot (the lobby gone, the play
 // view's restart button in its corner) and the same reached by a scenario that clicks Start; a
-// scenario that fails or quits before the picture is due saves none. Under ./test there is a virtual display; without any
-// display the window cannot open and the test is skipped.
+// scenario that fails or quits before the picture is due saves none. Under ./test there is a virtual display; without
+// any display the window cannot open and the test is skipped.
 #include <gtest/gtest.h>
 
 #include <stb/stb_image.h>
@@ -48,8 +48,12 @@ struct Picture {
   }
 };
 
-bool IsSky(const unsigned char* p) { return p[2] > 180 && p[2] > p[0] + 30; }
-bool IsGreenButton(const unsigned char* p) { return p[1] > 150 && p[1] > p[0] + 50 && p[1] > p[2] + 50; }
+bool IsSky(const unsigned char* p) {
+  return p[2] > 180 && p[2] > p[0] + 30;
+}
+bool IsGreenButton(const unsigned char* p) {
+  return p[1] > 150 && p[1] > p[0] + 50 && p[1] > p[2] + 50;
+}
 
 struct Shot {
   bool skipped = false;
@@ -73,8 +77,7 @@ Shot TryShoot(const std::string& name, const std::string& extra, const std::stri
   return shot;
 }
 
-std::string Shoot(const std::string& name, const std::string& extra, bool& skipped,
-                  const std::string& scenario = "") {
+std::string Shoot(const std::string& name, const std::string& extra, bool& skipped, const std::string& scenario = "") {
   const Shot shot = TryShoot(name, extra, scenario);
   skipped = shot.skipped;
   if (skipped) return "";

@@ -38,8 +38,8 @@ TEST(ShippedLevelsInGame, EveryLevelBuildsCleanlyInPlayOrderThenLoopsFromTheSixt
   }
   std::ofstream(dir / "scenario.json") << nlohmann::json{{"steps", steps}}.dump();
   const std::string cmd = std::string(QUIVER_BINARY_DIR) + "/quiver --headless --log-level off --data-dir " +
-                          (dir / "data").string() + " --scenario " + (dir / "scenario.json").string() +
-                          " --trace " + (dir / "trace.jsonl").string() + " > /dev/null 2>&1";
+                          (dir / "data").string() + " --scenario " + (dir / "scenario.json").string() + " --trace " +
+                          (dir / "trace.jsonl").string() + " > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 
   std::vector<std::string> built;
@@ -50,12 +50,13 @@ TEST(ShippedLevelsInGame, EveryLevelBuildsCleanlyInPlayOrderThenLoopsFromTheSixt
     auto j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded()) continue;
     const std::string kind = j.value("kind", "");
-    if (kind == "channel" && j.value("channel", "") == "OnGenerateLevel") built.push_back(j["args"][0].get<std::string>());
+    if (kind == "channel" && j.value("channel", "") == "OnGenerateLevel")
+      built.push_back(j["args"][0].get<std::string>());
     if (kind == "channel" && j.value("channel", "") == "OnLevelSpawn") ++spawns;
     // Any error, and any warning about level data (other modules' warnings are theirs to test).
     const std::string level = j.value("level", ""), message = j.value("message", "");
-    const bool levelData = message.rfind("LEVEL:", 0) == 0 || message.rfind("JSON:", 0) == 0 ||
-                           message.rfind("ASSETS:", 0) == 0;
+    const bool levelData =
+        message.rfind("LEVEL:", 0) == 0 || message.rfind("JSON:", 0) == 0 || message.rfind("ASSETS:", 0) == 0;
     if (kind == "log" && (level == "error" || (level == "warning" && levelData))) ADD_FAILURE() << message;
   }
   std::vector<std::string> expected;

@@ -47,9 +47,9 @@ TEST(AssetKeys, RefusesAbsoluteAndParentPaths) {
   struct Case {
     const char* key;
     bool valid;
-  } cases[] = {{"EnemySettings", true}, {"Levels/Level_1", true}, {"a..b", true},
-               {"", false},             {"/etc/passwd", false},  {"../secret", false},
-               {"Levels/../../x", false}, {"Levels\\x", false},   {"..", false}};
+  } cases[] = {
+      {"EnemySettings", true}, {"Levels/Level_1", true},  {"a..b", true},       {"", false},  {"/etc/passwd", false},
+      {"../secret", false},    {"Levels/../../x", false}, {"Levels\\x", false}, {"..", false}};
   for (const Case& c : cases) EXPECT_EQ(engine::Assets::IsValidKey(c.key), c.valid) << c.key;
 }
 

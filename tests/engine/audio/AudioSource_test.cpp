@@ -185,8 +185,8 @@ TEST(AudioSource, OpenALNullDeviceKeepsTheSamePlayState) {
     s.src->Play();
     for (int i = 0; i < 20; ++i) s.scene.Tick(kDt);
     EXPECT_TRUE(s.src->isPlaying());
-    clip->samples();     // rendered by now or here
-    s.scene.Tick(kDt);   // the backend starts the waiting voice
+    clip->samples();    // rendered by now or here
+    s.scene.Tick(kDt);  // the backend starts the waiting voice
     EXPECT_TRUE(s.src->isPlaying());
   }
   engine::AudioDevice::Close();

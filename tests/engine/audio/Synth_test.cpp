@@ -142,9 +142,9 @@ TEST(Synth, SongTailsWrapToTheStartSoTheLoopHasNoSeam) {
                "tracks": [ { "instrument": "pad", "pattern": ". . . C5" } ] } })");
   ASSERT_TRUE(r.hasMusic);
   const auto s = engine::Synth::Render(r);
-  ASSERT_EQ(s.size(), 16000u);  // 2 s
-  EXPECT_GT(Rms(s, 0, 400), 0.05f);       // the last note's release sounds at the start
-  EXPECT_LT(Rms(s, 4000, 8000), 1e-4f);   // silence in the middle
+  ASSERT_EQ(s.size(), 16000u);           // 2 s
+  EXPECT_GT(Rms(s, 0, 400), 0.05f);      // the last note's release sounds at the start
+  EXPECT_LT(Rms(s, 4000, 8000), 1e-4f);  // silence in the middle
   // Across the seam the wave moves no more than between any two neighbouring samples.
   float step = 0.0f;
   for (size_t i = 1; i < s.size(); ++i) step = std::max(step, std::fabs(s[i] - s[i - 1]));
@@ -172,7 +172,7 @@ TEST(SynthSequencer, NotesHoldsRestsChordsHitsAndRepeats) {
   const auto ev = engine::SynthSequencer::Expand(m);
   ASSERT_EQ(ev.size(), 8u);  // 2 + 2 from the first track, 4 hits from the third
   EXPECT_FLOAT_EQ(ev[0].start, 0.0f);
-  EXPECT_FLOAT_EQ(ev[0].held, 1.0f);  // two steps at gate 0.5
+  EXPECT_FLOAT_EQ(ev[0].held, 1.0f);           // two steps at gate 0.5
   EXPECT_NEAR(ev[0].freqs[0], 440.0f, 1e-2f);  // A3 an octave up
   EXPECT_FLOAT_EQ(ev[1].start, 3.0f);
   EXPECT_EQ(ev[1].freqs.size(), 2u);
@@ -218,13 +218,15 @@ TEST(AudioClip, GeneratedClipKnowsItsLengthBeforeRenderingAndRendersInTheBackgro
 TEST(WavWriter, EncodesA16BitPcmFile) {
   const auto b = engine::WavWriter::Encode({0.0f, 1.0f, -1.0f, 0.5f}, 22050, 2);
   ASSERT_EQ(b.size(), 44u + 8u);
-  auto u32 = [&](size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24; };
+  auto u32 = [&](size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+  };
   auto i16 = [&](size_t at) { return static_cast<int16_t>(b[at] | b[at + 1] << 8); };
   EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
   EXPECT_EQ(u32(4), 44u);
   EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
-  EXPECT_EQ(i16(22), 2);          // channels
-  EXPECT_EQ(u32(24), 22050u);     // sample rate
+  EXPECT_EQ(i16(22), 2);           // channels
+  EXPECT_EQ(u32(24), 22050u);      // sample rate
   EXPECT_EQ(u32(28), 22050u * 4);  // bytes per second
   EXPECT_EQ(i16(34), 16);          // bits
   EXPECT_EQ(u32(40), 8u);          // data bytes

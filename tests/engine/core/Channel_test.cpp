@@ -46,8 +46,8 @@ TEST(Channel, HandlersRunInSubscriptionOrderWithTheArguments) {
   EXPECT_TRUE(ch.HasHandlers());
   ch.Raise(7, "go");
   ch(8, "again");
-  EXPECT_EQ(j.Take(), (Lines{"first 7 go", "second 7 go", "third 7 go", "first 8 again", "second 8 again",
-                             "third 8 again"}));
+  EXPECT_EQ(j.Take(),
+            (Lines{"first 7 go", "second 7 go", "third 7 go", "first 8 again", "second 8 again", "third 8 again"}));
   EXPECT_STREQ(ch.hub(), "Hub");
   EXPECT_STREQ(ch.name(), "OnX");
 }
@@ -255,7 +255,7 @@ TEST(ChannelTrace, EveryRaiseIsRecordedWithHubChannelAndArguments) {
   engine::SceneObject* enemy = scene.CreateObject("Enemy_3");
   Tag* tag = enemy->AddComponent<Tag>();
   engine::Channel<int, float, bool, std::string, glm::vec3, Tag*, engine::SceneObject*, Tag*> ch{"EnemyFeature",
-                                                                                                  "OnGetDamage"};
+                                                                                                 "OnGetDamage"};
   ch.Subscribe([](int, float, bool, std::string, glm::vec3, Tag*, engine::SceneObject*, Tag*) {});
   {
     ch.Raise(1, 2.5f, true, "x", {1, 2, 3}, tag, enemy, nullptr);  // trace off: nothing recorded, no crash

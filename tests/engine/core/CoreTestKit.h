@@ -45,15 +45,9 @@ class Probe : public engine::Component {
   void Awake() override { Note("Awake", onAwake); }
   void OnEnable() override { Note("OnEnable", onEnable); }
   void Start() override { Note("Start", onStart); }
-  void FixedUpdate() override {
-    Note(recordFixed ? "FixedUpdate" : nullptr, nullptr);
-  }
-  void Update() override {
-    Note(recordFrames ? "Update" : nullptr, onUpdate);
-  }
-  void LateUpdate() override {
-    Note(recordFrames ? "LateUpdate" : nullptr, onLateUpdate);
-  }
+  void FixedUpdate() override { Note(recordFixed ? "FixedUpdate" : nullptr, nullptr); }
+  void Update() override { Note(recordFrames ? "Update" : nullptr, onUpdate); }
+  void LateUpdate() override { Note(recordFrames ? "LateUpdate" : nullptr, onLateUpdate); }
   void OnDisable() override { Note("OnDisable", onDisable); }
   void OnDestroy() override { Note("OnDestroy", onDestroy); }
 

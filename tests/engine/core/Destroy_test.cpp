@@ -148,8 +148,10 @@ TEST(Destroy, DestroyInsideOnDestroy) {
       }
       EXPECT_FALSE(rp);
       EXPECT_FALSE(rchild);
-      if (std::string(c.name) == "an unrelated object") EXPECT_FALSE(rother);
-      else EXPECT_TRUE(rother);
+      if (std::string(c.name) == "an unrelated object")
+        EXPECT_FALSE(rother);
+      else
+        EXPECT_TRUE(rother);
       Tick(scene);  // nothing stale left in the queues
     }
   }

@@ -51,7 +51,8 @@ Lines Updates(Journal& j) {
 struct ListCase {
   const char* what;
   // Builds a, b, c (each with a probe) and maybe more, then makes the change between frames.
-  std::function<void(engine::Scene&, Journal&, engine::SceneObject* a, engine::SceneObject* b, engine::SceneObject* c)> change;
+  std::function<void(engine::Scene&, Journal&, engine::SceneObject* a, engine::SceneObject* b, engine::SceneObject* c)>
+      change;
   Lines next;  // Update lines of the frame after the change
 };
 

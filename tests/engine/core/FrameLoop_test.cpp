@@ -127,8 +127,8 @@ TEST(FrameLoop, PhasesRunInTheDocumentedOrder) {
   e.j = &j;
   j.Take();
   Tick(scene, 1, 0.02f);
-  EXPECT_EQ(j.Take(), (Lines{"EarlyBegin", "FrameBegin", "A:Start", "A:FixedUpdate", "FixedStep", "A:Update",
-                             "Routine", "Tween", "A:LateUpdate", "SystemLate", "FrameEnd", "AfterFrame"}));
+  EXPECT_EQ(j.Take(), (Lines{"EarlyBegin", "FrameBegin", "A:Start", "A:FixedUpdate", "FixedStep", "A:Update", "Routine",
+                             "Tween", "A:LateUpdate", "SystemLate", "FrameEnd", "AfterFrame"}));
   EXPECT_EQ(&scene.System<Stepper>(), &s) << "one instance per scene";
   EXPECT_EQ(scene.FindSystem<Stepper>(), &s);
 }

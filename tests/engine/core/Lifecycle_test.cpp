@@ -103,8 +103,8 @@ TEST(Lifecycle, ActivatingATreeWakesInHierarchyOrderAndUpdatesInThatOrder) {
   root->AddComponent<Probe>(&j, "R2");
   a->AddComponent<Probe>(&j);
   root->SetActive(true);
-  EXPECT_EQ(j.Take(), (Lines{"R1:Awake", "R1:OnEnable", "R2:Awake", "R2:OnEnable", "A:Awake", "A:OnEnable",
-                             "A1:Awake", "A1:OnEnable", "B:Awake", "B:OnEnable"}));
+  EXPECT_EQ(j.Take(), (Lines{"R1:Awake", "R1:OnEnable", "R2:Awake", "R2:OnEnable", "A:Awake", "A:OnEnable", "A1:Awake",
+                             "A1:OnEnable", "B:Awake", "B:OnEnable"}));
   Tick(scene);
   Lines starts;
   for (auto& l : j.Take())

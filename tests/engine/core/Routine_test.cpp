@@ -49,9 +49,15 @@ engine::Routine Labelled(Journal* j, std::string label) {
 
 engine::Routine ResumeFrame(int64_t* frame, int kind, float seconds) {
   switch (kind) {
-    case 0: co_await engine::WaitForSeconds(seconds); break;
-    case 1: co_await engine::WaitForSecondsRealtime(seconds); break;
-    default: co_await engine::NextFrame(); break;
+    case 0:
+      co_await engine::WaitForSeconds(seconds);
+      break;
+    case 1:
+      co_await engine::WaitForSecondsRealtime(seconds);
+      break;
+    default:
+      co_await engine::NextFrame();
+      break;
   }
   *frame = Time::frameCount;
 }

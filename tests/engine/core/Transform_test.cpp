@@ -48,9 +48,9 @@ TEST(TransformConventions, EulerAppliesZThenXThenY) {
 }
 
 TEST(TransformConventions, EulerRoundTrips) {
-  const glm::vec3 angles[] = {{0, 0, 0},     {10, 20, 30},   {-10, -20, -30}, {80, 170, 260}, {300, 45, 5},
-                              {89.5f, 10, 20}, {90, 30, 0},  {-90, 30, 0},    {90, 30, 40},   {0, 359, 0},
-                              {45, 180, 180}};
+  const glm::vec3 angles[] = {{0, 0, 0},    {10, 20, 30},    {-10, -20, -30}, {80, 170, 260},
+                              {300, 45, 5}, {89.5f, 10, 20}, {90, 30, 0},     {-90, 30, 0},
+                              {90, 30, 40}, {0, 359, 0},     {45, 180, 180}};
   for (const glm::vec3& a : angles) {
     SCOPED_TRACE(testing::Message() << a.x << "," << a.y << "," << a.z);
     const glm::quat q = Transform::Euler(a);
@@ -92,8 +92,8 @@ TEST(TransformSpace, WorldAndLocalRoundTripThroughParents) {
   g->transform().SetRotation(wr);
   ExpectSameRotation(g->transform().rotation(), wr);
   ExpectVec(g->transform().eulerAngles(), {15, 25, 35}, 1e-3f);
-  ExpectSameRotation(g->transform().rotation(), p->transform().rotation() * c->transform().localRotation() *
-                                                    g->transform().localRotation());
+  ExpectSameRotation(g->transform().rotation(),
+                     p->transform().rotation() * c->transform().localRotation() * g->transform().localRotation());
 
   const glm::vec3 pt(0.3f, -1.2f, 4.0f);
   ExpectVec(g->transform().InverseTransformPoint(g->transform().TransformPoint(pt)), pt);

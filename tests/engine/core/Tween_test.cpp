@@ -97,7 +97,7 @@ TEST(Tween, DelayDefersAndTheStartValueIsReadWhenItStarts) {
   FloatTween(b, 10.0f, 1.0f).SetEase(Ease::Linear).SetDelay(0.5f);
   Tick(scene, 1, 0.25f);
   EXPECT_EQ(b.v, 0.0f);
-  b.v = 4.0f;  // changed during the delay
+  b.v = 4.0f;            // changed during the delay
   Tick(scene, 1, 0.5f);  // 0.25 s past the delay
   EXPECT_NEAR(b.v, 4.0f + 6.0f * 0.25f, 1e-4f);
   Tick(scene, 1, 0.75f);
@@ -169,10 +169,8 @@ TEST(Tween, ScaledByDefaultUnscaledOnRequest) {
     float expected;  // after 0.5 s of real time, 1 s linear tween 0 -> 1
   };
   const Case cases[] = {
-      {"scaled, normal speed", 1.0f, false, 0.5f},
-      {"scaled, half speed", 0.5f, false, 0.25f},
-      {"scaled, paused", 0.0f, false, 0.0f},
-      {"unscaled, half speed", 0.5f, true, 0.5f},
+      {"scaled, normal speed", 1.0f, false, 0.5f}, {"scaled, half speed", 0.5f, false, 0.25f},
+      {"scaled, paused", 0.0f, false, 0.0f},       {"unscaled, half speed", 0.5f, true, 0.5f},
       {"unscaled, paused", 0.0f, true, 0.5f},
   };
   for (const Case& c : cases) {
@@ -226,8 +224,9 @@ TEST(Tween, ShakesReturnToTheOrigin) {
     int which;  // 0 position, 1 rotation, 2 scale
     bool fadeOut;
   };
-  const Case cases[] = {{"position", 0, true},        {"position, no fade", 0, false}, {"rotation", 1, true},
-                        {"rotation, no fade", 1, false}, {"scale", 2, true},           {"scale, no fade", 2, false}};
+  const Case cases[] = {{"position", 0, true}, {"position, no fade", 0, false},
+                        {"rotation", 1, true}, {"rotation, no fade", 1, false},
+                        {"scale", 2, true},    {"scale, no fade", 2, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     engine::Scene scene;

@@ -413,8 +413,10 @@ uint64_t RunPile() {
     SceneObject* o = s.CreateObject("B" + std::to_string(i));
     o->transform().SetPosition({0.1f * (i % 5), 0.6f * i + 0.5f, 0.07f * (i % 3)});
     o->transform().SetRotation(Transform::Euler({i * 7.0f, i * 13.0f, 0}));
-    if (i % 2) o->AddComponent<SphereCollider>()->radius = 0.3f;
-    else o->AddComponent<BoxCollider>()->size = {0.5f, 0.4f, 0.6f};
+    if (i % 2)
+      o->AddComponent<SphereCollider>()->radius = 0.3f;
+    else
+      o->AddComponent<BoxCollider>()->size = {0.5f, 0.4f, 0.6f};
     o->AddComponent<Rigidbody>();
     boxes.push_back(o);
   }
@@ -433,6 +435,8 @@ uint64_t RunPile() {
   return h;
 }
 
-TEST_F(PhysicsTest, SameInputsGiveTheSameFinalState) { EXPECT_EQ(RunPile(), RunPile()); }
+TEST_F(PhysicsTest, SameInputsGiveTheSameFinalState) {
+  EXPECT_EQ(RunPile(), RunPile());
+}
 
 }  // namespace

@@ -81,7 +81,9 @@ TEST_F(GlRenderTest, SkyGroundAndBoxLandWhereTheyBelong) {
   BuildScene(scene);
   // A UI quad in the bottom-left corner, white.
   UIDrawList ui;
-  ui.vertices = {{{0, 0}, {0, 0}, 0xFFFFFFFFu}, {{20, 0}, {1, 0}, 0xFFFFFFFFu}, {{20, 20}, {1, 1}, 0xFFFFFFFFu},
+  ui.vertices = {{{0, 0}, {0, 0}, 0xFFFFFFFFu},
+                 {{20, 0}, {1, 0}, 0xFFFFFFFFu},
+                 {{20, 20}, {1, 1}, 0xFFFFFFFFu},
                  {{0, 20}, {0, 1}, 0xFFFFFFFFu}};
   ui.indices = {0, 1, 2, 0, 2, 3};
   ui.commands.push_back({0, false, {0, 0, 0, 0}, 0, 6});
@@ -130,8 +132,10 @@ TEST_F(GlRenderTest, ConsecutiveFramesRedrawEveryPixel) {
   Scene scene;
   BuildScene(scene);
   UIDrawList ui;  // half-transparent black over the sky: it would darken frame by frame over stale pixels
-  ui.vertices = {{{60, 280}, {0, 0}, 0x80000000u}, {{120, 280}, {1, 0}, 0x80000000u},
-                 {{120, 310}, {1, 1}, 0x80000000u}, {{60, 310}, {0, 1}, 0x80000000u}};
+  ui.vertices = {{{60, 280}, {0, 0}, 0x80000000u},
+                 {{120, 280}, {1, 0}, 0x80000000u},
+                 {{120, 310}, {1, 1}, 0x80000000u},
+                 {{60, 310}, {0, 1}, 0x80000000u}};
   ui.indices = {0, 1, 2, 0, 2, 3};
   ui.commands.push_back({0, false, {0, 0, 0, 0}, 0, 6});
   Transform& box = scene.FindObject("Box")->transform();
@@ -169,7 +173,8 @@ TEST_F(GlRenderTest, HiddenSkyLeftOutChangesNoPixel) {
     if (wideGround) {
       auto* wide = scene.CreateObject("WideGround");
       wide->transform().SetPosition({0, -0.01f, 0});
-      wide->AddComponent<MeshRenderer>(Mesh::CreatePlane(400, 400, 1, 1), Material::Create("Grass", {0.3f, 0.6f, 0.3f, 1}));
+      wide->AddComponent<MeshRenderer>(Mesh::CreatePlane(400, 400, 1, 1),
+                                       Material::Create("Grass", {0.3f, 0.6f, 0.3f, 1}));
     }
     scene.Tick(1.0f / 60.0f);
     std::vector<uint8_t> whole, px;

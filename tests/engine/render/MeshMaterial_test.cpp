@@ -195,7 +195,8 @@ TEST(RenderBatcherTest, EffectsBecomeQuadsBatchedByImage) {
   engine::WorldText::layout = [](const std::string& t, std::vector<engine::WorldText::Glyph>& out, float& width) {
     width = static_cast<float>(t.size()) * 0.5f;
     for (size_t i = 0; i < t.size(); ++i)
-      out.push_back({{0.5f * static_cast<float>(i), 0}, {0.5f * static_cast<float>(i) + 0.4f, 1}, {0.1f, 0.9f}, {0.2f, 0.8f}});
+      out.push_back(
+          {{0.5f * static_cast<float>(i), 0}, {0.5f * static_cast<float>(i) + 0.4f, 1}, {0.1f, 0.9f}, {0.2f, 0.8f}});
   };
   batcher.Build(cam);
   engine::WorldText::layout = nullptr;

@@ -51,7 +51,8 @@ void ExpectHiddenCellsBehindGround(const SkyCoverage& sky, const Camera& cam, fl
       for (int corner = 0; corner < 4; ++corner) {
         const float vx = (static_cast<float>(c + (corner & 1)) + ((corner & 1) ? 0.01f : -0.01f)) / kColumns;
         const float vy = (static_cast<float>(r + (corner >> 1)) + ((corner >> 1) ? 0.01f : -0.01f)) / kRows;
-        const Ray ray = cam.ScreenPointToRay({vx * static_cast<float>(Screen::width), vy * static_cast<float>(Screen::height)});
+        const Ray ray =
+            cam.ScreenPointToRay({vx * static_cast<float>(Screen::width), vy * static_cast<float>(Screen::height)});
         ASSERT_LT(ray.direction.y, 0.0f) << "cell " << c << "," << r << " looks above the horizon";
         const float t = -ray.origin.y / ray.direction.y;
         const glm::vec3 hit = ray.GetPoint(t);
@@ -122,11 +123,13 @@ TEST_F(SkyCoverageTest, OnlyWholeCellsBehindOneSurfaceCount) {
   } cases[] = {
       {"one quad", quad, kColumns * kRows, kColumns * kRows},
       // The two halves apart: alone, neither covers the cells along the diagonal.
-      {"two loose triangles", {quad[0], quad[1], quad[2], quad[3] + glm::vec3(0, 0.5f, 0), quad[4], quad[5]},
-       kColumns * kRows - 40, kColumns * kRows - 16},
+      {"two loose triangles",
+       {quad[0], quad[1], quad[2], quad[3] + glm::vec3(0, 0.5f, 0), quad[4], quad[5]},
+       kColumns * kRows - 40,
+       kColumns * kRows - 16},
       // A strip across the middle of the screen: rows wholly inside it only.
-      {"strip", World(*Mesh::CreatePlane(1, 1, 1, 1), glm::vec3(4 * halfHeight, 1, halfHeight)), kColumns * (kRows / 2 - 2),
-       kColumns * kRows / 2},
+      {"strip", World(*Mesh::CreatePlane(1, 1, 1, 1), glm::vec3(4 * halfHeight, 1, halfHeight)),
+       kColumns * (kRows / 2 - 2), kColumns * kRows / 2},
       {"nothing", {}, 0, 0},
   };
   for (const Case& k : cases) {

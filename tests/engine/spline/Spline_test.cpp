@@ -36,12 +36,10 @@ TEST(Spline, CornerPointsMakeStraightLegsMeasuredByDistance) {
     glm::vec3 tangent;
   };
   const Case cases[] = {
-      {-3.0f, {0, 0, 0}, {0, 0, 1}},    // before the start: the start
-      {0.0f, {0, 0, 0}, {0, 0, 1}},     // a corner end still has a direction
-      {4.0f, {0, 0, 4}, {0, 0, 1}},
-      {10.0f, {0, 0, 10}, {1, 0, 0}},   // at the corner: the way on
-      {13.5f, {3.5f, 0, 10}, {1, 0, 0}},
-      {20.0f, {10, 0, 10}, {1, 0, 0}},
+      {-3.0f, {0, 0, 0}, {0, 0, 1}},                                      // before the start: the start
+      {0.0f, {0, 0, 0}, {0, 0, 1}},                                       // a corner end still has a direction
+      {4.0f, {0, 0, 4}, {0, 0, 1}},      {10.0f, {0, 0, 10}, {1, 0, 0}},  // at the corner: the way on
+      {13.5f, {3.5f, 0, 10}, {1, 0, 0}}, {20.0f, {10, 0, 10}, {1, 0, 0}},
       {99.0f, {10, 0, 10}, {1, 0, 0}},  // beyond the end: the end
   };
   for (const Case& c : cases) {

@@ -23,7 +23,7 @@ TEST(UILayout, CanvasScalesToKeepTheReferenceArea) {
   } cases[] = {
       {1080, 1920, 1.0f, {1080, 1920}},
       {720, 1280, 2.0f / 3.0f, {1080, 1920}},
-      {1080, 2400, 1.0f, {1080, 2400}},     // taller phone: width matched, more height
+      {1080, 2400, 1.0f, {1080, 2400}},         // taller phone: width matched, more height
       {1920, 1080, 0.5625f, {3413.33f, 1920}},  // landscape: height matched
   };
   for (const Case& c : cases) {

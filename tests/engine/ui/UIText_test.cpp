@@ -59,7 +59,8 @@ TEST(UIText, AlignmentAndBestFit) {
   struct Case {
     TextAlign align;
     float x;
-  } cases[] = {{TextAlign::MiddleLeft, 0.0f}, {TextAlign::MiddleCenter, (600 - w) / 2}, {TextAlign::MiddleRight, 600 - w}};
+  } cases[] = {
+      {TextAlign::MiddleLeft, 0.0f}, {TextAlign::MiddleCenter, (600 - w) / 2}, {TextAlign::MiddleRight, 600 - w}};
   for (const Case& c : cases) {
     s.align = c.align;
     TextLayout::Run(font, "NEXT", s, box, r);

@@ -52,7 +52,6 @@ TEST(UIView, ShowAndHideReachTheirStatesAfterTheAnimation) {
   Time::timeScale = 1.0f;
 }
 
-
 // Visible graphics make triangles, back to front; hidden, faded-out and emptied ones none.
 TEST(UIDraw, DrawListFollowsVisibility) {
   UIFixture f(540, 960);
@@ -74,9 +73,17 @@ TEST(UIDraw, DrawListFollowsVisibility) {
       {"inactive", [&] { a->gameObject()->SetActive(false); }, [&] { a->gameObject()->SetActive(true); }},
       {"disabled", [&] { a->SetEnabled(false); }, [&] { a->SetEnabled(true); }},
       {"alpha 0", [&] { a->SetAlpha(0.0f); }, [&] { a->SetAlpha(1.0f); }},
-      {"fill 0", [&] { a->fillMethod = UIFillMethod::Horizontal; a->SetFillAmount(0.0f); },
-       [&] { a->fillMethod = UIFillMethod::None; a->SetFillAmount(1.0f); }},
-      {"zero scale", [&] { a->transform().SetLocalScale(glm::vec3(0.0f)); }, [&] { a->transform().SetLocalScale(glm::vec3(1.0f)); }},
+      {"fill 0",
+       [&] {
+         a->fillMethod = UIFillMethod::Horizontal;
+         a->SetFillAmount(0.0f);
+       },
+       [&] {
+         a->fillMethod = UIFillMethod::None;
+         a->SetFillAmount(1.0f);
+       }},
+      {"zero scale", [&] { a->transform().SetLocalScale(glm::vec3(0.0f)); },
+       [&] { a->transform().SetLocalScale(glm::vec3(1.0f)); }},
   };
   for (const Case& c : cases) {
     c.hide();
@@ -169,7 +176,7 @@ TEST(UIDraw, OpaqueCoverIsTheLastFullScreenOpaqueRectangle) {
   std::optional<UIOpaqueCover> cover = dl.LastOpaqueCover(screen);
   ASSERT_TRUE(cover);
   EXPECT_EQ(cover->command, 0u);
-  EXPECT_EQ(cover->firstIndex, 6u);  // the backdrop: the bar above it still draws
+  EXPECT_EQ(cover->firstIndex, 6u);                             // the backdrop: the bar above it still draws
   EXPECT_FALSE(dl.LastOpaqueCover(screen + glm::vec2(0, 10)));  // a taller screen shows past it
 
   struct Case {

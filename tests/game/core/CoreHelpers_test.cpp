@@ -32,7 +32,8 @@ struct DelayedCallTest : ::testing::Test {
 
 TEST_F(DelayedCallTest, ZeroDelayRunsOnALaterFrameNotInTheCall) {
   int calls = 0;
-  DelayedCallUtil::DelayedCall(owner, 0.0f, [&] { ++calls; }, false);
+  DelayedCallUtil::DelayedCall(
+      owner, 0.0f, [&] { ++calls; }, false);
   EXPECT_EQ(calls, 0);
   scene.Tick(kFrame);
   EXPECT_EQ(calls, 1);
@@ -54,7 +55,8 @@ TEST_F(DelayedCallTest, EndsWithoutTheCallbackWhenItsOwnerStops) {
     SCOPED_TRACE(c.label);
     Owner* o = scene.CreateObject(c.label)->AddComponent<Owner>();
     int calls = 0;
-    DelayedCallUtil::DelayedCall(o, 0.1f, [&] { ++calls; }, false);
+    DelayedCallUtil::DelayedCall(
+        o, 0.1f, [&] { ++calls; }, false);
     scene.Tick(kFrame);
     c.stop(*o);
     for (int i = 0; i < 30; ++i) scene.Tick(kFrame);
@@ -62,7 +64,8 @@ TEST_F(DelayedCallTest, EndsWithoutTheCallbackWhenItsOwnerStops) {
   }
   // Stopped early by its handle.
   int calls = 0;
-  auto handle = DelayedCallUtil::DelayedCall(owner, 0.1f, [&] { ++calls; }, false);
+  auto handle = DelayedCallUtil::DelayedCall(
+      owner, 0.1f, [&] { ++calls; }, false);
   owner->StopCoroutine(handle);
   for (int i = 0; i < 30; ++i) scene.Tick(kFrame);
   EXPECT_EQ(calls, 0);
@@ -72,8 +75,10 @@ TEST_F(DelayedCallTest, HalfTimeScaleStretchesGameTimeWaitsButNotRealTimeOnes) {
   engine::Time::timeScale = 0.5f;
   double scaledAt = -1, realAt = -1;
   const double start = engine::Time::unscaledTime;
-  DelayedCallUtil::DelayedCall(owner, 1.0f, [&] { scaledAt = engine::Time::unscaledTime - start; }, false);
-  DelayedCallUtil::DelayedCall(owner, 1.0f, [&] { realAt = engine::Time::unscaledTime - start; }, true);
+  DelayedCallUtil::DelayedCall(
+      owner, 1.0f, [&] { scaledAt = engine::Time::unscaledTime - start; }, false);
+  DelayedCallUtil::DelayedCall(
+      owner, 1.0f, [&] { realAt = engine::Time::unscaledTime - start; }, true);
   DelayedCallUtil::DelayedCall(owner, 1.0f, nullptr, false);  // an empty callback just ends
   for (int i = 0; i < 180; ++i) scene.Tick(kFrame);
   EXPECT_NEAR(scaledAt, 2.0, 2 * kFrame);
@@ -135,7 +140,8 @@ TEST(SpriteTapCatcherTest, LogsEachEventOnlyWithShowLog) {
     std::vector<std::string> lines;
     for (const auto& l : log.lines()) lines.push_back(l.message);
     if (showLog) {
-      EXPECT_EQ(lines, (std::vector<std::string>{"Enter Aim_1", "Down Aim_1", "Up Aim_1", "Click Aim_1", "Exit Aim_1"}));
+      EXPECT_EQ(lines,
+                (std::vector<std::string>{"Enter Aim_1", "Down Aim_1", "Up Aim_1", "Click Aim_1", "Exit Aim_1"}));
     } else {
       EXPECT_TRUE(lines.empty());
     }

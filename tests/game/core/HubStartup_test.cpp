@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/anim/Animator.h"
+#include "engine/platform/Prefs.h"
+#include "game/core/AnalyticsFeature.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/BowFeature.h"
 #include "game/core/EnemyFeature.h"
 #include "game/core/EnvFeature.h"
-#include "game/core/AnalyticsFeature.h"
 #include "game/core/GlobalSceneObject.h"
-#include "game/core/SaveAndLoadDataFeature.h"
-#include "engine/platform/Prefs.h"
 #include "game/core/LevelFeature.h"
 #include "game/core/PlayerFeature.h"
+#include "game/core/SaveAndLoadDataFeature.h"
 #include "game/core/SettingsReady.h"
 
 namespace hubstartup {

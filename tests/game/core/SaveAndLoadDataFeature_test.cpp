@@ -160,12 +160,12 @@ TEST_F(SaveTest, TheRecordIsCompactJsonInFieldOrderReadsBackAndIsTraced) {
   const auto j = nlohmann::ordered_json::parse(text);
   std::vector<std::string> keys;
   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"dataVersion", "SoundOn", "VibrateOn", "dirtyStartLevel",
-                                            "completeLevelsCount", "earnerdMoneyCount", "isNeedLeaveEvent",
-                                            "ContinueCount", "timeOnLevel", "levelProgress", "isNight",
-                                            "selectedBow", "loadedArrowType", "IsGameRated", "RateUsShowCount",
-                                            "LastRateUsShowTime", "WatchedRewardAdCount", "buyedBows",
-                                            "ActiveArrowSkills", "SkippedArrowSkills"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "dataVersion",          "SoundOn",           "VibrateOn",         "dirtyStartLevel",
+                      "completeLevelsCount",  "earnerdMoneyCount", "isNeedLeaveEvent",  "ContinueCount",
+                      "timeOnLevel",          "levelProgress",     "isNight",           "selectedBow",
+                      "loadedArrowType",      "IsGameRated",       "RateUsShowCount",   "LastRateUsShowTime",
+                      "WatchedRewardAdCount", "buyedBows",         "ActiveArrowSkills", "SkippedArrowSkills"}));
   EXPECT_EQ(j["selectedBow"], 4);
   EXPECT_EQ(j["buyedBows"], nlohmann::ordered_json::array({0, 3}));
 

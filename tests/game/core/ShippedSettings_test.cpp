@@ -38,7 +38,9 @@ struct ShippedSettings : ::testing::Test {
   }
 };
 
-bool SingleBit(uint32_t mask) { return mask != 0 && (mask & (mask - 1)) == 0; }
+bool SingleBit(uint32_t mask) {
+  return mask != 0 && (mask & (mask - 1)) == 0;
+}
 
 TEST_F(ShippedSettings, EveryFileReadsCleanly) {
   auto enemy = Load<EnemySettings>("EnemySettings");

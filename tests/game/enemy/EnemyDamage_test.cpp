@@ -39,10 +39,14 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 const char* KeyOf(EnumEnemyType t) {
   switch (t) {
-    case EnumEnemyType::Fire: return "Enemy_Fire";
-    case EnumEnemyType::Ice: return "Enemy_Ice";
-    case EnumEnemyType::Electro: return "Enemy_Electro";
-    default: return "Enemy_Default";
+    case EnumEnemyType::Fire:
+      return "Enemy_Fire";
+    case EnumEnemyType::Ice:
+      return "Enemy_Ice";
+    case EnumEnemyType::Electro:
+      return "Enemy_Electro";
+    default:
+      return "Enemy_Default";
   }
 }
 
@@ -442,8 +446,10 @@ TEST_F(EnemyDamageTest, HolyArrowGivesBeamOrRaiseUpAndTheLiftSparesAGoneEnemy) {
   TickSeconds(0.35f);
   for (EnemyRefs* e : all) {
     EXPECT_TRUE(PartOf(e, RagdollPartType::Chest)->Rigidbody->isKinematic());
-    if (!PartOf(e, RagdollPartType::Arm)->Rigidbody->isKinematic()) raised.push_back(e);
-    else ++beams;
+    if (!PartOf(e, RagdollPartType::Arm)->Rigidbody->isKinematic())
+      raised.push_back(e);
+    else
+      ++beams;
   }
   ASSERT_GE(raised.size(), 2u);
   EXPECT_GE(beams, 1);

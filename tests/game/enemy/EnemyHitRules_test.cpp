@@ -40,27 +40,32 @@ struct HitRow {
   EnumEnemyType enemy;
   RagdollPartType part;
   State state;
-  int health;                        // right after the hit
-  Text text;                         // pop-up shown over the enemy
-  std::vector<std::string> raised;   // status effects and summons raised by the hit, in order
-  std::vector<std::string> sounds;   // in order; "HellLaught_*" stands for any of the four laughs
-  int hard;                          // hard haptic pulses
+  int health;                       // right after the hit
+  Text text;                        // pop-up shown over the enemy
+  std::vector<std::string> raised;  // status effects and summons raised by the hit, in order
+  std::vector<std::string> sounds;  // in order; "HellLaught_*" stands for any of the four laughs
+  int hard;                         // hard haptic pulses
   Knock knock;
-  int deaths;                        // OnDeadEnemy raised by the hit
-  bool transforms = false;           // a magic transformation replaces the enemy a few frames later
+  int deaths;               // OnDeadEnemy raised by the hit
+  bool transforms = false;  // a magic transformation replaces the enemy a few frames later
 };
 
 const char* EnemyKey(EnumEnemyType t) {
   switch (t) {
-    case EnumEnemyType::Fire: return "Enemy_Fire";
-    case EnumEnemyType::Ice: return "Enemy_Ice";
-    case EnumEnemyType::Electro: return "Enemy_Electro";
-    default: return "Enemy_Default";
+    case EnumEnemyType::Fire:
+      return "Enemy_Fire";
+    case EnumEnemyType::Ice:
+      return "Enemy_Ice";
+    case EnumEnemyType::Electro:
+      return "Enemy_Electro";
+    default:
+      return "Enemy_Default";
   }
 }
 
 bool SoundMatches(const std::string& expected, const std::string& played) {
-  if (expected.size() > 1 && expected.back() == '*') return played.rfind(expected.substr(0, expected.size() - 1), 0) == 0;
+  if (expected.size() > 1 && expected.back() == '*')
+    return played.rfind(expected.substr(0, expected.size() - 1), 0) == 0;
   return expected == played;
 }
 
@@ -85,7 +90,8 @@ class EnemyHitRulesTest : public GameSceneTest {
       raised_.push_back("burn");
       burnDelay_ = delay;
     });
-    enemies_->OnFreezeEnemy.Subscribe([this](EnemyRefs*, bool fragments) { raised_.push_back(fragments ? "freeze" : "freeze-no-ice"); });
+    enemies_->OnFreezeEnemy.Subscribe(
+        [this](EnemyRefs*, bool fragments) { raised_.push_back(fragments ? "freeze" : "freeze-no-ice"); });
     enemies_->OnFireFreezeDead.Subscribe([this](EnemyRefs*) { raised_.push_back("freeze-to-death"); });
     enemies_->OnShockEnemy.Subscribe([this](EnemyRefs*, float duration) {
       raised_.push_back("shock");
@@ -123,18 +129,29 @@ class EnemyHitRulesTest : public GameSceneTest {
   // A real enemy of this element on a patch of real ground, announced as the game announces
   // enemies created in play, then brought into the row's state the way the game does it.
   EnemyRefs* Prepare(EnumEnemyType type, State state, glm::vec3 lane) {
-    engine::SceneObject* ground = scene_->Instantiate(*engine::Assets::GetTemplate("Ground"), levelRoot_, lane, glm::quat(1, 0, 0, 0));
+    engine::SceneObject* ground =
+        scene_->Instantiate(*engine::Assets::GetTemplate("Ground"), levelRoot_, lane, glm::quat(1, 0, 0, 0));
     ground->transform().SetLocalScale({10, 1, 10});
     engine::SceneObject* stage = enemies_->stagesList[0]->gameObject();
-    engine::SceneObject* o = scene_->Instantiate(*engine::Assets::GetTemplate(EnemyKey(type)), stage, lane, glm::quat(1, 0, 0, 0));
+    engine::SceneObject* o =
+        scene_->Instantiate(*engine::Assets::GetTemplate(EnemyKey(type)), stage, lane, glm::quat(1, 0, 0, 0));
     auto* e = o->GetComponent<EnemyRefs>();
     enemies_->OnEnemySpawned.Raise(e);
     switch (state) {
-      case State::Fresh: break;
-      case State::Weak: e->healthPoints = 1; break;
-      case State::Frozen: enemies_->OnFreezeEnemy.Raise(e, true); break;
-      case State::Burning: enemies_->OnFireEnemy.Raise(e, 30.0f); break;
-      case State::OnTornado: e->isOnTornado = true; break;
+      case State::Fresh:
+        break;
+      case State::Weak:
+        e->healthPoints = 1;
+        break;
+      case State::Frozen:
+        enemies_->OnFreezeEnemy.Raise(e, true);
+        break;
+      case State::Burning:
+        enemies_->OnFireEnemy.Raise(e, 30.0f);
+        break;
+      case State::OnTornado:
+        e->isOnTornado = true;
+        break;
       case State::Dead:
         e->healthPoints = 0;
         enemies_->OnGetDamage.Raise(e, glm::vec3(0.0f));
@@ -151,8 +168,8 @@ class EnemyHitRulesTest : public GameSceneTest {
     const glm::vec3 aim = CenterOf(part->Collider.get());
     glm::vec3 from(0, 0, -1);
     if (fromAbove) from = glm::normalize(from + glm::vec3(0, 1.5f, 0));
-    engine::SceneObject* o = scene_->Instantiate(*engine::Assets::GetTemplate(ArrowKey(type)), levelRoot_, aim + from * 2.5f,
-                                                 engine::Transform::LookRotation(-from));
+    engine::SceneObject* o = scene_->Instantiate(*engine::Assets::GetTemplate(ArrowKey(type)), levelRoot_,
+                                                 aim + from * 2.5f, engine::Transform::LookRotation(-from));
     auto* arrow = o->GetComponent<ArrowRefs>();
     arrow->colisionCollider->SetEnabled(true);
     arrows_->activeArrowsList.emplace_back(arrow);
@@ -211,22 +228,72 @@ TEST_F(EnemyHitRulesTest, EveryKindOnEveryElementPartAndState) {
       // Default arrow: one point, or a head shot of four.
       {A::Default, E::Default, P::Chest, S::Fresh, 3, X::None, {}, {"DefaultDamage"}, 0, K::GetsUp, 0},
       {A::Default, E::Default, P::Foot, S::Fresh, 3, X::None, {}, {"DefaultDamage"}, 0, K::GetsUp, 0},
-      {A::Default, E::Default, P::Head, S::Fresh, 0, X::HeadShot, {"slow-motion head shot"}, {"DefaultDamage"}, 1, K::GetsUp, 1},
+      {A::Default,
+       E::Default,
+       P::Head,
+       S::Fresh,
+       0,
+       X::HeadShot,
+       {"slow-motion head shot"},
+       {"DefaultDamage"},
+       1,
+       K::GetsUp,
+       1},
       {A::Default, E::Fire, P::Chest, S::Fresh, 3, X::None, {}, {"DefaultDamage"}, 0, K::GetsUp, 0},
       // Fire arrow: burns; a fire enemy shrugs it off, an ice enemy dies of it at once.
       {A::Fire, E::Default, P::Chest, S::Fresh, 3, X::None, {"burn"}, {"FireDamage"}, 0, K::GetsUp, 0},
       {A::Fire, E::Electro, P::Foot, S::Fresh, 3, X::None, {"burn"}, {"FireDamage"}, 0, K::GetsUp, 0},
-      {A::Fire, E::Default, P::Head, S::Fresh, 0, X::HeadShot, {"slow-motion head shot"}, {"DefaultDamage"}, 1, K::GetsUp, 1},
+      {A::Fire,
+       E::Default,
+       P::Head,
+       S::Fresh,
+       0,
+       X::HeadShot,
+       {"slow-motion head shot"},
+       {"DefaultDamage"},
+       1,
+       K::GetsUp,
+       1},
       {A::Fire, E::Fire, P::Chest, S::Fresh, 3, X::Immune, {}, {}, 0, K::None, 0},
       {A::Fire, E::Fire, P::Chest, S::Weak, 0, X::None, {}, {}, 0, K::GetsUp, 1},
-      {A::Fire, E::Fire, P::Head, S::Fresh, 0, X::HeadShot, {"slow-motion head shot"}, {"DefaultDamage"}, 1, K::GetsUp, 1},
+      {A::Fire,
+       E::Fire,
+       P::Head,
+       S::Fresh,
+       0,
+       X::HeadShot,
+       {"slow-motion head shot"},
+       {"DefaultDamage"},
+       1,
+       K::GetsUp,
+       1},
       {A::Fire, E::Ice, P::Chest, S::Fresh, 0, X::Lethal, {}, {"IceExplode"}, 2, K::GetsUp, 1},
       // Ice arrow: freezes to one point; an ice enemy shrugs it off; fire and electro enemies die of it.
       {A::Ice, E::Default, P::Chest, S::Fresh, 1, X::None, {"freeze"}, {"IceDamage", "IceDamage"}, 0, K::None, 0},
-      {A::Ice, E::Default, P::Head, S::Fresh, 0, X::HeadShot, {"slow-motion head shot"}, {"DefaultDamage"}, 1, K::GetsUp, 1},
+      {A::Ice,
+       E::Default,
+       P::Head,
+       S::Fresh,
+       0,
+       X::HeadShot,
+       {"slow-motion head shot"},
+       {"DefaultDamage"},
+       1,
+       K::GetsUp,
+       1},
       {A::Ice, E::Ice, P::Chest, S::Fresh, 3, X::Immune, {}, {}, 0, K::None, 0},
       {A::Ice, E::Fire, P::Chest, S::Fresh, 1, X::Lethal, {"freeze-to-death"}, {"IceDamage"}, 1, K::None, 0},
-      {A::Ice, E::Fire, P::Head, S::Fresh, 0, X::HeadShot, {"slow-motion head shot"}, {"DefaultDamage"}, 1, K::GetsUp, 1},
+      {A::Ice,
+       E::Fire,
+       P::Head,
+       S::Fresh,
+       0,
+       X::HeadShot,
+       {"slow-motion head shot"},
+       {"DefaultDamage"},
+       1,
+       K::GetsUp,
+       1},
       {A::Ice, E::Electro, P::Chest, S::Fresh, 0, X::Lethal, {}, {}, 1, K::GetsUp, 1},
       {A::Ice, E::Electro, P::Foot, S::Fresh, 0, X::Lethal, {}, {}, 1, K::GetsUp, 1},
       // Electro arrow: one point on the hit and one more from the shock.
@@ -234,17 +301,57 @@ TEST_F(EnemyHitRulesTest, EveryKindOnEveryElementPartAndState) {
       {A::Electro, E::Fire, P::Foot, S::Fresh, 2, X::None, {"shock"}, {"ElectroDamage"}, 0, K::None, 0},
       {A::Electro, E::Electro, P::Chest, S::Fresh, 3, X::Immune, {}, {}, 0, K::None, 0},
       {A::Electro, E::Default, P::Chest, S::Weak, 0, X::None, {}, {}, 0, K::GetsUp, 1},
-      {A::Electro, E::Default, P::Head, S::Fresh, 0, X::HeadShot, {"slow-motion head shot"}, {"DefaultDamage"}, 1, K::GetsUp, 1},
+      {A::Electro,
+       E::Default,
+       P::Head,
+       S::Fresh,
+       0,
+       X::HeadShot,
+       {"slow-motion head shot"},
+       {"DefaultDamage"},
+       1,
+       K::GetsUp,
+       1},
       // A universe arrow that drew no kind: one point and nothing else.
       {A::Universe, E::Default, P::Chest, S::Fresh, 3, X::None, {}, {}, 0, K::None, 0},
-      {A::Universe, E::Ice, P::Head, S::Fresh, 0, X::HeadShot, {"slow-motion head shot"}, {"DefaultDamage"}, 1, K::GetsUp, 1},
+      {A::Universe,
+       E::Ice,
+       P::Head,
+       S::Fresh,
+       0,
+       X::HeadShot,
+       {"slow-motion head shot"},
+       {"DefaultDamage"},
+       1,
+       K::GetsUp,
+       1},
       // Magic arrow: no damage; the enemy turns into something else.
       {A::Magic, E::Default, P::Chest, S::Fresh, 4, X::None, {}, {"MagicDamage"}, 0, K::None, 0, true},
       {A::Magic, E::Fire, P::Foot, S::Fresh, 4, X::None, {}, {"MagicDamage"}, 0, K::None, 0, true},
-      {A::Magic, E::Default, P::Head, S::Fresh, 0, X::HeadShot, {"slow-motion head shot"}, {"DefaultDamage"}, 1, K::GetsUp, 1},
+      {A::Magic,
+       E::Default,
+       P::Head,
+       S::Fresh,
+       0,
+       X::HeadShot,
+       {"slow-motion head shot"},
+       {"DefaultDamage"},
+       1,
+       K::GetsUp,
+       1},
       // Tornado arrow: no damage and no reaction (its tornado is its own business).
       {A::Tornado, E::Default, P::Chest, S::Fresh, 4, X::None, {}, {}, 0, K::None, 0},
-      {A::Tornado, E::Electro, P::Head, S::Fresh, 0, X::HeadShot, {"slow-motion head shot"}, {"DefaultDamage"}, 1, K::GetsUp, 1},
+      {A::Tornado,
+       E::Electro,
+       P::Head,
+       S::Fresh,
+       0,
+       X::HeadShot,
+       {"slow-motion head shot"},
+       {"DefaultDamage"},
+       1,
+       K::GetsUp,
+       1},
       // Holy arrow: no head shot, no damage; the holy effect; the body stays down.
       {A::Holy, E::Default, P::Head, S::Fresh, 4, X::None, {"holy"}, {"HolyDamage"}, 0, K::StaysDown, 0},
       {A::Holy, E::Fire, P::Chest, S::Fresh, 4, X::None, {"holy"}, {"HolyDamage"}, 0, K::StaysDown, 0},
@@ -253,12 +360,42 @@ TEST_F(EnemyHitRulesTest, EveryKindOnEveryElementPartAndState) {
       {A::Dragon, E::Electro, P::Chest, S::Fresh, 3, X::None, {"dragon"}, {"DragonHit"}, 0, K::StraightUp, 0},
       {A::Dragon, E::Default, P::Chest, S::Weak, 0, X::None, {}, {}, 0, K::StraightUp, 1},
       // Demonic arrow: no head shot, no damage; a hell portal with a laugh.
-      {A::Demonic, E::Default, P::Head, S::Fresh, 4, X::None, {"hell-portal"}, {"HellLaught_*", "HellHit"}, 0, K::StaysDown, 0},
-      {A::Demonic, E::Ice, P::Chest, S::Fresh, 4, X::None, {"hell-portal"}, {"HellLaught_*", "HellHit"}, 0, K::StaysDown, 0},
+      {A::Demonic,
+       E::Default,
+       P::Head,
+       S::Fresh,
+       4,
+       X::None,
+       {"hell-portal"},
+       {"HellLaught_*", "HellHit"},
+       0,
+       K::StaysDown,
+       0},
+      {A::Demonic,
+       E::Ice,
+       P::Chest,
+       S::Fresh,
+       4,
+       X::None,
+       {"hell-portal"},
+       {"HellLaught_*", "HellHit"},
+       0,
+       K::StaysDown,
+       0},
       // A frozen enemy keeps one point: what costs health shatters it; magic still transforms it.
       {A::Default, E::Default, P::Chest, S::Frozen, 0, X::None, {}, {"IceExplode"}, 1, K::GetsUp, 1},
       {A::Ice, E::Default, P::Foot, S::Frozen, 0, X::None, {}, {"IceExplode"}, 1, K::GetsUp, 1},
-      {A::Default, E::Default, P::Head, S::Frozen, -3, X::HeadShot, {"slow-motion head shot"}, {"DefaultDamage", "IceExplode"}, 2, K::GetsUp, 1},
+      {A::Default,
+       E::Default,
+       P::Head,
+       S::Frozen,
+       -3,
+       X::HeadShot,
+       {"slow-motion head shot"},
+       {"DefaultDamage", "IceExplode"},
+       2,
+       K::GetsUp,
+       1},
       {A::Magic, E::Default, P::Chest, S::Frozen, 1, X::None, {}, {"MagicDamage"}, 0, K::None, 0, true},
       {A::Holy, E::Default, P::Chest, S::Frozen, 1, X::None, {"holy"}, {"HolyDamage"}, 0, K::StaysDown, 0},
       // A burning enemy takes hits as any other; an ice arrow freezes it over.
@@ -275,8 +412,9 @@ TEST_F(EnemyHitRulesTest, EveryKindOnEveryElementPartAndState) {
   const EnemySettings& settings = *enemies_->Settings;
   for (size_t i = 0; i < rows.size(); ++i) {
     const HitRow& row = rows[i];
-    SCOPED_TRACE(::testing::Message() << "row " << i << ": " << ArrowKey(row.arrow) << " into " << EnemyKey(row.enemy) << " part "
-                                      << static_cast<int>(row.part) << " state " << static_cast<int>(row.state));
+    SCOPED_TRACE(::testing::Message() << "row " << i << ": " << ArrowKey(row.arrow) << " into " << EnemyKey(row.enemy)
+                                      << " part " << static_cast<int>(row.part) << " state "
+                                      << static_cast<int>(row.state));
     const glm::vec3 lane(-300.0f - 12.0f * static_cast<float>(i), 0.0f, 0.0f);
     EnemyRefs* e = Prepare(row.enemy, row.state, lane);
     audio_->MusicStop();  // every sound source free for this hit
@@ -342,7 +480,8 @@ TEST_F(EnemyHitRulesTest, MagicWithEveryTransformationBuiltAlreadyStillLetsTheAr
   for (const std::string& key : s.ItemsEnemiesChangeToKeys) ASSERT_TRUE(engine::Assets::GetTemplate(key));
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    EnemyRefs* e = Prepare(EnumEnemyType::Default, State::Fresh, glm::vec3(-200.0f, 0.0f, 12.0f * static_cast<float>(i)));
+    EnemyRefs* e =
+        Prepare(EnumEnemyType::Default, State::Fresh, glm::vec3(-200.0f, 0.0f, 12.0f * static_cast<float>(i)));
     ArrowRefs* arrow = Shoot(EnumArrowType::Magic, e, RagdollPartType::Chest, false);
     ASSERT_TRUE(Ticks(60, [&] { return !arrow->colisionCollider->enabled() || !e->gameObject()->activeSelf(); }));
     EXPECT_FALSE(arrow->colisionCollider->enabled()) << "the arrow reacted to the contact";

@@ -70,7 +70,8 @@ TEST_F(EnemyWalkTest, TheCurrentStageWalksAtItsSpeedAndTurnsTowardThePlayer) {
   Ticks(60);
   for (size_t i = 0; i < walkers.size(); ++i) {
     EXPECT_TRUE(walkers[i]->isMove);
-    EXPECT_NEAR(glm::distance(walkers[i]->transform().position(), from[i]), speed, speed * 0.05f) << "one second of walking";
+    EXPECT_NEAR(glm::distance(walkers[i]->transform().position(), from[i]), speed, speed * 0.05f)
+        << "one second of walking";
   }
   EXPECT_LT(OffCourse(turned), offBefore * 0.6f) << "turned toward the player";
   for (size_t i = 0; i < idle.size(); ++i) {

@@ -149,8 +149,8 @@ TEST_F(RagdollTest, ThrownBodyTumblesSettlesAndSleepsThenStandsAgain) {
   }
   EXPECT_LT(ticks, 30 * 15) << "the body never fell asleep";
   const glm::vec3 chestDown = r->Parts[6]->transform().position();
-  EXPECT_LT(chestDown.y, 0.5f);  // lying on the ground
-  EXPECT_GT(chestDown.y, 0.0f);  // not through it
+  EXPECT_LT(chestDown.y, 0.5f);                    // lying on the ground
+  EXPECT_GT(chestDown.y, 0.0f);                    // not through it
   EXPECT_LT(chestDown.z, chestStanding.z - 1.0f);  // thrown backwards
   for (auto& p : r->Parts) EXPECT_GT(p->transform().position().y, -0.05f) << p->gameObject()->name();
 

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/assets/Assets.h"
@@ -167,8 +167,8 @@ TEST_F(AudioFeatureTest, PlaySoundPlaysOnAFreeSourceOrSaysWhyNot) {
     const char* label;
     bool soundOn;
     EnumSound sound;
-    int busySources;                // sources already playing before the call
-    const char* warning;            // nullptr: none
+    int busySources;      // sources already playing before the call
+    const char* warning;  // nullptr: none
     bool plays;
   };
   const Case cases[] = {
@@ -225,9 +225,9 @@ TEST_F(AudioFeatureTest, TheLevelMusicFollowsTheLevelNumberTheNightAndTheBossDea
     EnumTrack expected;
   };
   const Case cases[] = {
-      {0, false, false, EnumTrack::Default},       {4, false, false, EnumTrack::Boss_1},
-      {9, true, false, EnumTrack::Boss_1},         {14, false, true, EnumTrack::Default},
-      {3, true, false, EnumTrack::Night_Default},  {4, true, true, EnumTrack::Night_Default},
+      {0, false, false, EnumTrack::Default},      {4, false, false, EnumTrack::Boss_1},
+      {9, true, false, EnumTrack::Boss_1},        {14, false, true, EnumTrack::Default},
+      {3, true, false, EnumTrack::Night_Default}, {4, true, true, EnumTrack::Night_Default},
       {5, false, false, EnumTrack::Default},
   };
   for (const Case& c : cases) {

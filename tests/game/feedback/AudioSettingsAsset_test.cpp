@@ -72,7 +72,7 @@ TEST(AudioSettingsAsset, EverySoundAndTrackIsThereSoundsCleanAndIsDistinct) {
     EXPECT_GT(m.peak, 0.3f) << name;
     EXPECT_LT(m.peak, 0.95f) << name;  // headroom, never at the rails
     EXPECT_EQ(m.fullScale, 0) << name;
-    EXPECT_GT(m.rms, 0.01f) << name;   // above -40 dB: not silent
+    EXPECT_GT(m.rms, 0.01f) << name;  // above -40 dB: not silent
   }
   for (auto a = clips.begin(); a != clips.end(); ++a)
     for (auto b = std::next(a); b != clips.end(); ++b)

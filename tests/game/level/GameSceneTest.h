@@ -21,16 +21,26 @@
 // The template key of each arrow kind, as the weapon templates register them.
 inline const char* ArrowKey(EnumArrowType t) {
   switch (t) {
-    case EnumArrowType::Fire: return "Arrow_Fire";
-    case EnumArrowType::Ice: return "Arrow_Ice";
-    case EnumArrowType::Electro: return "Arrow_Electro";
-    case EnumArrowType::Universe: return "Arrow_Universe";
-    case EnumArrowType::Magic: return "Arrow_Magic";
-    case EnumArrowType::Tornado: return "Arrow_Tornado";
-    case EnumArrowType::Holy: return "Arrow_Holy";
-    case EnumArrowType::Dragon: return "Arrow_Dragon";
-    case EnumArrowType::Demonic: return "Arrow_Demonic";
-    default: return "Arrow_Default";
+    case EnumArrowType::Fire:
+      return "Arrow_Fire";
+    case EnumArrowType::Ice:
+      return "Arrow_Ice";
+    case EnumArrowType::Electro:
+      return "Arrow_Electro";
+    case EnumArrowType::Universe:
+      return "Arrow_Universe";
+    case EnumArrowType::Magic:
+      return "Arrow_Magic";
+    case EnumArrowType::Tornado:
+      return "Arrow_Tornado";
+    case EnumArrowType::Holy:
+      return "Arrow_Holy";
+    case EnumArrowType::Dragon:
+      return "Arrow_Dragon";
+    case EnumArrowType::Demonic:
+      return "Arrow_Demonic";
+    default:
+      return "Arrow_Default";
   }
 }
 
@@ -57,7 +67,9 @@ class GameSceneTest : public ::testing::Test {
   }
 
   // Ticks until done() holds (checked before each frame) or the game time runs out.
-  bool TickUntil(const std::function<bool()>& done, float seconds) { return Ticks(static_cast<int>(seconds / kFrame), done); }
+  bool TickUntil(const std::function<bool()>& done, float seconds) {
+    return Ticks(static_cast<int>(seconds / kFrame), done);
+  }
   // Ticks this many frames, or fewer when until() holds first; true when until holds (or is empty).
   bool Ticks(int frames, const std::function<bool()>& until = nullptr) {
     for (int i = 0; i < frames; ++i) {

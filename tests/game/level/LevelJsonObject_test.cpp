@@ -149,7 +149,8 @@ TEST(LevelSettingsAssets, CollectionAndMoneyDefaultsAndReading) {
   EXPECT_EQ(c.CountLevelSkipAfterLoop, 1);
 
   LevelSettings s;
-  ASSERT_TRUE(engine::JsonReader::ReadRecord(nlohmann::json::parse(R"({"MoneyPerBossLevel": 400})"), "LevelSettings.json", s));
+  ASSERT_TRUE(
+      engine::JsonReader::ReadRecord(nlohmann::json::parse(R"({"MoneyPerBossLevel": 400})"), "LevelSettings.json", s));
   EXPECT_EQ(s.MoneyPerBossLevel, 400);
   EXPECT_EQ(s.MoneyPerDefaultLevel, LevelSettings{}.MoneyPerDefaultLevel);
 }

@@ -29,8 +29,9 @@ class LevelBuild : public ::testing::Test {
  protected:
   void SetUp() override {
     previousRoot_ = engine::Assets::root();
-    dir_ = fs::temp_directory_path() / ("quiver_levels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("quiver_levels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_ / "Levels");
     engine::Assets::SetRoot(dir_.string());
     engine::Assets::RegisterTemplate("LevelTest_Crate", [](engine::SceneObject& root) { root.AddChild("Lid"); });
@@ -105,10 +106,10 @@ TEST(LevelChoice, PlaysInOrderThenLoopsFromTheSixthAndNeverFailsOnSmallCollectio
     int completed, count, expected;
   };
   const Case cases[] = {
-      {0, 20, 0},  {19, 20, 19}, {20, 20, 5}, {21, 20, 6}, {34, 20, 19}, {35, 20, 5},  // the worked example
-      {6, 6, 5},   {7, 6, 5},    {30, 30, 5},
-      {5, 5, 0},   {6, 5, 1},    {12, 3, 0},  {0, 1, 0},   {4, 1, 0},  // five or fewer: again in order
-      {0, 0, -1},  {-3, 4, 0},
+      {0, 20, 0}, {19, 20, 19}, {20, 20, 5}, {21, 20, 6}, {34, 20, 19}, {35, 20, 5},  // the worked example
+      {6, 6, 5},  {7, 6, 5},    {30, 30, 5}, {5, 5, 0},   {6, 5, 1},    {12, 3, 0},
+      {0, 1, 0},  {4, 1, 0},  // five or fewer: again in order
+      {0, 0, -1}, {-3, 4, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.completed) + " of " + std::to_string(c.count));
@@ -120,7 +121,8 @@ TEST_F(LevelBuild, FirstFrameBuildsTheFirstLevelWithItsWholeHierarchy) {
   AddLevel("L_one", TwoCamps(7));
   AddLevel("L_two", TwoCamps(8));
   bool physicsOffDuringBuild = false;
-  level_->OnLevelSpawn.Subscribe([&] { EXPECT_TRUE(engine::Physics::autoSimulation) << "physics back on before the spawn"; });
+  level_->OnLevelSpawn.Subscribe(
+      [&] { EXPECT_TRUE(engine::Physics::autoSimulation) << "physics back on before the spawn"; });
   Frames(1);
   physicsOffDuringBuild = !engine::Physics::autoSimulation;
   Frames(5);

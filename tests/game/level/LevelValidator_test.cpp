@@ -69,17 +69,27 @@ TEST(LevelValidator, EachBrokenRuleIsAnErrorNamingThePlace) {
     const char* expected;  // a fragment of the error or of its place
   };
   const Case cases[] = {
-      {"stop missing", [](LevelJsonObject& l) { l.FinishCamp.Prefabs.clear(); },
-       "1 stop positions for 2 enemy camps"},
-      {"stop at the start", [](LevelJsonObject& l) { l.EnemiesCamps[0].AddPrefab("StopPosition", {0, 0, 1}, kIdentity, kOne); },
+      {"stop missing", [](LevelJsonObject& l) { l.FinishCamp.Prefabs.clear(); }, "1 stop positions for 2 enemy camps"},
+      {"stop at the start",
+       [](LevelJsonObject& l) {
+         l.EnemiesCamps[0].AddPrefab("StopPosition", {0, 0, 1}, kIdentity, kOne);
+       },
        "would begin inside it"},
-      {"stop off the road", [](LevelJsonObject& l) { l.EnemiesCamps[1].Prefabs[0].LocalPosition = CustomPosition({6, 0, 0}); },
+      {"stop off the road",
+       [](LevelJsonObject& l) {
+         l.EnemiesCamps[1].Prefabs[0].LocalPosition = CustomPosition({6, 0, 0});
+       },
        "off the path"},
-      {"first camp empty", [](LevelJsonObject& l) { l.EnemiesCamps[0].Prefabs.clear(); },
-       "first camp holds no enemy"},
-      {"enemy behind", [](LevelJsonObject& l) { l.EnemiesCamps[1].Prefabs[1].LocalPosition = CustomPosition({-3, 0, -6}); },
+      {"first camp empty", [](LevelJsonObject& l) { l.EnemiesCamps[0].Prefabs.clear(); }, "first camp holds no enemy"},
+      {"enemy behind",
+       [](LevelJsonObject& l) {
+         l.EnemiesCamps[1].Prefabs[1].LocalPosition = CustomPosition({-3, 0, -6});
+       },
        "behind the player"},
-      {"enemy on the road", [](LevelJsonObject& l) { l.EnemiesCamps[0].Prefabs[0].LocalPosition = CustomPosition({0.3f, 0, 16}); },
+      {"enemy on the road",
+       [](LevelJsonObject& l) {
+         l.EnemiesCamps[0].Prefabs[0].LocalPosition = CustomPosition({0.3f, 0, 16});
+       },
        "stands on the path"},
       {"unknown template", [](LevelJsonObject& l) { l.EnvPrefabs[0].Name = "Tree_99"; }, "unknown template 'Tree_99'"},
       {"enemy in the scenery", [](LevelJsonObject& l) { l.EnvPrefabs[0].Name = "Enemy"; }, "EnvPrefabs[0]"},
@@ -90,7 +100,10 @@ TEST(LevelValidator, EachBrokenRuleIsAnErrorNamingThePlace) {
          l.EnemiesCamps[0].AddPrefab("Boss", {4, 0, 22}, kIdentity, kOne);
        },
        "boss belongs in the last enemy camp"},
-      {"boss without the flag", [](LevelJsonObject& l) { l.EnemiesCamps[1].AddPrefab("Boss", {4, 0, 24}, kIdentity, kOne); },
+      {"boss without the flag",
+       [](LevelJsonObject& l) {
+         l.EnemiesCamps[1].AddPrefab("Boss", {4, 0, 24}, kIdentity, kOne);
+       },
        "IsBoss is false"},
       {"no camps",
        [](LevelJsonObject& l) {
@@ -149,7 +162,8 @@ TEST(LevelValidator, PathRotationAndCampTurnsAreApplied) {
   LevelJsonObject level = GoodLevel();
   const glm::quat turn = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
   level.PathRotation = CustomRotation(turn);
-  for (Camp& c : level.EnemiesCamps) c = [&] {
+  for (Camp& c : level.EnemiesCamps)
+    c = [&] {
       Camp turned(turn * c.GetPosition(), turn);
       turned.Prefabs = c.Prefabs;
       return turned;

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "game/level/GameSceneTest.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/UiPathRegistry.h"
 #include "game/core/EnemyFeature.h"
@@ -14,6 +13,7 @@
 #include "game/core/SaveAndLoadDataFeature.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/EnemyStageRefs.h"
+#include "game/level/GameSceneTest.h"
 #include "game/level/LevelRefs.h"
 #include "game/level/PlayerRefs.h"
 

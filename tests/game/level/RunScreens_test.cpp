@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "game/level/GameSceneTest.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UiPathRegistry.h"
@@ -17,6 +16,7 @@
 #include "game/core/UIFeature.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/EnemyStageRefs.h"
+#include "game/level/GameSceneTest.h"
 #include "game/level/LevelRefs.h"
 #include "game/level/PlayerRefs.h"
 #include "game/level/ProgressBarView.h"
@@ -35,9 +35,13 @@ class RunScreensTest : public GameSceneTest {
 TEST_F(RunScreensTest, StateButtonsRunTheirEffectsInOrder) {
   std::vector<std::string> events;
   ui_->OnLevelStart.Subscribe([&] { events.push_back("start:" + std::to_string(static_cast<int>(level_->state))); });
-  ui_->OnLevelRestart.Subscribe([&] { events.push_back("restart:" + std::to_string(static_cast<int>(level_->state))); });
-  ui_->OnLevelEnd.Subscribe([&](bool win) { events.push_back(std::string(win ? "win:" : "giveup:") + std::to_string(static_cast<int>(level_->state))); });
-  level_->OnStateChanged.Subscribe([&] { events.push_back("state:" + std::to_string(static_cast<int>(level_->state))); });
+  ui_->OnLevelRestart.Subscribe(
+      [&] { events.push_back("restart:" + std::to_string(static_cast<int>(level_->state))); });
+  ui_->OnLevelEnd.Subscribe([&](bool win) {
+    events.push_back(std::string(win ? "win:" : "giveup:") + std::to_string(static_cast<int>(level_->state)));
+  });
+  level_->OnStateChanged.Subscribe(
+      [&] { events.push_back("state:" + std::to_string(static_cast<int>(level_->state))); });
   level_->OnNextLevelLoad.Subscribe([&] { events.push_back("load"); });
 
   save_->data.timeOnLevel = 9;

@@ -44,7 +44,8 @@ struct Row {
 };
 
 const char* TargetName(Target t) {
-  static const char* kNames[] = {"ground", "water", "barrel", "rock", "meteor", "tornado", "sky", "head", "chest", "leg"};
+  static const char* kNames[] = {"ground",  "water", "barrel", "rock",  "meteor",
+                                 "tornado", "sky",   "head",   "chest", "leg"};
   return kNames[static_cast<int>(t)];
 }
 
@@ -290,7 +291,8 @@ TEST_F(ArrowReactionTest, EveryKindReactsToWhatItHits) {
             << "sticks in what it hit, not in '" << arrow->gameObject()->parent()->name() << "' on layer "
             << arrow->gameObject()->parent()->layer();
         // Where it touched, and from then on moving with what it hit.
-        EXPECT_NEAR(glm::distance(arrow->transform().localPosition(), touchLocalPosition_), 0.0f, 1e-3f) << "keeps its world pose";
+        EXPECT_NEAR(glm::distance(arrow->transform().localPosition(), touchLocalPosition_), 0.0f, 1e-3f)
+            << "keeps its world pose";
         EXPECT_NEAR(glm::abs(glm::dot(arrow->transform().localRotation(), touchLocalRotation_)), 1.0f, 1e-4f);
         break;
       case End::Deactivated:
@@ -314,7 +316,8 @@ TEST_F(ArrowReactionTest, EveryKindReactsToWhatItHits) {
       EXPECT_EQ(arrow->headEffect->isPlaying(), row.fx == Fx::Head);
       EXPECT_EQ(AnyCollisionEffectPlaying(arrow), row.fx == Fx::Collision);
     }
-    const std::vector<Raised> expected = row.raised == Raised::None ? std::vector<Raised>{} : std::vector<Raised>{row.raised};
+    const std::vector<Raised> expected =
+        row.raised == Raised::None ? std::vector<Raised>{} : std::vector<Raised>{row.raised};
     EXPECT_EQ(raised_, expected);
     if (row.raised == Raised::Tornado) {
       EXPECT_EQ(tornadoCollider_, target);
@@ -338,7 +341,8 @@ TEST_F(ArrowReactionTest, ArrowsReleasedTogetherEachStickInThePartOnce) {
   for (EnumArrowType t : {EnumArrowType::Default, EnumArrowType::Fire, EnumArrowType::Electro})
     volley.push_back(Release(t, false, aim + from * 3.0f, -from, chest));
   int reactions = 0;
-  for (ArrowRefs* a : volley) a->collisionCatcher->OnTriggerEnterEvent.Subscribe([&](engine::Collider*) { ++reactions; });
+  for (ArrowRefs* a : volley)
+    a->collisionCatcher->OnTriggerEnterEvent.Subscribe([&](engine::Collider*) { ++reactions; });
   ASSERT_TRUE(Ticks(60, [&] {
     return std::none_of(volley.begin(), volley.end(), [](ArrowRefs* a) { return a->colisionCollider->enabled(); });
   }));
@@ -346,7 +350,8 @@ TEST_F(ArrowReactionTest, ArrowsReleasedTogetherEachStickInThePartOnce) {
   Ticks(5);
   EXPECT_EQ(reactions, 3) << "one contact per arrow";
   for (ArrowRefs* a : volley) {
-    EXPECT_EQ(a->gameObject()->parent(), chest->gameObject()) << "stuck in '" << a->gameObject()->parent()->name() << "'";
+    EXPECT_EQ(a->gameObject()->parent(), chest->gameObject())
+        << "stuck in '" << a->gameObject()->parent()->name() << "'";
     EXPECT_FALSE(InFlightList(a));
   }
 }

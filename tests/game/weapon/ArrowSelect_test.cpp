@@ -221,7 +221,8 @@ TEST_F(ArrowSelectTest, AnObtainedSkillReachesTheNextArrowAndShowsTheBadge) {
 }
 
 TEST_F(ArrowSelectTest, SavedSkillsAreAppliedAtStart) {
-  StartGame({{"ActiveArrowSkills", {static_cast<int>(EnumArrowSkills::Fire_1), static_cast<int>(EnumArrowSkills::Universe_1)}}});
+  StartGame({{"ActiveArrowSkills",
+              {static_cast<int>(EnumArrowSkills::Fire_1), static_cast<int>(EnumArrowSkills::Universe_1)}}});
   for (const std::string& key : arrows_->Settings->ArrowsPrefabs) {
     ArrowRefs* t = Template(key.c_str());
     const bool owned = t->Type == EnumArrowType::Fire || t->Type == EnumArrowType::Universe;
@@ -250,7 +251,8 @@ TEST_F(ArrowSelectTest, SelectArrowStepPressesOpenKindsAndRefusesOthers) {
     json value;
     const char* message;
   };
-  const Case refused[] = {{"Electro", "locked"}, {"Holy", "locked"}, {"Wooden", "takes an arrow kind"}, {3, "takes an arrow kind"}};
+  const Case refused[] = {
+      {"Electro", "locked"}, {"Holy", "locked"}, {"Wooden", "takes an arrow kind"}, {3, "takes an arrow kind"}};
   for (const Case& c : refused) {
     error.clear();
     EXPECT_EQ(run({{"select_arrow", c.value}}, error), app::StepStatus::Failed) << c.value;

@@ -137,9 +137,9 @@ TEST_F(BowTest, EveryKindReleasesWithItsOwnSound) {
     std::vector<std::string> sounds;  // "DragonShoot_*" stands for any of the four
   };
   const std::vector<Row> rows = {
-      {A::Default, {"DefaultShot"}}, {A::Fire, {"FireShot"}},       {A::Ice, {"IceShot"}},
+      {A::Default, {"DefaultShot"}}, {A::Fire, {"FireShot"}},         {A::Ice, {"IceShot"}},
       {A::Electro, {"ElectroShot"}}, {A::Universe, {"UniverseShot"}}, {A::Magic, {"MagicShot"}},
-      {A::Tornado, {"AirShot"}},     {A::Holy, {"HolyShot"}},       {A::Dragon, {"DefaultShot", "DragonShoot_*"}},
+      {A::Tornado, {"AirShot"}},     {A::Holy, {"HolyShot"}},         {A::Dragon, {"DefaultShot", "DragonShoot_*"}},
       {A::Demonic, {"HellShoot"}},
   };
   Start();
@@ -214,8 +214,9 @@ TEST_F(BowTest, RewardBowsDressEveryArrowInTheirSkin) {
     EnumBowType bow;
     bool defaultSkin, reward1, reward2;
   };
-  for (const Row& row : {Row{EnumBowType::Default, true, false, false}, Row{EnumBowType::Elven, true, false, false},
-                         Row{EnumBowType::RoyalGuard, false, true, false}, Row{EnumBowType::Composite, false, false, true}}) {
+  for (const Row& row :
+       {Row{EnumBowType::Default, true, false, false}, Row{EnumBowType::Elven, true, false, false},
+        Row{EnumBowType::RoyalGuard, false, true, false}, Row{EnumBowType::Composite, false, false, true}}) {
     SCOPED_TRACE(static_cast<int>(row.bow));
     Start({{"selectedBow", static_cast<int>(row.bow)}, {"buyedBows", {0, static_cast<int>(row.bow)}}});
     ASSERT_TRUE(bow_->CurrentBow);
@@ -234,8 +235,8 @@ TEST_F(BowTest, RewardBowsDressEveryArrowInTheirSkin) {
 }
 
 TEST_F(BowTest, ARewardKindFallsBackToTheDefaultArrowAtALevelSpawn) {
-  for (auto [saved, after] : {std::pair{A::Holy, A::Default}, std::pair{A::Demonic, A::Default}, std::pair{A::Fire, A::Fire},
-                              std::pair{A::Tornado, A::Tornado}}) {
+  for (auto [saved, after] : {std::pair{A::Holy, A::Default}, std::pair{A::Demonic, A::Default},
+                              std::pair{A::Fire, A::Fire}, std::pair{A::Tornado, A::Tornado}}) {
     SCOPED_TRACE(static_cast<int>(saved));
     Start({{"loadedArrowType", static_cast<int>(saved)}});
     EXPECT_EQ(save_->data.loadedArrowType, after);
