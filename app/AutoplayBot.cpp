@@ -189,6 +189,11 @@ void AutoplayBot::Update() {
     OnStateChange(lastState_, level->state);
     lastState_ = level->state;
   }
+  // The rate-us prompt covers the screens; the bot closes it, as a player in a hurry would.
+  if (UIFeature* ui = ui_.get(); ui && ui->rateUsView && ui->rateUsView->View && ui->rateUsView->View->IsShown()) {
+    if (Now() >= nextActionAt_) TryClick("rateUsView.BtnClose");
+    return;
+  }
   switch (level->state) {
     case EnumLevelState::Lobby:
       UpdateLobby();

@@ -13,6 +13,12 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Prefs.h"
+#include "engine/services/AnalyticsSink.h"
+#include "engine/services/AttributionSdk.h"
+#include "engine/services/JsonlAnalyticsSink.h"
+#include "engine/services/LocalAttributionSdk.h"
+#include "engine/services/LocalSocialSdk.h"
+#include "engine/services/SocialSdk.h"
 #include "engine/ui/UiPathRegistry.h"
 
 namespace app {
@@ -56,6 +62,10 @@ bool GameSession::Begin(const std::string& dataDir, uint64_t seed, const Scenari
   engine::UiPathRegistry::Clear();
   engine::Log::SetFile(dataDir_ + "/quiver.log");
   engine::Prefs::Open(dataDir_ + "/prefs.json");
+  // The SDKs of this machine: analytics into the data folder, social and attribution local.
+  engine::AnalyticsSink::Install(std::make_unique<engine::JsonlAnalyticsSink>(dataDir_ + "/analytics.jsonl"));
+  engine::SocialSdk::Install(std::make_unique<engine::LocalSocialSdk>("quiver-desktop"));
+  engine::AttributionSdk::Install(std::make_unique<engine::LocalAttributionSdk>());
   if (scenario) {
     // A scenario always says who the player is: its record, or a fresh player.
     if (scenario->record.is_object())
@@ -84,6 +94,9 @@ void GameSession::End() {
   begun_ = false;
   if (scene_) Quit();
   scene_.reset();
+  engine::AnalyticsSink::Install(nullptr);  // sends what is still buffered
+  engine::SocialSdk::Install(nullptr);
+  engine::AttributionSdk::Install(nullptr);
   engine::Prefs::Close();
   engine::Log::SetFile("");
   if (temporaryDir_) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/AutoplayBot.h"
+#include "app/ClockVerbs.h"
 #include "app/GameSession.h"
 #include "app/QuitSignals.h"
 #include "app/RunContext.h"
@@ -55,9 +56,9 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   // No wall clock headless: the local clock starts at the scenario's time and follows the game.
   const int64_t clockStart = scenario.clockStartTicks;
   // Counted in whole frames, so that 60 frames are exactly one second of clock.
-  engine::Platform::clockOverride = [clockStart] {
-    return clockStart + engine::Time::frameCount * engine::Platform::kTicksPerSecond / kHeadlessFramesPerSecond;
-  };
+  ScenarioClock::Install(clockStart, [] {
+    return engine::Time::frameCount * engine::Platform::kTicksPerSecond / kHeadlessFramesPerSecond;
+  });
   QuitSignals::Reset();
   QuitSignals::Install();
   engine::Trace::Emit("run", engine::OrderedJson{{"version", VersionString()}, {"seed", options.seed}});
@@ -133,7 +134,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   const double gameTime = engine::Time::time;
   ctx = nullptr;
   QuitSignals::Uninstall();
-  engine::Platform::clockOverride = nullptr;
+  ScenarioClock::Uninstall();
   writer.Close();
   const std::string dataDir = session.dataDir();
   session.End();

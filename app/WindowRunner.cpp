@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/AutoplayBot.h"
+#include "app/ClockVerbs.h"
 #include "app/FrameCostMeter.h"
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
@@ -80,10 +81,9 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   if (hasScenario) {
     // The scenario's local clock starts at its "clock" and follows the game's real time.
     const int64_t clockStart = scenario.clockStartTicks;
-    engine::Platform::clockOverride = [clockStart] {
-      return clockStart +
-             static_cast<int64_t>(engine::Time::unscaledTime * static_cast<double>(engine::Platform::kTicksPerSecond));
-    };
+    ScenarioClock::Install(clockStart, [] {
+      return static_cast<int64_t>(engine::Time::unscaledTime * static_cast<double>(engine::Platform::kTicksPerSecond));
+    });
   }
   bool closed = false;
   window.onPause = [] { engine::Platform::Pause(true); };
@@ -196,7 +196,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   const int64_t frames = engine::Time::frameCount;
   ctx = nullptr;
   QuitSignals::Uninstall();
-  engine::Platform::clockOverride = nullptr;
+  ScenarioClock::Uninstall();
   writer.Close();
   hookup.reset();
   session.End();

@@ -53,8 +53,14 @@
 #include "game/level/ProgressBarLogic.h"
 #include "game/level/StagesInitLogic.h"
 #include "game/level/SubscribeStopPosLogic.h"
+#include "game/services/AnalyticsSettings.h"
 #include "game/services/AppEvents.h"
 #include "game/services/RateUsSettings.h"
+#include "game/services/RateUsShowLogic.h"
+#include "game/services/SendAnalytickSystem.h"
+#include "game/services/SociumInit.h"
+#include "game/services/TrackionObject.h"
+#include "game/services/TrackionSettings.h"
 #include "game/tutorial/TutorialSettings.h"
 #include "game/weapon/ArrowCollisisonLogic.h"
 #include "game/weapon/ArrowMoveLogic.h"
@@ -122,9 +128,21 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
 
   engine::SceneObject* services = game->AddChild("Services");
   Hub<SaveAndLoadDataFeature>(services, "SaveAndLoad");
-  Hub<AnalyticsFeature>(services, "Analytics");
+  auto* analytics = Hub<AnalyticsFeature>(services, "Analytics");
+  if (auto s = engine::Assets::LoadSettings<AnalyticsSettings>("AnalyticsSettings"))
+    analytics->SendInPackages = s->SendInPackages;
   auto* audio = Hub<AudioFeature>(services, "Audio");
   audio->CreateSourcePools();
+  // The SDK starters, after the audio service: the social SDK, then attribution.
+  Hub<SociumInit>(services, "Socium");
+  auto* trackion = Hub<TrackionObject>(services, "Trackion");
+  if (auto s = engine::Assets::LoadSettings<TrackionSettings>("TrackionSettings")) {
+    trackion->devKey = s->devKey;
+    trackion->appID = s->appID;
+    trackion->UWPAppID = s->UWPAppID;
+    trackion->isDebug = s->isDebug;
+    trackion->getConversionData = s->getConversionData;
+  }
 
   engine::SceneObject* hubs = game->AddChild("Hubs");
   auto* level = Hub<LevelFeature>(hubs, "LevelFeature");
@@ -184,6 +202,8 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<ArrowSkillsInitLogic>();
   logic->AddComponent<ArrowMoveLogic>();
   logic->AddComponent<ArrowCollisisonLogic>();
+  logic->AddComponent<SendAnalytickSystem>();
+  logic->AddComponent<RateUsShowLogic>();
   ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
   if (cheatPanel) logic->AddComponent<CheatPanelLogic>();
   if (fpsDisplay) logic->AddComponent<FPSDisplay>();

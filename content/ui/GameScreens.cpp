@@ -1,6 +1,7 @@
 #include "content/ui/GameScreens.h"
 
 #include "content/ui/ArrowButtons.h"
+#include "content/ui/RateUsScreen.h"
 #include "content/ui/UiKit.h"
 #include "engine/ui/UICanvasGroup.h"
 #include "engine/ui/UiPathRegistry.h"
@@ -278,6 +279,7 @@ void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, c
   ui.lobbyView = BuildLobby(canvas);
   ui.completeView = BuildComplete(canvas);
   ui.failView = BuildFail(canvas);
+  ui.rateUsView = BuildRateUs(canvas);
 
   // Sound and haptics switches, top right, in the lobby.
   SceneObject* lobby = ui.lobbyView->gameObject();

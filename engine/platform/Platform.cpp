@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 
 namespace engine {
 namespace {
@@ -38,13 +39,20 @@ void Platform::Quit() {
 }
 
 bool Platform::OpenURL(const std::string& url) {
-  const bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+  // Links may carry private parts (a store page with the app's identifiers, a campaign token):
+  // neither the log nor the trace shows them, only the scheme and what became of the request.
+  const bool https = url.rfind("https://", 0) == 0;
+  const bool web = https || url.rfind("http://", 0) == 0;
   if (!web) {
-    Log::Warning("PLATFORM: refused to open '" + url + "': only http and https links are opened");
+    Log::Warning("PLATFORM: refused to open a link that is not http or https");
+    if (Trace::enabled()) Trace::Emit("open_url", OrderedJson{{"scheme", "other"}, {"opened", false}});
     return false;
   }
   lastOpenedUrl = url;
-  Log::Info("PLATFORM: open URL " + url);
+  const bool opened = static_cast<bool>(urlOpener);
+  Log::Info(std::string("PLATFORM: ") + (opened ? "opening an " : "not opening (no browser here) an ") +
+            (https ? "https" : "http") + " link");
+  if (Trace::enabled()) Trace::Emit("open_url", OrderedJson{{"scheme", https ? "https" : "http"}, {"opened", opened}});
   if (urlOpener) urlOpener(url);
   return true;
 }

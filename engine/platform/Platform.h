@@ -28,7 +28,9 @@ class Platform {
   static bool quitRequested() { return quitRequested_; }
 
   // Only http and https links are opened; anything else is refused with a log line. The
-  // window backend installs the opener; headless the request is logged only.
+  // window backend installs the opener (the desktop browser); headless nothing is opened. Either
+  // way an "open_url" trace record tells the scheme and whether it was opened; the log line and
+  // the record never carry the link itself.
   static bool OpenURL(const std::string& url);
   static inline std::function<void(const std::string&)> urlOpener;
   static inline std::string lastOpenedUrl;
