@@ -103,6 +103,7 @@ void SendAnalytickSystem::TryToSendLeaveLevel() {
 }
 
 void SendAnalytickSystem::LevelLeave() {
+  if (!saveAndLoad) return;
   Send("level_finish", FinishParams("game_closed"));
   SendAsPackage();
 }
