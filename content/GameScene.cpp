@@ -36,7 +36,10 @@
 #include "game/enemy/EnemyCollideReactionLogic.h"
 #include "game/enemy/EnemyGetDamageLogic.h"
 #include "game/enemy/EnemyMoveLogic.h"
+#include "game/env/ExplodeObjectsLogic.h"
 #include "game/env/SlowMotionSettings.h"
+#include "game/env/TornadoLogic.h"
+#include "game/env/WaterLogic.h"
 #include "game/feedback/AudioFeature.h"
 #include "game/feedback/AudioOnOffButtonLogic.h"
 #include "game/feedback/IconSwitchRefs.h"
@@ -184,6 +187,9 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<ArrowSkillsInitLogic>();
   logic->AddComponent<ArrowMoveLogic>();
   logic->AddComponent<ArrowCollisisonLogic>();
+  logic->AddComponent<WaterLogic>();
+  logic->AddComponent<ExplodeObjectsLogic>();
+  logic->AddComponent<TornadoLogic>();
   ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
   if (cheatPanel) logic->AddComponent<CheatPanelLogic>();
   if (fpsDisplay) logic->AddComponent<FPSDisplay>();
