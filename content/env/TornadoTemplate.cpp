@@ -3,6 +3,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -90,6 +91,14 @@ engine::SceneObject* BuildVisual(engine::SceneObject& root, const Look& look, bo
   return v;
 }
 
+// Each trigger is a kinematic body of its own: a tornado grows and shrinks where it stands, and
+// must meet the barrels and pools it grows into (still colliders never meet each other).
+void Kinematic(engine::SceneObject& o) {
+  auto* rb = o.AddComponent<engine::Rigidbody>();
+  rb->SetKinematic(true);
+  rb->SetUseGravity(false);
+}
+
 void BuildTornado(engine::SceneObject& root) {
   auto* refs = root.AddComponent<TornadoRefs>();
   refs->Type = EnumTornadoType::Default;
@@ -98,13 +107,15 @@ void BuildTornado(engine::SceneObject& root) {
   // position, halfway up.
   engine::SceneObject* funnel = root.AddChild("FunnelTrigger");
   funnel->SetLayer(engine::Layers::Tornado);
+  // It reaches down to the ground, so that it touches the pool or barrel it stands in.
   funnel->transform().SetLocalPosition({0.0f, kHeight * 0.55f, 0.0f});
   auto* capsule = funnel->AddComponent<engine::CapsuleCollider>();
   capsule->isTrigger = true;
   capsule->radius = 1.0f;
-  capsule->height = kHeight;
+  capsule->height = kHeight * 1.1f - 0.1f;
   refs->TornadoCollider = capsule;
   refs->TornadoCather = funnel->AddComponent<CollisionCatcher>();
+  Kinematic(*funnel);
 
   // The catching zone at its foot.
   engine::SceneObject* ground = root.AddChild("GroundTrigger");
@@ -115,6 +126,7 @@ void BuildTornado(engine::SceneObject& root) {
   sphere->radius = 1.3f;
   refs->GroundCollider = sphere;
   refs->GroundCather = ground->AddComponent<CollisionCatcher>();
+  Kinematic(*ground);
 
   using P = engine::ParticlePreset;
   const Look looks[] = {

@@ -115,8 +115,9 @@ TEST_F(WaterTest, EveryArrowKindAgainstAPoolWithEnemiesInIt) {
       {A::Magic, false, "", "", "", "", Pool::Vanishes, {"OnWaterHittingMagicArrow"}, {"WaterBlob"}, T::None},
       {A::Magic, true, "", "", "", "", Pool::Vanishes, {"OnWaterHittingMagicArrow"}, {"WaterBlob"}, T::None},
       // Tornado: without its skill the pool stays and a default tornado rises on the ground below
-      // the arrow; with it the pool vanishes into an ice tornado, with no channel.
-      {A::Tornado, false, "", "", "", "", Pool::Stays, {}, {"TornadoDefault", "WaterBlob"}, T::Default},
+      // the arrow, turning to ice as its funnel touches the pool; with it the pool vanishes into
+      // an ice tornado at once, with no channel.
+      {A::Tornado, false, "", "", "", "", Pool::Stays, {}, {"TornadoDefault", "TornadoIce", "WaterBlob"}, T::Ice},
       {A::Tornado, true, "", "", "", "", Pool::Vanishes, {}, {"TornadoDefault", "TornadoIce", "WaterBlob"}, T::Ice},
       {A::Demonic, false, "", "", "", "", Pool::Stays, {}, {"WaterBlob"}, T::None},
   };
@@ -158,6 +159,7 @@ TEST_F(WaterTest, EveryArrowKindAgainstAPoolWithEnemiesInIt) {
     EXPECT_EQ(p.water->shockEffect->isPlaying(), row.arrow == A::Electro);
     EXPECT_EQ(p.water->waterCollider->enabled(), row.pool == Pool::Stays);
 
+    Ticks(70);  // past the pool's 1 s shrink and whitening
     const std::vector<TornadoRefs*> tornadoes = TornadoesNear(p.at);
     if (row.tornado == T::None) {
       EXPECT_TRUE(tornadoes.empty());
@@ -165,7 +167,6 @@ TEST_F(WaterTest, EveryArrowKindAgainstAPoolWithEnemiesInIt) {
       ASSERT_EQ(tornadoes.size(), 1u);
       EXPECT_EQ(tornadoes[0]->Type, row.tornado);
     }
-    Ticks(70);  // past the pool's 1 s shrink and whitening
     if (row.pool == Pool::Vanishes) {
       EXPECT_NEAR(p.water->transform().localScale().x, 0.0f, 1e-4f);
     } else {
