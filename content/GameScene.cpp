@@ -93,6 +93,11 @@ void SetUpLayers() {
   // it, and would be tested against it every step.
   for (int layer : {engine::Layers::Ground, engine::Layers::Ragdoll, engine::Layers::Enemy})
     engine::Physics::IgnoreLayerCollision(engine::Layers::Enemy, layer);
+  // A tornado's triggers look for arrows, barrels and water (its funnel) and enemies' own
+  // triggers (its foot). The bodies it carries inside its funnel, the ground it stands on and
+  // other tornadoes mean nothing to it, and would be tested against it every step.
+  for (int layer : {engine::Layers::Ragdoll, engine::Layers::Ground, engine::Layers::Tornado})
+    engine::Physics::IgnoreLayerCollision(engine::Layers::Tornado, layer);
 }
 
 void SetUpWorldLook(engine::SceneObject* world) {
