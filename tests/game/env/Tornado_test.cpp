@@ -4,6 +4,7 @@
 // its collapse leaves of them. Real templates, arrows and physics in the real game scene.
 #include <algorithm>
 
+#include "engine/physics/Layers.h"
 #include "game/env/EnvTestScene.h"
 #include "game/env/TornadoLogic.h"
 #include "game/env/TornadoRefs.h"
@@ -287,6 +288,40 @@ TEST_F(TornadoTest, AnotherArrowIntoAChangedTornadoChangesNothing) {
   EXPECT_EQ(t->Type, T::Fire);
   EXPECT_LE(t->AliveTimer, timer);
   EXPECT_TRUE(sounds_.empty());
+}
+
+// A tornado arrow that strikes something right above a tornado (here a ledge over its funnel)
+// looks straight down from its tip: over a default tornado it makes it big instead of raising a
+// new one; over a tornado that has changed already it does nothing at all.
+TEST_F(TornadoTest, ATornadoArrowLandingAboveATornadoMakesItBigOrDoesNothing) {
+  for (bool changedFirst : {false, true}) {
+    SCOPED_TRACE(changedFirst ? "over a fire tornado" : "over a default tornado");
+    TornadoLane l;
+    l.at = Lane(changedFirst ? 1 : 0);
+    l.point = l.at;
+    Shoot(A::Tornado, false, l.point, glm::vec3(0.0f, 1.0f, -0.3f));
+    Ticks(20);
+    TornadoRefs* t = Only(l.at);
+    ASSERT_TRUE(t);
+    if (changedFirst) {
+      Shoot(A::Fire, false, l.point + glm::vec3(0.0f, 4.0f, 0.0f), glm::vec3(0.0f, 1.0f, -0.3f));
+      Ticks(15);
+      ASSERT_EQ(t->Type, T::Fire);
+    }
+    // A solid ledge on the ground layer, a metre over the top of the funnel.
+    engine::SceneObject* ledge = scene_->CreateObject("Ledge", levelRoot_);
+    ledge->SetLayer(engine::Layers::Ground);
+    ledge->transform().SetPosition(l.point + glm::vec3(0.0f, 6.5f, 0.0f));
+    ledge->AddComponent<engine::BoxCollider>()->size = glm::vec3(2.0f, 0.2f, 2.0f);
+    Ticks(1);
+    ClearRecords();
+    ArrowRefs* a = Shoot(A::Tornado, false, l.point + glm::vec3(0.0f, 6.6f, 0.0f), glm::vec3(0.0f, 1.0f, -0.3f));
+    Ticks(15);
+    EXPECT_EQ(a->gameObject()->parent(), ledge) << "stuck in the ledge";
+    EXPECT_EQ(TornadoesNear(l.at).size(), 1u) << "no new tornado";
+    EXPECT_EQ(t->Type, changedFirst ? T::Fire : T::Big);
+    EXPECT_EQ(sounds_, changedFirst ? std::vector<std::string>{} : std::vector<std::string>{"TornadoBig"});
+  }
 }
 
 }  // namespace tornado
