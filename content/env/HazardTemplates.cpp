@@ -55,8 +55,8 @@ void BuildWater(engine::SceneObject& root) {
   crackle.shape = engine::ParticleShape::Box;
   crackle.boxSize = glm::vec3(7.0f, 0.1f, 7.0f);
   crackle.duration = 1.8f;
-  crackle.emissionRate = 140.0f;
-  crackle.maxParticles = 60;
+  crackle.emissionRate = 120.0f;
+  crackle.maxParticles = 40;
   crackle.startSize = {0.12f, 0.25f};
   crackle.startSpeed = {0.5f, 2.5f};
   crackle.startLifetime = {0.1f, 0.3f};
@@ -66,9 +66,9 @@ void BuildWater(engine::SceneObject& root) {
       engine::ParticleSystem::Preset(engine::ParticlePreset::Sparks, {0.55f, 0.85f, 1.0f, 1});
   arcs.shape = engine::ParticleShape::Box;
   arcs.boxSize = glm::vec3(6.0f, 0.1f, 6.0f);
-  arcs.bursts = {{0.0f, 24}, {0.4f, 18}, {0.9f, 18}, {1.4f, 12}};
+  arcs.bursts = {{0.0f, 16}, {0.4f, 12}, {0.9f, 12}, {1.4f, 8}};
   arcs.duration = 1.5f;
-  arcs.maxParticles = 40;
+  arcs.maxParticles = 24;
   arcs.startSize = {0.06f, 0.12f};
   Effect(*shock->gameObject(), "Arcs", arcs);
   refs->shockEffect = shock;
@@ -117,9 +117,10 @@ void BuildBarrel(engine::SceneObject& root) {
   Effect(*fx->gameObject(), "Sparks", sparks);
   engine::ParticleSettings smoke = engine::ParticleSystem::Preset(engine::ParticlePreset::Smoke);
   smoke.duration = 1.2f;
-  smoke.emissionRate = 18.0f;
-  smoke.maxParticles = 30;
+  smoke.emissionRate = 14.0f;
+  smoke.maxParticles = 18;
   smoke.startSize = {0.6f, 1.0f};
+  smoke.endSize = 1.8f;
   smoke.startSpeed = {1.0f, 2.0f};
   smoke.startDelay = 0.15f;
   Effect(*fx->gameObject(), "Smoke", smoke);

@@ -70,9 +70,9 @@ engine::SceneObject* BuildVisual(engine::SceneObject& root, const Look& look, bo
     s.gravity = -0.12f;
     s.startLifetime = {0.6f, 1.0f};
     s.startSize = glm::vec2(0.25f, 0.45f) * look.size;
-    s.endSize = 1.8f;
-    s.emissionRate = 14.0f;
-    s.maxParticles = 18;
+    s.endSize = 1.3f;
+    s.emissionRate = 12.0f;
+    s.maxParticles = 12;
     s.blend = look.additive ? engine::ParticleBlend::Additive : engine::ParticleBlend::Alpha;
     s.endColor = glm::vec4(look.swirlB.r, look.swirlB.g, look.swirlB.b, 0.0f);
     Layer(*v, "Swirl", s, {0.0f, heights[i], 0.0f});
@@ -80,8 +80,8 @@ engine::SceneObject* BuildVisual(engine::SceneObject& root, const Look& look, bo
   engine::ParticleSettings e = engine::ParticleSystem::Preset(look.extraPreset, look.extra);
   e.shape = engine::ParticleShape::Circle;
   e.radius = 1.0f;
-  e.emissionRate = 16.0f;
-  e.maxParticles = 20;
+  e.emissionRate = 14.0f;
+  e.maxParticles = 14;
   e.bursts.clear();
   e.duration = 1.0f;
   e.gravity = -0.25f;
