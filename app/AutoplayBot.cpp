@@ -1,6 +1,7 @@
 #include "app/AutoplayBot.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiPathRegistry.h"
@@ -27,6 +29,10 @@
 #include "game/enemy/EnemyStageRefs.h"
 #include "game/enemy/Ragdoll.h"
 #include "game/enemy/RagdollPartRefs.h"
+#include "game/env/ExplodeObjectsLogic.h"
+#include "game/env/ExplosionRefs.h"
+#include "game/env/WaterRefs.h"
+#include "game/level/LevelRefs.h"
 #include "game/level/PlayViewRefs.h"
 #include "game/weapon/ArrowRefs.h"
 #include "game/weapon/ArrowSelectButtonRefs.h"
@@ -268,11 +274,14 @@ const std::vector<EnumArrowType>& AutoplayBot::OpenArrowKinds() {
 }
 
 bool AutoplayBot::TrySwitchArrow(const EnemyRefs& target) {
+  return TrySwitchTo(BestArrowFor(target.type, OpenArrowKinds()));
+}
+
+bool AutoplayBot::TrySwitchTo(EnumArrowType want) {
   SaveAndLoadDataFeature* save = save_.get();
   UIFeature* ui = ui_.get();
   PlayViewRefs* view = ui ? ui->playView.get() : nullptr;
   if (!save || !view) return false;
-  const EnumArrowType want = BestArrowFor(target.type, OpenArrowKinds());
   if (want == save->data.loadedArrowType) return false;
   for (size_t i = 0; i < view->SelectButtons.size(); ++i) {
     ArrowSelectButtonRefs* b = view->SelectButtons[i].get();
@@ -338,6 +347,36 @@ void AutoplayBot::UpdateRunning() {
   inFlight_.erase(std::remove_if(inFlight_.begin(), inFlight_.end(),
                                  [now](const ShotInFlight& s) { return !s.enemy || now >= s.landsBy; }),
                   inFlight_.end());
+
+  // The environment first, where a shot there takes more than one walker.
+  EnvShot env;
+  if (PlanEnvironmentShot(env)) {
+    SaveAndLoadDataFeature* save = save_.get();
+    const EnumArrowType loaded = save ? save->data.loadedArrowType : EnumArrowType::Default;
+    if (loaded != env.arrow) {
+      if (Now() >= nextActionAt_ && TrySwitchTo(env.arrow)) {
+        switchedSinceShot_ = true;
+        waitingForLoad_ = true;
+      }
+      return;
+    }
+    if (env.wait) return;  // they are about to gather there
+    if (!bow->isLoaded) {
+      waitingForLoad_ = true;
+      return;
+    }
+    if (waitingForLoad_) {
+      waitingForLoad_ = false;
+      nextActionAt_ = std::max(nextActionAt_, Now() + Delay(kReactionMin, kReactionMax));
+    }
+    if (Now() < nextActionAt_) return;
+    if (TapAtPoint(env)) {
+      switchedSinceShot_ = false;
+      ++shots_;
+      return;
+    }
+    // No tap reaches it from here: the walkers are shot at as usual.
+  }
 
   EnemyRefs* target = PickTarget();
   if (target != target_.get()) {
@@ -437,7 +476,11 @@ bool AutoplayBot::TapAt(EnemyRefs& target, bool onlyCheck) {
     engine::Input::Tap(tap);
     inFlight_.push_back({engine::Ref<EnemyRefs>(&target), engine::Time::time + flight + kLandingMargin});
     if (engine::Trace::enabled()) {
+      const char* why = target.isFreeze                     ? "frozen: one hit breaks it"
+                        : BodyHitKills(loaded, target.type) ? "nearest walker: a body hit kills it"
+                                                            : "nearest walker: a head shot kills it";
       engine::Trace::Emit("bot", engine::OrderedJson{{"target", target.gameObject()->name()},
+                                                     {"why", why},
                                                      {"hp", target.healthPoints},
                                                      {"arrow", static_cast<int>(loaded)},
                                                      {"part", PartName(part)},
@@ -449,6 +492,208 @@ bool AutoplayBot::TapAt(EnemyRefs& target, bool onlyCheck) {
   }
   // Nowhere to tap this frame: the enemy walks on and the view clears.
   return false;
+}
+
+// ---- the environment ----
+
+void AutoplayBot::FindEnvironment() {
+  LevelFeature* level = level_.get();
+  LevelRefs* current = level ? level->level.get() : nullptr;
+  if (current == envLevel_.get() && (current || barrels_.empty())) return;
+  envLevel_ = current;
+  barrels_.clear();
+  pools_.clear();
+  envShotAt_ = nullptr;
+  if (!current) return;
+  // Once per level: a scene search walks every object.
+  for (ExplosionRefs* b : current->gameObject()->GetComponentsInChildren<ExplosionRefs>()) barrels_.emplace_back(b);
+  for (WaterRefs* w : current->gameObject()->GetComponentsInChildren<WaterRefs>()) pools_.emplace_back(w);
+}
+
+bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
+  FindEnvironment();
+  EnemyFeature* enemies = enemies_.get();
+  engine::Camera* camera = engine::Camera::main();
+  if ((barrels_.empty() && pools_.empty()) || !enemies || !enemies->Settings || !camera) return false;
+  const std::vector<EnumArrowType>& open = OpenArrowKinds();
+  const bool fire = std::find(open.begin(), open.end(), EnumArrowType::Fire) != open.end();
+  const bool ice = std::find(open.begin(), open.end(), EnumArrowType::Ice) != open.end();
+  if (!fire && !ice) return false;
+
+  // The walkers of the stage and where they head: at the player, whom they turn to as they walk.
+  struct Walker {
+    EnemyRefs* e;
+    glm::vec3 p, v;
+  };
+  std::array<Walker, 32> walkers;
+  size_t n = 0;
+  const glm::vec3 eye = camera->transform().position();
+  float nearest = std::numeric_limits<float>::max();
+  int living = 0;
+  LivingEnemy(enemies, 0, &living);
+  for (int i = 0; i < living && n < walkers.size(); ++i) {
+    EnemyRefs* e = LivingEnemy(enemies, i);
+    if (!e->isMove || e->isOnTornado) continue;
+    glm::vec3 v(0.0f);
+    if (!e->isFreeze) {
+      glm::vec3 f = eye - e->transform().position();
+      f.y = 0.0f;
+      if (glm::length(f) > 1e-4f) v = glm::normalize(f) * enemies->Settings->MoveSpeed;
+    }
+    walkers[n++] = {e, e->transform().position(), v};
+    const glm::vec3 d = e->transform().position() - eye;
+    nearest = std::min(nearest, glm::length(glm::vec2(d.x, d.z)));
+  }
+  if (n == 0) return false;
+  // Waiting for them to gather is safe only while none is near.
+  constexpr float kSafeDistance = 9.0f;
+  constexpr float kLookAhead = 3.0f;  // seconds
+  const bool safe = nearest > kSafeDistance;
+
+  ArrowFeature* arrows = arrows_.get();
+  glm::vec3 from = eye;
+  if (arrows && arrows->loadedArrow) from = arrows->loadedArrow->transform().position();
+  const float speed = arrows && arrows->Settings ? arrows->Settings->MoveSpeed : 40.0f;
+  const bool aimedBefore = envShotAt_ && engine::Time::time < envShotLandsBy_;
+
+  bool found = false;
+  auto consider = [&](EnumArrowType arrow, engine::SceneObject* object, glm::vec3 aim, int now, int peak) {
+    EnvShot c;
+    c.arrow = arrow;
+    c.object = object;
+    c.aim = aim;
+    if (peak > now && safe) {
+      c.wait = true;
+      c.count = peak;
+    } else if (now >= (arrow == EnumArrowType::Fire ? 1 : 2)) {
+      c.count = now;
+    } else {
+      return;
+    }
+    // More walkers first; a shot now before a wait; a blast before a freeze.
+    if (!found || c.count > shot.count || (c.count == shot.count && shot.wait && !c.wait)) {
+      shot = c;
+      found = true;
+    }
+  };
+
+  if (fire) {
+    for (auto& ref : barrels_) {
+      ExplosionRefs* b = ref.get();
+      engine::SceneObject* model = b ? b->Model.get() : nullptr;
+      if (!model || !model->activeInHierarchy() || b->transform().localScale().x < 0.5f) continue;
+      if (aimedBefore && envShotAt_.get() == b->gameObject()) continue;
+      const glm::vec3 center = model->transform().position();
+      const float r =
+          b->DamagableTriggerRadius + static_cast<float>(b->BarrelScale) * ExplodeObjectsLogic::kRadiusPerSwelling;
+      const glm::vec3 aim = center + glm::vec3(0.0f, 0.6f * b->transform().localScale().y, 0.0f);
+      const float flight = glm::length(aim - from) / speed + kReleaseDelay;
+      auto inside = [&](float t) {
+        int c = 0;
+        for (size_t i = 0; i < n; ++i) {
+          const glm::vec3 q = walkers[i].p + walkers[i].v * t - center;
+          if (glm::length(glm::vec2(q.x, q.z)) < r) ++c;
+        }
+        return c;
+      };
+      int peak = 0;
+      for (float t = flight + 0.25f; t <= flight + kLookAhead; t += 0.25f) peak = std::max(peak, inside(t));
+      consider(EnumArrowType::Fire, b->gameObject(), aim, inside(flight), peak);
+    }
+  }
+  if (ice) {
+    for (auto& ref : pools_) {
+      WaterRefs* w = ref.get();
+      engine::Collider* trigger = w ? w->waterCollider.get() : nullptr;
+      if (!trigger || !trigger->enabled() || !w->gameObject()->activeInHierarchy() ||
+          w->transform().localScale().x < 0.5f)
+        continue;
+      if (aimedBefore && envShotAt_.get() == w->gameObject()) continue;
+      const engine::Transform& t = w->transform();
+      // The near edge of the pool with the clearest way from the bow, a metre inside it.
+      glm::vec3 aim = t.position();
+      float best = -1.0f;
+      const glm::vec2 ring[] = {{0, 3},       {0, -3},       {3, 0},        {-3, 0},
+                                {2.4f, 2.4f}, {-2.4f, 2.4f}, {2.4f, -2.4f}, {-2.4f, -2.4f}};
+      for (const glm::vec2& l : ring) {
+        const glm::vec3 p = t.TransformPoint(glm::vec3(l.x, 0.05f, l.y));
+        float clearance = std::numeric_limits<float>::max();
+        for (size_t i = 0; i < n; ++i) {
+          const glm::vec3 c = PartPosition(*walkers[i].e, RagdollPartType::Chest);
+          const glm::vec3 seg = p - from;
+          const float k = glm::clamp(glm::dot(c - from, seg) / glm::dot(seg, seg), 0.0f, 1.0f);
+          clearance = std::min(clearance, glm::length(from + seg * k - c));
+        }
+        // Clear by a body's width, then the nearest.
+        const float score = std::min(clearance, 1.2f) * 100.0f - glm::length(p - from);
+        if (score > best) {
+          best = score;
+          aim = p;
+        }
+      }
+      const float flight = glm::length(aim - from) / speed + kReleaseDelay;
+      auto wading = [&](float time) {
+        int c = 0;
+        for (size_t i = 0; i < n; ++i) {
+          const EnemyRefs* e = walkers[i].e;
+          // Ice enemies shrug the cold off; frozen ones are frozen already.
+          if (e->isFreeze || e->type == EnumEnemyType::Ice || e->type == EnumEnemyType::Boss) continue;
+          const glm::vec3 l = t.InverseTransformPoint(walkers[i].p + walkers[i].v * time);
+          // Its own trigger (0.4 m round) overlaps the pool's 8 by 8 (scaled) while its centre is inside.
+          if (std::abs(l.x) < 4.0f && std::abs(l.z) < 4.0f) ++c;
+        }
+        return c;
+      };
+      int peak = 0;
+      for (float time = flight + 0.25f; time <= flight + kLookAhead; time += 0.25f) peak = std::max(peak, wading(time));
+      consider(EnumArrowType::Ice, w->gameObject(), aim, wading(flight), peak);
+    }
+  }
+  return found;
+}
+
+bool AutoplayBot::TapAtPoint(const EnvShot& shot) {
+  engine::Camera* camera = engine::Camera::main();
+  BowFeature* bow = bow_.get();
+  ArrowFeature* arrows = arrows_.get();
+  if (!camera || !bow) return false;
+  glm::vec3 from = camera->transform().position();
+  if (arrows && arrows->loadedArrow)
+    from = arrows->loadedArrow->transform().position();
+  else if (bow->bowTransform)
+    from = bow->bowTransform->position();
+  const float speed = arrows && arrows->Settings ? arrows->Settings->MoveSpeed : 40.0f;
+  glm::vec3 dir = shot.aim - from;
+  if (glm::length(dir) < 1e-4f) return false;
+  dir = glm::normalize(dir);
+  const glm::vec3 eye = camera->transform().position();
+  const glm::vec3 screen = camera->WorldToScreenPoint(eye + dir * camera->farClipPlane * 0.5f);
+  if (screen.z <= 0.0f) return false;
+  const glm::vec2 corrector = bow->Settings ? bow->Settings->AimCorrector : glm::vec2(0.0f);
+  const glm::vec2 tap = glm::vec2(screen) - corrector;
+  if (tap.x < 1.0f || tap.y < 1.0f || tap.x > engine::Screen::width - 1.0f || tap.y > engine::Screen::height - 1.0f)
+    return false;
+  engine::SceneObject* handler = scene_.System<engine::UISystem>().HandlerAt(tap);
+  if (!handler || !handler->GetComponent<SpriteTapCatcher>()) return false;
+
+  engine::Input::Tap(tap);
+  const float flight = glm::length(shot.aim - from) / speed + kReleaseDelay;
+  envShotAt_ = shot.object;
+  envShotLandsBy_ = engine::Time::time + flight + kLandingMargin;
+  if (engine::Trace::enabled()) {
+    char why[96];
+    if (shot.arrow == EnumArrowType::Fire)
+      std::snprintf(why, sizeof why, "barrel: %d walker%s inside its blast", shot.count, shot.count == 1 ? "" : "s");
+    else
+      std::snprintf(why, sizeof why, "pool: %d walkers wade in it", shot.count);
+    engine::Trace::Emit("bot", engine::OrderedJson{{"target", shot.object->name()},
+                                                   {"why", why},
+                                                   {"arrow", static_cast<int>(shot.arrow)},
+                                                   {"aim", {shot.aim.x, shot.aim.y, shot.aim.z}},
+                                                   {"tap", {tap.x, tap.y}}});
+  }
+  nextActionAt_ = Now() + Delay(kReactionMin, kReactionMax);
+  return true;
 }
 
 }  // namespace app

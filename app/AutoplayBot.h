@@ -36,6 +36,9 @@ class BowFeature;
 class ArrowFeature;
 class SaveAndLoadDataFeature;
 class UIFeature;
+class ExplosionRefs;
+class WaterRefs;
+class LevelRefs;
 
 namespace app {
 
@@ -125,6 +128,26 @@ class AutoplayBot {
   std::vector<EnumArrowType> openKinds_;
 
   std::vector<LevelResult> results_;
+
+  // The environment: a fire arrow into a barrel with walkers inside its blast, an ice arrow into
+  // a pool two or more of them wade in. Such a shot is waited for (up to a few seconds, while no
+  // walker is near) when the walkers are about to gather there.
+  struct EnvShot {
+    bool wait = false;  // the walkers gather there soon: hold fire and get the arrow ready
+    EnumArrowType arrow = EnumArrowType::None;
+    engine::SceneObject* object = nullptr;
+    glm::vec3 aim{0.0f};
+    int count = 0;  // walkers it takes
+  };
+  bool PlanEnvironmentShot(EnvShot& shot);
+  bool TapAtPoint(const EnvShot& shot);
+  bool TrySwitchTo(EnumArrowType want);
+  void FindEnvironment();
+  std::vector<engine::Ref<ExplosionRefs>> barrels_;
+  std::vector<engine::Ref<WaterRefs>> pools_;
+  engine::Ref<LevelRefs> envLevel_;             // the level barrels_ and pools_ belong to
+  engine::Ref<engine::SceneObject> envShotAt_;  // aimed at with an arrow still on its way
+  double envShotLandsBy_ = 0.0;
 };
 
 }  // namespace app

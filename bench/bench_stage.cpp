@@ -19,8 +19,18 @@
 // allocations inside Tick), walking / down / arrows (the stage as it stood at the end),
 // awake_dynamic (dynamic bodies awake after a timed frame, on average: the five fallen bodies
 // until they come to rest).
+//
+// BM_EnvStage is the busiest environment stage: the same 20 walkers, no arrows over their heads,
+// and the environment at work on them all through the window: two tornadoes stand on their way
+// (a tornado arrow from the bow raises each; one is turned to fire by a fire arrow into its
+// funnel, and a collapsed one is raised again), and every two seconds a fire arrow from the bow
+// blows up one of five barrels standing among the rows (OnExplode, the blast's overlap query,
+// the dead thrown as ragdolls, the fireball and smoke). The shots are released between frames;
+// their flight, contacts, tornadoes and explosions happen inside the timed Tick. Extra counters:
+// explosions, tornadoes (raised in the window), caught (enemies tossed), dead.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -41,6 +51,7 @@
 #include "game/core/ArrowFeature.h"
 #include "game/core/BowFeature.h"
 #include "game/core/EnemyFeature.h"
+#include "game/core/EnvFeature.h"
 #include "game/core/LevelFeature.h"
 #include "game/core/PlayerFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
@@ -49,6 +60,9 @@
 #include "game/enemy/EnemyStageRefs.h"
 #include "game/enemy/Ragdoll.h"
 #include "game/enemy/RagdollPartRefs.h"
+#include "game/env/ExplodeObjectsLogic.h"
+#include "game/env/ExplosionRefs.h"
+#include "game/env/TornadoRefs.h"
 #include "game/level/LevelRefs.h"
 #include "game/level/PlayerRefs.h"
 #include "game/weapon/ArrowRefs.h"
@@ -79,6 +93,14 @@ struct Stage {
   int arrowSerial = 0;
   int refills = 0;
   std::string error;
+  // The environment stage.
+  bool environment = false;
+  EnvFeature* env = nullptr;
+  std::vector<engine::Ref<ExplosionRefs>> barrels;
+  glm::vec3 tornadoPoints[2];
+  engine::Ref<TornadoRefs> standing[2];
+  int shotBarrels = 0, explosions = 0, tornadoes = 0, caught = 0, dead = 0;
+  int envFrame = 0, fireDueAt = -1, tornadoDueAt[2] = {0, 0}, tornadoShotAt[2] = {-1, -1};
 
   bool TickUntil(const auto& done, int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -114,7 +136,7 @@ struct Stage {
             },
             60 * 60))
       return Fail("the player did not reach the first stop");
-    return Place();
+    return environment ? PlaceEnvironment() : Place();
   }
 
   bool Fail(const char* why) {
@@ -177,6 +199,120 @@ struct Stage {
     for (int i = 0; i < kWarmupFrames; ++i) Frame();
     refills = 0;
     return true;
+  }
+
+  // The 20 walkers of Place, none down, and the environment's pieces among them.
+  bool PlaceEnvironment() {
+    env = scene->Find<EnvFeature>();
+    auto* barrelLogic = scene->Find<ExplodeObjectsLogic>();
+    if (!env || !barrelLogic) return Fail("the game scene lacks the environment");
+    const EnemySettings& es = *enemies->Settings;
+    EnemyStageRefs* camp = enemies->stagesList.at(static_cast<size_t>(enemies->stage)).get();
+    if (!camp || es.EnemiePrebabKeys.empty()) return Fail("no camp or no templates");
+    for (auto& s : enemies->stagesList)
+      if (s)
+        for (auto& e : s->enemies)
+          if (e) e->gameObject()->SetActive(false);
+    camp->enemies.clear();
+    const glm::vec3 p = player->transform().position();
+    glm::vec3 toCamp = camp->transform().position() - p;
+    toCamp.y = 0.0f;
+    if (glm::length(toCamp) < 1.0f) toCamp = player->transform().forward();
+    toCamp.y = 0.0f;
+    ahead = glm::normalize(toCamp);
+    side = glm::normalize(glm::cross(glm::vec3(0, 1, 0), ahead));
+    bowPos = p + glm::vec3(0, 3.0f, 0);
+    const float ground = camp->transform().position().y;
+    const glm::quat facing = engine::Transform::LookRotation(-ahead, glm::vec3(0, 1, 0));
+    for (int i = 0; i < kWalking; ++i) {
+      const std::string& key = es.EnemiePrebabKeys[static_cast<size_t>(i) % es.EnemiePrebabKeys.size()].Key;
+      engine::SceneObject* t = engine::Assets::GetTemplate(key);
+      if (!t) return Fail("an enemy template is missing");
+      const float row = static_cast<float>(i / 5), col = static_cast<float>(i % 5) - 2.0f;
+      glm::vec3 at = p + ahead * (24.0f + 4.0f * row) + side * (col * 2.5f);
+      at.y = ground;
+      EnemyRefs* e = scene->Instantiate(*t, camp->gameObject(), at, facing)->GetComponent<EnemyRefs>();
+      if (!e) return Fail("an enemy template without EnemyRefs");
+      camp->enemies.emplace_back(e);
+      enemies->OnEnemySpawned.Raise(e);
+    }
+    enemies->OnMoveEnemies.Raise();
+    enemies->OnTornadoTossReaction.Subscribe([this](EnemyRefs*, TornadoRefs*) { ++caught; });
+    enemies->OnDeadEnemy.Subscribe([this] { ++dead; });
+    env->OnExplode.Subscribe([this] { ++explosions; });
+
+    // Five barrels beside the rows, one blown up every two seconds (out of the tornadoes' way,
+    // which would swallow the arrows).
+    engine::SceneObject* barrelTemplate = engine::Assets::GetTemplate("Barrel");
+    if (!barrelTemplate) return Fail("no barrel template");
+    for (int i = 0; i < 5; ++i) {
+      glm::vec3 at = p + ahead * (20.0f + 1.5f * static_cast<float>(i)) + side * (i % 2 ? 6.0f : -6.0f);
+      at.y = ground;
+      barrels.emplace_back(scene->Instantiate(*barrelTemplate, level->level->gameObject(), at, glm::quat(1, 0, 0, 0))
+                               ->GetComponent<ExplosionRefs>());
+    }
+    barrelLogic->InitExplosers();  // as at a level spawn: the barrels are part of the level now
+    for (int i = 0; i < 2; ++i) {
+      tornadoPoints[i] = p + ahead * 18.0f + side * (i ? 2.0f : -2.0f);
+      tornadoPoints[i].y = ground;
+    }
+    for (int i = 0; i < kWarmupFrames; ++i) EnvironmentFrame();
+    tornadoes = caught = explosions = dead = 0;
+    return true;
+  }
+
+  // Releases the arrow of this template from the bow straight at a point.
+  ArrowRefs* Shoot(const char* key, glm::vec3 target) {
+    engine::SceneObject* t = engine::Assets::GetTemplate(key);
+    if (!t) return nullptr;
+    engine::SceneObject* o = scene->Instantiate(*t, level->level->gameObject(), bowPos,
+                                                engine::Transform::LookRotation(target - bowPos, glm::vec3(0, 1, 0)));
+    ArrowRefs* a = o->GetComponent<ArrowRefs>();
+    if (engine::Collider* c = a->colisionCollider.get()) c->SetEnabled(true);
+    arrows->activeArrowsList.emplace_back(a);
+    if (bow->OnSubscribeArrow.HasHandlers()) bow->OnSubscribeArrow.Raise(a);
+    return a;
+  }
+
+  // Between frames: a tornado raised where one is missing (a second after the last one went),
+  // the fire arrow into the first one half a second after it rose, a barrel every two seconds.
+  void EnvironmentRefill() {
+    for (int i = 0; i < 2; ++i) {
+      auto& list = env->ActiveTorndoList;
+      if (standing[i] && std::find(list.begin(), list.end(), standing[i]) != list.end()) continue;
+      if (standing[i]) {  // collapsed
+        standing[i] = nullptr;
+        tornadoDueAt[i] = envFrame + 60;
+      }
+      if (tornadoShotAt[i] < 0 && envFrame >= tornadoDueAt[i]) {
+        Shoot("Arrow_Tornado", tornadoPoints[i]);
+        tornadoShotAt[i] = envFrame;
+      }
+      if (tornadoShotAt[i] < 0) continue;
+      for (auto& ref : list)
+        if (TornadoRefs* r = ref.get())
+          if (glm::distance(r->transform().position(), tornadoPoints[i]) < 3.0f) {
+            standing[i] = ref;
+            tornadoShotAt[i] = -1;
+            ++tornadoes;
+            if (i == 0) fireDueAt = envFrame + 30;
+          }
+      // An arrow that met a walker on its way raised its tornado elsewhere: shoot again.
+      if (tornadoShotAt[i] >= 0 && envFrame - tornadoShotAt[i] > 90) tornadoShotAt[i] = -1;
+    }
+    if (envFrame == fireDueAt && standing[0])
+      Shoot("Arrow_Fire", standing[0]->transform().position() + glm::vec3(0, 3.5f, 0));
+    if (envFrame >= kWarmupFrames && (envFrame - kWarmupFrames) % 120 == 0 &&
+        shotBarrels < static_cast<int>(barrels.size())) {
+      if (ExplosionRefs* b = barrels[static_cast<size_t>(shotBarrels)].get())
+        Shoot("Arrow_Fire", b->transform().position() + glm::vec3(0, 0.6f, 0));
+      ++shotBarrels;
+    }
+    ++envFrame;
+  }
+  void EnvironmentFrame() {
+    EnvironmentRefill();
+    scene->Tick(kFrame);
   }
 
   // Lane of the n-th arrow: spread sideways and in height, well over the enemies' heads.
@@ -288,8 +424,58 @@ void BM_BusyStage(benchmark::State& state) {
   state.counters["awake_dynamic"] = frames ? static_cast<double>(awake) / static_cast<double>(frames) : 0.0;
 }
 
+void BM_EnvStage(benchmark::State& state) {
+  engine::Log::SetConsoleEnabled(false);
+  double wall = 0.0;
+  size_t allocations = 0;
+  int64_t frames = 0;
+  int walking = 0, explosions = 0, tornadoes = 0, caught = 0, dead = 0;
+  for (auto _ : state) {
+    Stage stage;
+    stage.environment = true;
+    if (!stage.Build()) {
+      state.SkipWithError(stage.error.c_str());
+      return;
+    }
+    double iterationWall = 0.0;
+    for (int i = 0; i < kTimedFrames; ++i) {
+      stage.EnvironmentRefill();
+      const size_t before = bench::Allocations();
+      const auto start = std::chrono::steady_clock::now();
+      stage.scene->Tick(kFrame);
+      const auto end = std::chrono::steady_clock::now();
+      allocations += bench::Allocations() - before;
+      iterationWall += std::chrono::duration<double>(end - start).count();
+    }
+    if (stage.level->state != EnumLevelState::Running) {
+      state.SkipWithError("the stage did not stay running through the timed window");
+      return;
+    }
+    state.SetIterationTime(iterationWall);
+    wall += iterationWall;
+    frames += kTimedFrames;
+    walking = stage.Walking();
+    explosions = stage.explosions;
+    tornadoes = stage.tornadoes;
+    caught = stage.caught;
+    dead = stage.dead;
+    stage.session.Quit();
+    stage.session.End();
+  }
+  const double us = frames ? wall * 1e6 / static_cast<double>(frames) : 0.0;
+  state.counters["us_per_frame"] = us;
+  state.counters["frame_pct"] = us / (1e6 / 60.0) * 100.0;
+  state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocations) / static_cast<double>(frames) : 0.0;
+  state.counters["walking"] = walking;
+  state.counters["explosions"] = explosions;
+  state.counters["tornadoes"] = tornadoes;
+  state.counters["caught"] = caught;
+  state.counters["dead"] = dead;
+}
+
 }  // namespace
 
 BENCHMARK(BM_BusyStage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EnvStage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

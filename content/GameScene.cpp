@@ -36,7 +36,10 @@
 #include "game/enemy/EnemyCollideReactionLogic.h"
 #include "game/enemy/EnemyGetDamageLogic.h"
 #include "game/enemy/EnemyMoveLogic.h"
+#include "game/env/ExplodeObjectsLogic.h"
 #include "game/env/SlowMotionSettings.h"
+#include "game/env/TornadoLogic.h"
+#include "game/env/WaterLogic.h"
 #include "game/feedback/AudioFeature.h"
 #include "game/feedback/AudioOnOffButtonLogic.h"
 #include "game/feedback/IconSwitchRefs.h"
@@ -96,6 +99,11 @@ void SetUpLayers() {
   // it, and would be tested against it every step.
   for (int layer : {engine::Layers::Ground, engine::Layers::Ragdoll, engine::Layers::Enemy})
     engine::Physics::IgnoreLayerCollision(engine::Layers::Enemy, layer);
+  // A tornado's triggers look for arrows, barrels and water (its funnel) and enemies' own
+  // triggers (its foot). The bodies it carries inside its funnel, the ground it stands on and
+  // other tornadoes mean nothing to it, and would be tested against it every step.
+  for (int layer : {engine::Layers::Ragdoll, engine::Layers::Ground, engine::Layers::Tornado})
+    engine::Physics::IgnoreLayerCollision(engine::Layers::Tornado, layer);
 }
 
 void SetUpWorldLook(engine::SceneObject* world) {
@@ -204,6 +212,9 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<ArrowCollisisonLogic>();
   logic->AddComponent<SendAnalytickSystem>();
   logic->AddComponent<RateUsShowLogic>();
+  logic->AddComponent<WaterLogic>();
+  logic->AddComponent<ExplodeObjectsLogic>();
+  logic->AddComponent<TornadoLogic>();
   ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
   if (cheatPanel) logic->AddComponent<CheatPanelLogic>();
   if (fpsDisplay) logic->AddComponent<FPSDisplay>();

@@ -339,8 +339,8 @@ TEST_F(EnemyHitRulesTest, EveryKindOnEveryElementPartAndState) {
        1,
        K::GetsUp,
        1},
-      // Tornado arrow: no damage and no reaction (its tornado is its own business).
-      {A::Tornado, E::Default, P::Chest, S::Fresh, 4, X::None, {}, {}, 0, K::None, 0},
+      // Tornado arrow: no damage and no reaction; only the tornado it raises there is heard.
+      {A::Tornado, E::Default, P::Chest, S::Fresh, 4, X::None, {}, {"TornadoDefault"}, 0, K::None, 0},
       {A::Tornado,
        E::Electro,
        P::Head,

@@ -113,7 +113,7 @@ class ArrowReactionTest : public GameSceneTest {
       case Target::Barrel:
       case Target::Rock: {
         engine::SceneObject* o = FromTemplate(t == Target::Barrel ? "Barrel" : "Rock_1", lane);
-        auto* c = o->GetComponent<engine::Collider>();
+        auto* c = o->GetComponentInChildren<engine::Collider>();
         aim = CenterOf(c);
         return c;
       }

@@ -1,0 +1,132 @@
+#include "game/env/ExplodeObjectsLogic.h"
+
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/core/Tween.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/core/CollisionCatcher.h"
+#include "game/core/DelayedCallUtil.h"
+#include "game/core/EnemyFeature.h"
+#include "game/core/EnvFeature.h"
+#include "game/core/LevelFeature.h"
+#include "game/enemy/EnemyRefs.h"
+#include "game/env/ExplosionRefs.h"
+#include "game/feedback/AudioFeature.h"
+#include "game/weapon/ArrowRefs.h"
+
+void ExplodeObjectsLogic::Awake() {
+  engine::Scene* s = scene();
+  envFeature = s->Find<EnvFeature>();
+  levelFeature = s->Find<LevelFeature>();
+  enemyFeature = s->Find<EnemyFeature>();
+  audioFeature = s->Find<AudioFeature>();
+  if (levelFeature) levelFeature->OnLevelSpawn.Subscribe(this, [this] { InitExplosers(); });
+}
+
+void ExplodeObjectsLogic::InitExplosers() {
+  LevelRefs* level = levelFeature ? levelFeature->level.get() : nullptr;
+  if (!level) return;
+  for (ExplosionRefs* barrel : level->gameObject()->GetComponentsInChildren<ExplosionRefs>()) {
+    CollisionCatcher* catcher = barrel->CollisionCatcher.get();
+    if (!catcher) continue;
+    engine::Ref<ExplosionRefs> ref(barrel);
+    catcher->AddTriggerEnter(this, [this, ref](engine::Collider* c) {
+      if (ExplosionRefs* b = ref.get()) Explode(c, b);
+    });
+  }
+}
+
+void ExplodeObjectsLogic::Explode(engine::Collider* collider, ExplosionRefs* explosion) {
+  if (!collider) return;
+  ArrowRefs* arrow = collider->gameObject()->GetComponent<ArrowRefs>();
+  if (!arrow) return;
+  switch (arrow->Type) {
+    case EnumArrowType::Fire:
+      FireArrowHitActions(explosion);
+      break;
+    case EnumArrowType::Holy:
+      HolyArrowHitActions(explosion);
+      break;
+    case EnumArrowType::Magic:
+      MagicArrowHitActions(explosion);
+      break;
+    case EnumArrowType::Tornado:
+      if (arrow->isFirstSkillActive) TornadoArrowHitActions(explosion);
+      break;
+    default:
+      break;
+  }
+}
+
+void ExplodeObjectsLogic::FireArrowHitActions(ExplosionRefs* explosion) {
+  if (audioFeature) audioFeature->PlaySound(EnumSound::BarelExplode);
+  Explosion(explosion);
+}
+
+void ExplodeObjectsLogic::HolyArrowHitActions(ExplosionRefs* explosion) {
+  if (audioFeature) audioFeature->PlaySound(EnumSound::BarelExplode);
+  Explosion(explosion);
+}
+
+void ExplodeObjectsLogic::MagicArrowHitActions(ExplosionRefs* explosion) {
+  if (audioFeature) audioFeature->PlaySound(EnumSound::MagicDamage);
+  engine::Transform& t = explosion->transform();
+  if (explosion->BarrelScale > 5) {
+    engine::Tweens::Scale(t, glm::vec3(0.0f), 0.3f);  // gone, without a blast
+    return;
+  }
+  engine::Tweens::Scale(t, t.localScale() + glm::vec3(0.2f), 0.3f);
+  ++explosion->BarrelScale;
+}
+
+void ExplodeObjectsLogic::TornadoArrowHitActions(ExplosionRefs* explosion) {
+  // The effect alone: no sound, no channel, nobody hurt. A fire tornado rises here (TornadoLogic).
+  PlayExplosionEffect(explosion);
+}
+
+void ExplodeObjectsLogic::PlayExplosionEffect(ExplosionRefs* explosion) {
+  engine::SceneObject* model = explosion->Model.get();
+  if (engine::ParticleSystem* fx = explosion->ExplosionEffect.get()) {
+    if (model) fx->gameObject()->SetParent(model->parent(), true);
+    fx->transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    fx->Play(true);
+  }
+  engine::Ref<engine::SceneObject> ref(model);
+  DelayedCallUtil::DelayedCall(
+      this, 0.0f,
+      [ref] {
+        if (engine::SceneObject* m = ref.get()) m->SetActive(false);
+      },
+      false);
+}
+
+void ExplodeObjectsLogic::Explosion(ExplosionRefs* explosion) {
+  PlayExplosionEffect(explosion);
+  if (envFeature && envFeature->OnExplode.HasHandlers()) envFeature->OnExplode.Raise();
+  engine::SceneObject* model = explosion->Model.get();
+  const glm::vec3 center = model ? model->transform().position() : explosion->transform().position();
+  ExploreEnemiesAround(
+      center, explosion->DamagableTriggerRadius + static_cast<float>(explosion->BarrelScale) * kRadiusPerSwelling);
+}
+
+void ExplodeObjectsLogic::ExploreEnemiesAround(glm::vec3 center, float radius) {
+  const std::vector<engine::Collider*> hits = engine::Physics::OverlapSphere(center, radius);
+  // Keep references: the death checks below build ragdolls and may change the world.
+  std::vector<engine::Ref<EnemyRefs>> victims;
+  for (engine::Collider* c : hits)
+    if (EnemyRefs* e = c->gameObject()->GetComponent<EnemyRefs>()) victims.emplace_back(e);
+  for (auto& ref : victims) {
+    EnemyRefs* enemy = ref.get();
+    if (!enemy) continue;
+    enemy->healthPoints = 0;
+    const glm::vec3 p = enemy->transform().position();
+    const glm::vec3 away(p.x - center.x, p.y + 2.0f, p.z - center.z);
+    // An enemy two units below the very centre has no direction away: it goes straight up.
+    const glm::vec3 push = glm::length(away) > 1e-5f ? glm::normalize(away) : glm::vec3(0.0f, 1.0f, 0.0f);
+    if (enemyFeature && enemyFeature->OnGetDamage.HasHandlers()) enemyFeature->OnGetDamage.Raise(enemy, push);
+  }
+}
