@@ -31,6 +31,9 @@ class Scene;
 }
 class EnemyRefs;
 class EnemyFeature;
+class BossRefs;
+class BossFeature;
+class ArrowRefs;
 class LevelFeature;
 class BowFeature;
 class ArrowFeature;
@@ -75,6 +78,16 @@ class AutoplayBot {
   // True when a body hit of this kind kills an enemy of this element (at once or by burning).
   static bool BodyHitKills(EnumArrowType arrow, EnumEnemyType enemy);
 
+  // The boss of the level while it is alive and has come alive (walking, or frozen or shocked
+  // on its way), or nullptr.
+  static BossRefs* ActiveBoss(BossFeature* feature);
+  // World position of the boss's hit part of that type (its root when it has none).
+  static glm::vec3 PartPosition(BossRefs& boss, RagdollPartType part);
+  // The kind a player loads against the boss: every kind takes 4 with a head hit, so the one
+  // whose body hit (the usual miss) hurts most: fire (1 now, 2 when the burn ends), then electro
+  // (2, and the boss stands stunned), else the plain arrow.
+  static EnumArrowType BestArrowForBoss(const std::vector<EnumArrowType>& open);
+
  private:
   void UpdateLobby();
   void UpdateRunning();
@@ -90,6 +103,14 @@ class AutoplayBot {
   bool ShotOnItsWay(const EnemyRefs& e) const;
   bool TryClick(const std::string& path);
   double Delay(double lo, double hi);
+
+  // The boss's turn: true when the bot deals with the boss this frame (it is nearer than the
+  // enemy target, or nothing else can be shot now).
+  bool UpdateBoss(EnemyRefs* enemyTarget);
+  bool TapAtBoss(BossRefs& boss, bool onlyCheck = false);
+  bool TrySwitchTo(EnumArrowType want);
+  // Reads where the arrows shot at the boss went in, and lifts or lowers the aim by that much.
+  void LearnFromBossShots();
 
   bool FindFeatures();
 
@@ -125,6 +146,19 @@ class AutoplayBot {
   std::vector<EnumArrowType> openKinds_;
 
   std::vector<LevelResult> results_;
+
+  // The boss: shots at it, and the aim correction learned from where they went in (metres up,
+  // measured from the part aimed at to where the arrow stuck).
+  engine::Ref<BossFeature> bosses_;
+  struct BossShot {
+    engine::Ref<ArrowRefs> arrow;
+    glm::vec3 aim{0.0f};  // the world point the tap aimed at (led, lifted)
+    bool head = false;    // aimed at the head (only those teach the lift)
+    bool released = false;
+  };
+  std::vector<BossShot> bossShots_;
+  engine::Ref<BossRefs> bossTarget_;
+  float bossLift_ = 0.0f;
 };
 
 }  // namespace app

@@ -1,0 +1,29 @@
+#include "game/enemy/BossInitLogic.h"
+
+#include "engine/core/Scene.h"
+#include "game/core/BossFeature.h"
+#include "game/core/LevelFeature.h"
+#include "game/enemy/BossRefs.h"
+#include "game/enemy/PrincessRefs.h"
+#include "game/level/LevelRefs.h"
+
+void BossInitLogic::Awake() {
+  engine::Scene* s = scene();
+  levelFeature = s->Find<LevelFeature>();
+  bossFeature = s->Find<BossFeature>();
+  if (levelFeature && bossFeature) levelFeature->OnLevelSpawn.Subscribe(this, [this] { BossInit(); });
+}
+
+void BossInitLogic::BossInit() {
+  BossFeature* hub = bossFeature.get();
+  hub->boss.Reset();
+  hub->princess.Reset();
+  LevelRefs* level = levelFeature->level.get();
+  if (!level) return;
+  BossRefs* boss = level->gameObject()->GetComponentInChildren<BossRefs>(true);
+  if (!boss) return;
+  hub->boss = boss;
+  if (PrincessRefs* princess = level->gameObject()->GetComponentInChildren<PrincessRefs>(true))
+    hub->princess = princess;
+  hub->OnBossInit.Raise();
+}
