@@ -481,10 +481,25 @@ glm::vec3 AutoplayBot::PartPosition(BossRefs& boss, RagdollPartType part) {
   return boss.transform().position() + glm::vec3(0.0f, 2.0f, 0.0f);
 }
 
-EnumArrowType AutoplayBot::BestArrowForBoss(const std::vector<EnumArrowType>& open) {
+EnumArrowType AutoplayBot::BestArrowForBoss(const std::vector<EnumArrowType>& open, bool bossWalks) {
+  auto isOpen = [&](EnumArrowType k) { return std::find(open.begin(), open.end(), k) != open.end(); };
+  if (bossWalks && isOpen(EnumArrowType::Ice)) return EnumArrowType::Ice;
   for (EnumArrowType k : {EnumArrowType::Fire, EnumArrowType::Electro})
-    if (std::find(open.begin(), open.end(), k) != open.end()) return k;
+    if (isOpen(k)) return k;
   return EnumArrowType::Default;
+}
+
+namespace {
+bool Walks(const BossRefs& boss) {
+  return boss.isMove && !boss.isFreeze && !boss.isShock;
+}
+}  // namespace
+
+bool AutoplayBot::BossWalks(const BossRefs& boss) const {
+  if (!Walks(boss)) return false;
+  for (const BossShot& s : bossShots_)
+    if (s.ice) return false;
+  return true;
 }
 
 bool AutoplayBot::UpdateBoss(EnemyRefs* enemyTarget) {
@@ -503,7 +518,8 @@ bool AutoplayBot::UpdateBoss(EnemyRefs* enemyTarget) {
   }
   if (!TapAtBoss(*boss, true)) return false;  // out of reach for now: the others meanwhile
 
-  if (Now() >= nextActionAt_ && !switchedSinceShot_ && TrySwitchTo(BestArrowForBoss(OpenArrowKinds()))) {
+  if (Now() >= nextActionAt_ && !switchedSinceShot_ &&
+      TrySwitchTo(BestArrowForBoss(OpenArrowKinds(), BossWalks(*boss)))) {
     switchedSinceShot_ = true;
     waitingForLoad_ = true;
     return true;
@@ -532,7 +548,8 @@ bool AutoplayBot::TapAtBoss(BossRefs& boss, bool onlyCheck) {
   SaveAndLoadDataFeature* save = save_.get();
   const EnumArrowType loaded = save ? save->data.loadedArrowType : EnumArrowType::Default;
 
-  // The head takes 4 with any kind; the chest, the larger mark, when a button covers the head.
+  // The head takes 4 with any kind; the chest, the larger mark, when a button covers the head,
+  // and first when an ice arrow is to stand a walking boss still.
   glm::vec3 from = camera->transform().position();
   if (arrows && arrows->loadedArrow)
     from = arrows->loadedArrow->transform().position();
@@ -541,7 +558,7 @@ bool AutoplayBot::TapAtBoss(BossRefs& boss, bool onlyCheck) {
   const float speed = arrows && arrows->Settings ? arrows->Settings->MoveSpeed : 40.0f;
   glm::vec3 velocity(0.0f);
   EnemyFeature* enemies = enemies_.get();
-  if (boss.isMove && !boss.isFreeze && !boss.isShock && enemies && enemies->Settings) {
+  if (Walks(boss) && enemies && enemies->Settings) {
     glm::vec3 f = boss.transform().forward();
     f.y = 0.0f;
     if (glm::length(f) > 1e-4f) velocity = glm::normalize(f) * enemies->Settings->MoveSpeed;
@@ -550,7 +567,10 @@ bool AutoplayBot::TapAtBoss(BossRefs& boss, bool onlyCheck) {
   const glm::vec2 corrector = bow->Settings ? bow->Settings->AimCorrector : glm::vec2(0.0f);
   engine::UISystem& ui = scene_.System<engine::UISystem>();
 
-  for (RagdollPartType part : {RagdollPartType::Head, RagdollPartType::Chest}) {
+  const bool freezeFirst = loaded == EnumArrowType::Ice && BossWalks(boss);
+  RagdollPartType parts[] = {RagdollPartType::Head, RagdollPartType::Chest};
+  if (freezeFirst) std::swap(parts[0], parts[1]);
+  for (RagdollPartType part : parts) {
     glm::vec3 aimPoint = PartPosition(boss, part);
     if (part == RagdollPartType::Head) aimPoint.y += bossLift_;
     float flight = 0.0f;
@@ -572,7 +592,7 @@ bool AutoplayBot::TapAtBoss(BossRefs& boss, bool onlyCheck) {
 
     engine::Input::Tap(tap);
     if (arrows && arrows->loadedArrow)
-      bossShots_.push_back({arrows->loadedArrow, aimPoint, part == RagdollPartType::Head, false});
+      bossShots_.push_back({arrows->loadedArrow, aimPoint, part == RagdollPartType::Head, freezeFirst, false});
     if (engine::Trace::enabled()) {
       engine::Trace::Emit("bot", engine::OrderedJson{{"target", boss.gameObject()->name()},
                                                      {"hp", boss.heathPoints},

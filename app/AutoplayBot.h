@@ -83,10 +83,11 @@ class AutoplayBot {
   static BossRefs* ActiveBoss(BossFeature* feature);
   // World position of the boss's hit part of that type (its root when it has none).
   static glm::vec3 PartPosition(BossRefs& boss, RagdollPartType part);
-  // The kind a player loads against the boss: every kind takes 4 with a head hit, so the one
-  // whose body hit (the usual miss) hurts most: fire (1 now, 2 when the burn ends), then electro
-  // (2, and the boss stands stunned), else the plain arrow.
-  static EnumArrowType BestArrowForBoss(const std::vector<EnumArrowType>& open);
+  // The kind a player loads against the boss: ice on a walking boss (a body hit stands it still
+  // for about 3 s, time for head shots that need no lead); otherwise, as every kind takes 4 with
+  // a head hit, the one whose body hit (the usual miss) hurts most: fire (1 now, 2 when the
+  // burn ends), then electro (2, and the boss stands stunned), else the plain arrow.
+  static EnumArrowType BestArrowForBoss(const std::vector<EnumArrowType>& open, bool bossWalks);
 
  private:
   void UpdateLobby();
@@ -109,6 +110,8 @@ class AutoplayBot {
   bool UpdateBoss(EnemyRefs* enemyTarget);
   bool TapAtBoss(BossRefs& boss, bool onlyCheck = false);
   bool TrySwitchTo(EnumArrowType want);
+  // Walks at the player, and no ice arrow is on its way to stop it.
+  bool BossWalks(const BossRefs& boss) const;
   // Reads where the arrows shot at the boss went in, and lifts or lowers the aim by that much.
   void LearnFromBossShots();
 
@@ -154,6 +157,7 @@ class AutoplayBot {
     engine::Ref<ArrowRefs> arrow;
     glm::vec3 aim{0.0f};  // the world point the tap aimed at (led, lifted)
     bool head = false;    // aimed at the head (only those teach the lift)
+    bool ice = false;     // an ice arrow on its way to stand the boss still
     bool released = false;
   };
   std::vector<BossShot> bossShots_;
