@@ -5,8 +5,11 @@
 // which stand still, last; one with an arrow on its way only when no other is left), loads the
 // open arrow kind that harms that enemy most, aims where the enemy will be (its chest when the
 // kind kills with a body hit, else its head; the other one after a miss), never taps on a
-// button lying over the aim point, and taps when the bow is loaded, at a human pace. After a win
-// it presses No thanks or Next, after a loss Retry.
+// button lying over the aim point, and taps when the bow is loaded, at a human pace. A walking
+// boss is shot at when it is the nearest walker (or the others only wait): an ice arrow in its
+// chest first when ice is open, then head shots, the aim raised or lowered by how far its arrows
+// went in below or above the point aimed at. After a win it presses No thanks or Next, after a
+// loss Retry.
 //
 // Call Update() once per frame, before the scene ticks. Delays are in unscaled game seconds
 // (a player's reactions do not slow down with the game's slow motion).

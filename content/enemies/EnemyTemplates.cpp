@@ -153,7 +153,7 @@ void BuildBoss(engine::SceneObject& root) {
   HumanoidBodyOptions opts;
   opts.height = kHeight;
   // Light for its size, so that the 4000 N death throw sends it flying back.
-  opts.mass = 180.0f;
+  opts.mass = 130.0f;
   refs->ragdoll = BuildHumanoidBody(root, opts);
   refs->animator = root.GetComponentInChildren<engine::Animator>(true);
   BodyPalette p;
@@ -212,9 +212,9 @@ void BuildBoss(engine::SceneObject& root) {
 
   // The health bar: a dark frame with a notch per point of health and a red fill.
   engine::SceneObject* barObject = root.AddChild("HPbar");
-  barObject->transform().SetLocalPosition({0.0f, kHeight + 0.55f, 0.0f});
+  barObject->transform().SetLocalPosition({0.0f, kHeight + 0.6f, 0.0f});
   auto* bar = barObject->AddComponent<BossHealthBar>();
-  bar->width = 2.6f;
+  bar->width = 3.0f;
   auto sprite = [&](const char* name, glm::vec2 size, glm::vec3 at, glm::vec4 color, int order) {
     engine::SceneObject* o = barObject->AddChild(name);
     o->transform().SetLocalPosition(at);
@@ -224,12 +224,12 @@ void BuildBoss(engine::SceneObject& root) {
     r->sortingOrder = order;
     return r;
   };
-  sprite("Frame", {bar->width + 0.16f, 0.46f}, {0, 0, 0}, {0.08f, 0.05f, 0.06f, 0.92f}, 10);
-  sprite("Back", {bar->width, 0.3f}, {0, 0, -0.01f}, {0.35f, 0.08f, 0.08f, 1.0f}, 11);
-  bar->fill = sprite("Fill", {bar->width, 0.3f}, {0, 0, -0.02f}, {0.95f, 0.16f, 0.12f, 1.0f}, 12);
+  sprite("Frame", {bar->width + 0.18f, 0.54f}, {0, 0, 0}, {0.08f, 0.05f, 0.06f, 0.92f}, 10);
+  sprite("Back", {bar->width, 0.36f}, {0, 0, -0.01f}, {0.35f, 0.08f, 0.08f, 1.0f}, 11);
+  bar->fill = sprite("Fill", {bar->width, 0.36f}, {0, 0, -0.02f}, {0.95f, 0.16f, 0.12f, 1.0f}, 12);
   for (int i = 1; i < refs->maxHP; ++i) {
     const float x = -0.5f * bar->width + bar->width * static_cast<float>(i) / static_cast<float>(refs->maxHP);
-    sprite("Notch", {0.04f, 0.3f}, {x, 0, -0.03f}, {0.08f, 0.05f, 0.06f, 0.8f}, 13);
+    sprite("Notch", {0.045f, 0.36f}, {x, 0, -0.03f}, {0.08f, 0.05f, 0.06f, 0.8f}, 13);
   }
   refs->HPbar = bar;
 }
@@ -257,10 +257,11 @@ void BuildPrincess(engine::SceneObject& root) {
       engine::ParticleSystem::Preset(engine::ParticlePreset::Magic, {1.0f, 0.4f, 0.65f, 1});
   hearts.duration = 3.0f;
   hearts.loop = false;
-  hearts.emissionRate = 14.0f;
+  hearts.emissionRate = 16.0f;
+  hearts.startSize *= 1.6f;
   hearts.gravity = -0.05f;
-  hearts.startColorA = {1.0f, 0.35f, 0.6f, 1.0f};
-  hearts.startColorB = {1.0f, 0.7f, 0.85f, 1.0f};
+  hearts.startColorA = {1.0f, 0.2f, 0.5f, 1.0f};
+  hearts.startColorB = {1.0f, 0.45f, 0.7f, 1.0f};
   refs->kiss = kiss->AddComponent<engine::ParticleSystem>(hearts);
   kiss->SetActive(false);
 
