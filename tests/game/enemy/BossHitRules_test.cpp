@@ -99,7 +99,7 @@ class BossHitRulesTest : public GameSceneTest {
   BossRefs* SpawnBoss(glm::vec3 lane) {
     engine::SceneObject* ground =
         scene_->Instantiate(*engine::Assets::GetTemplate("Ground"), levelRoot_, lane, glm::quat(1, 0, 0, 0));
-    ground->transform().SetLocalScale({12, 1, 12});
+    ground->transform().SetLocalScale({36, 1, 36});
     engine::SceneObject* o =
         scene_->Instantiate(*engine::Assets::GetTemplate("Boss"), levelRoot_, lane, glm::quat(1, 0, 0, 0));
     auto* boss = o->GetComponent<BossRefs>();
@@ -236,7 +236,7 @@ TEST_F(BossHitRulesTest, EveryKindOnEveryPartAndState) {
     const HitRow& row = rows[i];
     SCOPED_TRACE(::testing::Message() << "row " << i << ": " << ArrowKey(row.arrow) << " into part "
                                       << static_cast<int>(row.part) << " of a " << StateName(row.state) << " boss");
-    BossRefs* b = SpawnBoss(glm::vec3(-300.0f - 14.0f * static_cast<float>(i), 0.0f, 0.0f));
+    BossRefs* b = SpawnBoss(glm::vec3(-300.0f - 40.0f * static_cast<float>(i), 0.0f, 0.0f));
     ASSERT_EQ(b->heathPoints, 12);
     Prepare(b, row.state);
     ClearSeen();
