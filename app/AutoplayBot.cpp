@@ -549,7 +549,7 @@ bool AutoplayBot::TapAtBoss(BossRefs& boss, bool onlyCheck) {
   const EnumArrowType loaded = save ? save->data.loadedArrowType : EnumArrowType::Default;
 
   // The head takes 4 with any kind; the chest, the larger mark, when a button covers the head,
-  // and first when an ice arrow is to stand a walking boss still.
+  // and first when an ice arrow is to stand a walking boss still or one point is left.
   glm::vec3 from = camera->transform().position();
   if (arrows && arrows->loadedArrow)
     from = arrows->loadedArrow->transform().position();
@@ -568,8 +568,10 @@ bool AutoplayBot::TapAtBoss(BossRefs& boss, bool onlyCheck) {
   engine::UISystem& ui = scene_.System<engine::UISystem>();
 
   const bool freezeFirst = loaded == EnumArrowType::Ice && BossWalks(boss);
+  // On its last point any hit kills, and the chest is the surer one.
+  const bool anyHitKills = boss.heathPoints <= 1;
   RagdollPartType parts[] = {RagdollPartType::Head, RagdollPartType::Chest};
-  if (freezeFirst) std::swap(parts[0], parts[1]);
+  if (freezeFirst || anyHitKills) std::swap(parts[0], parts[1]);
   for (RagdollPartType part : parts) {
     glm::vec3 aimPoint = PartPosition(boss, part);
     if (part == RagdollPartType::Head) aimPoint.y += bossLift_;
