@@ -216,7 +216,16 @@ void BossGetDamageLogic::ShowDamage(BossRefs* boss, int lost) {
   text->transform().SetLocalPosition(p);
   EnemyTextRefs* refs = text->GetComponent<EnemyTextRefs>();
   if (!refs) return;
-  if (engine::WorldText* label = refs->Text.get()) label->text = "-" + std::to_string(lost);
+  if (engine::WorldText* label = refs->Text.get()) {
+    if (boss->isAlive()) {
+      label->text = "-" + std::to_string(lost);
+    } else {
+      // The blow that fells it says so, larger and in gold.
+      label->text = "DEFEATED!";
+      label->height *= 1.5f;
+      label->color = glm::vec4(1.0f, 0.85f, 0.2f, 1.0f);
+    }
+  }
   if (!refs->Animation) return;
   engine::Ref<engine::WorldText> label = refs->Text;
   engine::Ref<engine::SceneObject> object(text);

@@ -1,5 +1,8 @@
 #include "game/enemy/BossInitLogic.h"
 
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "game/core/BossFeature.h"
 #include "game/core/LevelFeature.h"
@@ -23,6 +26,13 @@ void BossInitLogic::BossInit() {
   BossRefs* boss = level->gameObject()->GetComponentInChildren<BossRefs>(true);
   if (!boss) return;
   hub->boss = boss;
+  // The freeze needs a skin, and entry i of the effects goes with skin i.
+  if (boss->skins.empty() || boss->burnEffects.size() != boss->skins.size() ||
+      boss->shockEffects.size() != boss->skins.size())
+    engine::Log::Warning("BOSS: '" + boss->gameObject()->name() + "' has " + std::to_string(boss->skins.size()) +
+                         " skins, " + std::to_string(boss->burnEffects.size()) + " burn and " +
+                         std::to_string(boss->shockEffects.size()) +
+                         " shock effects; they must be as many, and at least one");
   if (PrincessRefs* princess = level->gameObject()->GetComponentInChildren<PrincessRefs>(true))
     hub->princess = princess;
   hub->OnBossInit.Raise();

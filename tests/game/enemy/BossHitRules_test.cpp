@@ -357,6 +357,9 @@ TEST_F(BossHitRulesTest, HealthBarRunsToTheNewHealthInAThirdOfASecondAndDeathThr
   ClearSeen();
   Shoot(EnumArrowType::Default, b, RagdollPartType::Head);
   EXPECT_EQ(deaths_, 1);
+  texts = b->gameObject()->GetComponentsInChildren<EnemyTextRefs>(true);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back()->Text->text, "DEFEATED!") << "the killing blow says so";
   EXPECT_FALSE(b->isMove);
   Ticks(static_cast<int>(0.32f / kFrame));
   EXPECT_NEAR(bar->fillAmount(), 0.0f, 1e-4f) << "one head shot on 4 health empties the bar in 0.3 s";
