@@ -18,12 +18,14 @@
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiPathRegistry.h"
 #include "game/core/ArrowFeature.h"
+#include "game/core/BossFeature.h"
 #include "game/core/BowFeature.h"
 #include "game/core/EnemyFeature.h"
 #include "game/core/LevelFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
 #include "game/core/SpriteTapCatcher.h"
 #include "game/core/UIFeature.h"
+#include "game/enemy/BossRefs.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/EnemySettings.h"
 #include "game/enemy/EnemyStageRefs.h"
@@ -162,6 +164,9 @@ void AutoplayBot::OnStateChange(EnumLevelState from, EnumLevelState to) {
     waitingForLoad_ = true;
     SaveAndLoadDataFeature* save = save_.get();
     levelAtStart_ = save ? save->data.completeLevelsCount + 1 : 0;
+    bossShots_.clear();
+    bossTarget_ = nullptr;
+    bossLift_ = 0.0f;
   }
   const bool ended = to == EnumLevelState::LevelComplete || to == EnumLevelState::LevelFailed;
   if (ended && from == EnumLevelState::Running) {
@@ -185,6 +190,7 @@ bool AutoplayBot::FindFeatures() {
   enemies_ = scene_.Find<EnemyFeature>();
   save_ = scene_.Find<SaveAndLoadDataFeature>();
   ui_ = scene_.Find<UIFeature>();
+  bosses_ = scene_.Find<BossFeature>();
   return level_ && bow_ && arrows_ && enemies_;
 }
 
@@ -383,6 +389,7 @@ void AutoplayBot::UpdateRunning() {
     target_ = target;
     targetShots_ = 0;
   }
+  if (UpdateBoss(target)) return;
   // One change of kind per shot, best made while the bow reloads anyway (the new kind is ready
   // sooner than the reload would be); more only when the loaded kind cannot harm the target.
   // Changing back and forth as the target flips between enemies would keep the bow empty.
@@ -694,6 +701,188 @@ bool AutoplayBot::TapAtPoint(const EnvShot& shot) {
   }
   nextActionAt_ = Now() + Delay(kReactionMin, kReactionMax);
   return true;
+}
+
+// ---- the boss ----
+
+BossRefs* AutoplayBot::ActiveBoss(BossFeature* feature) {
+  BossRefs* boss = feature ? feature->boss.get() : nullptr;
+  if (!boss || !boss->isAlive() || !boss->isMove || !boss->gameObject()->activeInHierarchy()) return nullptr;
+  return boss;
+}
+
+glm::vec3 AutoplayBot::PartPosition(BossRefs& boss, RagdollPartType part) {
+  // The middle of the part's collider: a big body's joints (where its parts hang from) lie far
+  // from the middles of what an arrow has to hit.
+  for (auto& ref : boss.hitParts) {
+    RagdollPartRefs* p = ref.get();
+    if (!p || p->PartType != part) continue;
+    if (engine::Collider* c = p->Collider.get()) return c->transform().TransformPoint(c->center);
+    return p->transform().position();
+  }
+  return boss.transform().position() + glm::vec3(0.0f, 2.0f, 0.0f);
+}
+
+EnumArrowType AutoplayBot::BestArrowForBoss(const std::vector<EnumArrowType>& open, bool bossWalks) {
+  auto isOpen = [&](EnumArrowType k) { return std::find(open.begin(), open.end(), k) != open.end(); };
+  if (bossWalks && isOpen(EnumArrowType::Ice)) return EnumArrowType::Ice;
+  for (EnumArrowType k : {EnumArrowType::Fire, EnumArrowType::Electro})
+    if (isOpen(k)) return k;
+  return EnumArrowType::Default;
+}
+
+namespace {
+bool Walks(const BossRefs& boss) {
+  return boss.isMove && !boss.isFreeze && !boss.isShock;
+}
+}  // namespace
+
+bool AutoplayBot::BossWalks(const BossRefs& boss) const {
+  if (!Walks(boss)) return false;
+  for (const BossShot& s : bossShots_)
+    if (s.ice) return false;
+  return true;
+}
+
+bool AutoplayBot::UpdateBoss(EnemyRefs* enemyTarget) {
+  LearnFromBossShots();
+  BossRefs* boss = ActiveBoss(bosses_.get());
+  engine::Camera* camera = engine::Camera::main();
+  if (!boss || !camera) return false;
+  bossTarget_ = boss;
+  // The nearest walker first, as with the enemies: the boss waits while a walking enemy is
+  // nearer, unless that one only waits for the arrow on its way or stands frozen.
+  if (enemyTarget && !enemyTarget->isFreeze && !ShotOnItsWay(*enemyTarget)) {
+    const glm::vec3 eye = camera->transform().position();
+    const float enemyDistance = glm::length(PartPosition(*enemyTarget, RagdollPartType::Chest) - eye);
+    const float bossDistance = glm::length(PartPosition(*boss, RagdollPartType::Chest) - eye);
+    if (enemyDistance <= bossDistance) return false;
+  }
+  if (!TapAtBoss(*boss, true)) return false;  // out of reach for now: the others meanwhile
+
+  if (Now() >= nextActionAt_ && !switchedSinceShot_ &&
+      TrySwitchTo(BestArrowForBoss(OpenArrowKinds(), BossWalks(*boss)))) {
+    switchedSinceShot_ = true;
+    waitingForLoad_ = true;
+    return true;
+  }
+  if (!bow_->isLoaded) {
+    waitingForLoad_ = true;
+    return true;
+  }
+  if (waitingForLoad_) {
+    waitingForLoad_ = false;
+    nextActionAt_ = std::max(nextActionAt_, Now() + Delay(kReactionMin, kReactionMax));
+  }
+  if (Now() < nextActionAt_) return true;
+  if (TapAtBoss(*boss)) {
+    switchedSinceShot_ = false;
+    ++shots_;
+  }
+  return true;
+}
+
+bool AutoplayBot::TapAtBoss(BossRefs& boss, bool onlyCheck) {
+  engine::Camera* camera = engine::Camera::main();
+  BowFeature* bow = bow_.get();
+  ArrowFeature* arrows = arrows_.get();
+  if (!camera) return false;
+  SaveAndLoadDataFeature* save = save_.get();
+  const EnumArrowType loaded = save ? save->data.loadedArrowType : EnumArrowType::Default;
+
+  // The head takes 4 with any kind; the chest, the larger mark, when a button covers the head,
+  // and first when an ice arrow is to stand a walking boss still or one point is left.
+  glm::vec3 from = camera->transform().position();
+  if (arrows && arrows->loadedArrow)
+    from = arrows->loadedArrow->transform().position();
+  else if (bow->bowTransform)
+    from = bow->bowTransform->position();
+  const float speed = arrows && arrows->Settings ? arrows->Settings->MoveSpeed : 40.0f;
+  glm::vec3 velocity(0.0f);
+  EnemyFeature* enemies = enemies_.get();
+  if (Walks(boss) && enemies && enemies->Settings) {
+    glm::vec3 f = boss.transform().forward();
+    f.y = 0.0f;
+    if (glm::length(f) > 1e-4f) velocity = glm::normalize(f) * enemies->Settings->MoveSpeed;
+  }
+  const glm::vec3 eye = camera->transform().position();
+  const glm::vec2 corrector = bow->Settings ? bow->Settings->AimCorrector : glm::vec2(0.0f);
+  engine::UISystem& ui = scene_.System<engine::UISystem>();
+
+  const bool freezeFirst = loaded == EnumArrowType::Ice && BossWalks(boss);
+  // On its last point any hit kills, and the chest is the surer one.
+  const bool anyHitKills = boss.heathPoints <= 1;
+  RagdollPartType parts[] = {RagdollPartType::Head, RagdollPartType::Chest};
+  if (freezeFirst || anyHitKills) std::swap(parts[0], parts[1]);
+  for (RagdollPartType part : parts) {
+    glm::vec3 aimPoint = PartPosition(boss, part);
+    if (part == RagdollPartType::Head) aimPoint.y += bossLift_;
+    float flight = 0.0f;
+    if (speed > 0.0f) {
+      flight = std::min(kMaxLead, glm::length(aimPoint - from) / speed + kReleaseDelay);
+      aimPoint += velocity * flight;
+    }
+    glm::vec3 dir = aimPoint - from;
+    if (glm::length(dir) < 1e-4f) continue;
+    dir = glm::normalize(dir);
+    const glm::vec3 screen = camera->WorldToScreenPoint(eye + dir * camera->farClipPlane * 0.5f);
+    if (screen.z <= 0.0f) continue;
+    const glm::vec2 tap = glm::vec2(screen) - corrector;
+    if (tap.x < 1.0f || tap.y < 1.0f || tap.x > engine::Screen::width - 1.0f || tap.y > engine::Screen::height - 1.0f)
+      continue;
+    engine::SceneObject* handler = ui.HandlerAt(tap);
+    if (!handler || !handler->GetComponent<SpriteTapCatcher>()) continue;
+    if (onlyCheck) return true;
+
+    engine::Input::Tap(tap);
+    if (arrows && arrows->loadedArrow)
+      bossShots_.push_back({arrows->loadedArrow, aimPoint, part == RagdollPartType::Head, freezeFirst, false});
+    if (engine::Trace::enabled()) {
+      engine::Trace::Emit("bot", engine::OrderedJson{{"target", boss.gameObject()->name()},
+                                                     {"hp", boss.heathPoints},
+                                                     {"arrow", static_cast<int>(loaded)},
+                                                     {"part", PartName(part)},
+                                                     {"aim", {aimPoint.x, aimPoint.y, aimPoint.z}},
+                                                     {"tap", {tap.x, tap.y}}});
+    }
+    nextActionAt_ = Now() + Delay(kReactionMin, kReactionMax);
+    return true;
+  }
+  return false;
+}
+
+void AutoplayBot::LearnFromBossShots() {
+  BossRefs* boss = bossTarget_.get();
+  for (size_t i = 0; i < bossShots_.size();) {
+    BossShot& shot = bossShots_[i];
+    ArrowRefs* arrow = shot.arrow.get();
+    const bool flying = arrow && arrow->colisionCollider && arrow->colisionCollider->enabled();
+    if (arrow && !shot.released) {
+      shot.released = flying;
+      ++i;
+      continue;
+    }
+    if (flying) {
+      ++i;
+      continue;
+    }
+    // Landed (or gone). An arrow stuck in the boss tells how far above or below the aim it went
+    // in; one that missed the boss says nothing.
+    engine::SceneObject* in = arrow ? arrow->gameObject()->parent() : nullptr;
+    RagdollPartRefs* part = in ? in->GetComponent<RagdollPartRefs>() : nullptr;
+    bool inBoss = false;
+    if (boss && part)
+      for (auto& ref : boss->hitParts) inBoss = inBoss || ref.get() == part;
+    if (shot.head && inBoss) {
+      // Below the head: most of the way up at once; in the head: only a nudge toward its middle.
+      const float below = shot.aim.y - arrow->transform().position().y;
+      const float gain = part->PartType == RagdollPartType::Head ? 0.3f : 0.8f;
+      bossLift_ = std::clamp(bossLift_ + gain * below, -0.5f, 1.5f);
+    } else if (shot.head && arrow && !inBoss) {
+      bossLift_ *= 0.6f;  // over the top (or past): back toward the plain aim
+    }
+    bossShots_.erase(bossShots_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 }  // namespace app

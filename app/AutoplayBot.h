@@ -5,8 +5,11 @@
 // which stand still, last; one with an arrow on its way only when no other is left), loads the
 // open arrow kind that harms that enemy most, aims where the enemy will be (its chest when the
 // kind kills with a body hit, else its head; the other one after a miss), never taps on a
-// button lying over the aim point, and taps when the bow is loaded, at a human pace. After a win
-// it presses No thanks or Next, after a loss Retry.
+// button lying over the aim point, and taps when the bow is loaded, at a human pace. A walking
+// boss is shot at when it is the nearest walker (or the others only wait): an ice arrow in its
+// chest first when ice is open, then head shots, the aim raised or lowered by how far its arrows
+// went in below or above the point aimed at. After a win it presses No thanks or Next, after a
+// loss Retry.
 //
 // Call Update() once per frame, before the scene ticks. Delays are in unscaled game seconds
 // (a player's reactions do not slow down with the game's slow motion).
@@ -31,6 +34,9 @@ class Scene;
 }
 class EnemyRefs;
 class EnemyFeature;
+class BossRefs;
+class BossFeature;
+class ArrowRefs;
 class LevelFeature;
 class BowFeature;
 class ArrowFeature;
@@ -78,6 +84,17 @@ class AutoplayBot {
   // True when a body hit of this kind kills an enemy of this element (at once or by burning).
   static bool BodyHitKills(EnumArrowType arrow, EnumEnemyType enemy);
 
+  // The boss of the level while it is alive and has come alive (walking, or frozen or shocked
+  // on its way), or nullptr.
+  static BossRefs* ActiveBoss(BossFeature* feature);
+  // World position of the boss's hit part of that type (its root when it has none).
+  static glm::vec3 PartPosition(BossRefs& boss, RagdollPartType part);
+  // The kind a player loads against the boss: ice on a walking boss (a body hit stands it still
+  // for about 3 s, time for head shots that need no lead); otherwise, as every kind takes 4 with
+  // a head hit, the one whose body hit (the usual miss) hurts most: fire (1 now, 2 when the
+  // burn ends), then electro (2, and the boss stands stunned), else the plain arrow.
+  static EnumArrowType BestArrowForBoss(const std::vector<EnumArrowType>& open, bool bossWalks);
+
  private:
   void UpdateLobby();
   void UpdateRunning();
@@ -93,6 +110,16 @@ class AutoplayBot {
   bool ShotOnItsWay(const EnemyRefs& e) const;
   bool TryClick(const std::string& path);
   double Delay(double lo, double hi);
+
+  // The boss's turn: true when the bot deals with the boss this frame (it is nearer than the
+  // enemy target, or nothing else can be shot now).
+  bool UpdateBoss(EnemyRefs* enemyTarget);
+  bool TapAtBoss(BossRefs& boss, bool onlyCheck = false);
+  bool TrySwitchTo(EnumArrowType want);
+  // Walks at the player, and no ice arrow is on its way to stop it.
+  bool BossWalks(const BossRefs& boss) const;
+  // Reads where the arrows shot at the boss went in, and lifts or lowers the aim by that much.
+  void LearnFromBossShots();
 
   bool FindFeatures();
 
@@ -141,13 +168,25 @@ class AutoplayBot {
   };
   bool PlanEnvironmentShot(EnvShot& shot);
   bool TapAtPoint(const EnvShot& shot);
-  bool TrySwitchTo(EnumArrowType want);
   void FindEnvironment();
   std::vector<engine::Ref<ExplosionRefs>> barrels_;
   std::vector<engine::Ref<WaterRefs>> pools_;
   engine::Ref<LevelRefs> envLevel_;             // the level barrels_ and pools_ belong to
   engine::Ref<engine::SceneObject> envShotAt_;  // aimed at with an arrow still on its way
   double envShotLandsBy_ = 0.0;
+  // The boss: shots at it, and the aim correction learned from where they went in (metres up,
+  // measured from the part aimed at to where the arrow stuck).
+  engine::Ref<BossFeature> bosses_;
+  struct BossShot {
+    engine::Ref<ArrowRefs> arrow;
+    glm::vec3 aim{0.0f};  // the world point the tap aimed at (led, lifted)
+    bool head = false;    // aimed at the head (only those teach the lift)
+    bool ice = false;     // an ice arrow on its way to stand the boss still
+    bool released = false;
+  };
+  std::vector<BossShot> bossShots_;
+  engine::Ref<BossRefs> bossTarget_;
+  float bossLift_ = 0.0f;
 };
 
 }  // namespace app

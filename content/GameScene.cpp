@@ -33,6 +33,11 @@
 #include "game/core/UIFeature.h"
 #include "game/core/VibroFeature.h"
 #include "game/economy/MoneyUpdateLogic.h"
+#include "game/enemy/BossActivateLogic.h"
+#include "game/enemy/BossAttacLogic.h"
+#include "game/enemy/BossGetDamageLogic.h"
+#include "game/enemy/BossInitLogic.h"
+#include "game/enemy/BossMoveLogic.h"
 #include "game/enemy/EnemyCollideReactionLogic.h"
 #include "game/enemy/EnemyGetDamageLogic.h"
 #include "game/enemy/EnemyMoveLogic.h"
@@ -215,6 +220,11 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<WaterLogic>();
   logic->AddComponent<ExplodeObjectsLogic>();
   logic->AddComponent<TornadoLogic>();
+  logic->AddComponent<BossInitLogic>();
+  logic->AddComponent<BossActivateLogic>();
+  logic->AddComponent<BossMoveLogic>();
+  logic->AddComponent<BossAttacLogic>();
+  logic->AddComponent<BossGetDamageLogic>();
   ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
   if (cheatPanel) logic->AddComponent<CheatPanelLogic>();
   if (fpsDisplay) logic->AddComponent<FPSDisplay>();

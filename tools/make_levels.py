@@ -61,7 +61,7 @@ LEVELS = [
          legs=[[(30, 6)], [(34, -8)], [(22, 12), (18, 0)]],
          camps=["D -3 16; D 3 18", "D 3 15; D -3.5 19; X -4.5 20; T 8 27",
                 "B 3.5 26; D -3 16; D 4 16"],
-         finish="P 4 9"),
+         finish="P 1.6 8"),
     # 6: fire enemies appear.
     dict(theme="meadow", note="fire-skinned enemies shrug off fire; an ice arrow ends them",
          legs=[[(34, -10)], [(20, 18), (16, 8)], [(36, -6)]],
@@ -87,7 +87,7 @@ LEVELS = [
          legs=[[(30, -8)], [(34, 10)], [(20, -12), (16, 0)], [(24, 10), (14, 0)]],
          camps=["F 3 16; D -3 18", "F -3 15; D 3 17; F 4 22; X 5 19.5",
                 "I 3 15; F -3.5 18; D 3 23; W 0 10 8 5", "B -3 27; F 3 16; F -4 18"],
-         finish="P -4 9"),
+         finish="P -1.6 8"),
     # 11: electro enemies and water that carries a shock.
     dict(theme="river", note="electro enemies: wet them, shock them all at once",
          legs=[[(32, 6)], [(20, -12), (16, -6)], [(34, 12)], [(18, -10), (18, 0)]],
@@ -116,7 +116,7 @@ LEVELS = [
          camps=["D 3 15; F -3 17", "E -3 14; E 3 16; W 0 11 9 5",
                 "F 3 15; I -3 17; D 4 22; X 5 19", "I -3 15; F 3 16; E -4 22",
                 "B 3 27; D -3 15; E 4 17; W 0 12 10 6"],
-         finish="P 4 9"),
+         finish="P 1.6 8"),
     # 16: the long march.
     dict(theme="meadow", note="the long march: five camps of three",
          legs=[[(34, 12)], [(20, -14), (18, -6)], [(34, 8)], [(22, -12), (16, 0)], [(34, 10)]],
@@ -147,7 +147,7 @@ LEVELS = [
          camps=["I 3 15; D -3 17; I 3.5 22", "F -3 14; I 3 15; E -4 21; W 0 10 9 5",
                 "E 3 14; E -3 15; D 4 21; X 5 18.5", "I -3 14; F 3 15; I -4 21; F 4 22",
                 "B -3 28; I 3 15; I -3.5 17; E 4 19; W 0 11 10 6"],
-         finish="P -4 9"),
+         finish="P -1.6 8"),
     # 21: six camps.
     dict(theme="meadow", note="six camps for the first time",
          legs=[[(32, 8)], [(20, -12), (16, -6)], [(32, 10)], [(34, -8)], [(22, 12), (14, 0)], [(30, -6)]],
@@ -178,7 +178,7 @@ LEVELS = [
          camps=["D 3 15; F -3 16; I 3.5 21", "E -3 14; I 3 15; F -4 20", "F 3 14; F -3 15; D 4 20; X 5 17.5",
                 "I -3 14; E 3 15; I -4 20; W 0 10 8 5", "E 3 14; D -3 15; F 4 20; I -4 22",
                 "B 3 28; F -3 15; I 3 16; E -4 19; X -5 22; X 5 24"],
-         finish="P 4 9"),
+         finish="P 1.6 8"),
     # 26: everything at once.
     dict(theme="village", note="five to a camp: choose the arrow before the crowd arrives",
          legs=[[(34, -8)], [(20, 12), (16, 6)], [(32, -12)], [(34, 10)], [(22, -12), (14, 0)], [(32, 8)]],
@@ -211,7 +211,7 @@ LEVELS = [
                 "F 3 13; F -3 14; I 4 19; X 5 16.5", "I -3 13; E 3 14; D -4 19; F 4 20",
                 "E 3 13; F -3 14; I 4 19; E -4 20; W 0 9 10 6",
                 "B -3 29; F 3 14; I -3 15; E 4 18; F -4.5 20; X 5 22; W 0 10 10 6"],
-         finish="P -4 9"),
+         finish="P -1.6 8"),
 ]
 
 BOSS_EVERY = 5

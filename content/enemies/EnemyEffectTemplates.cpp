@@ -30,13 +30,14 @@ engine::ParticleSystem* Particles(engine::SceneObject& parent, const char* name,
   return o->AddComponent<engine::ParticleSystem>(s);
 }
 
-// A handful of ice shards around a body of this height.
-void AddShards(engine::SceneObject& parent, float height) {
+// A handful of ice shards around a body of this height; girth scales their ring and size.
+void AddShards(engine::SceneObject& parent, float height, float girth = 1.0f) {
   for (int i = 0; i < 6; ++i) {
     const float a = static_cast<float>(i) * 60.0f;
-    const float x = 0.3f * glm::cos(glm::radians(a)), z = 0.3f * glm::sin(glm::radians(a));
-    AddProp(parent, Prop::Box, {0.18f, 0.26f, 0.14f}, {x, height * (0.15f + 0.12f * static_cast<float>(i % 3)), z},
-            {20.0f * static_cast<float>(i), a, 35.0f}, kIce, 0.3f);
+    const float x = 0.3f * girth * glm::cos(glm::radians(a)), z = 0.3f * girth * glm::sin(glm::radians(a));
+    AddProp(parent, Prop::Box, glm::vec3(0.18f, 0.26f, 0.14f) * girth,
+            {x, height * (0.15f + 0.12f * static_cast<float>(i % 3)), z}, {20.0f * static_cast<float>(i), a, 35.0f},
+            kIce, 0.3f);
   }
 }
 
@@ -66,22 +67,26 @@ void BuildItem(engine::SceneObject& root, Prop kind, glm::vec3 size, glm::vec4 c
 
 }  // namespace
 
-void AddEnemyEffects(engine::SceneObject& root, EnemyRefs& refs, float height) {
+FreezeEffectRefs* AddFreezeEffect(engine::SceneObject& root, float height, float girth) {
   engine::SceneObject* freeze = root.AddChild("FreezeEffect");
   auto* fx = freeze->AddComponent<FreezeEffectRefs>();
   engine::SceneObject* ice = freeze->AddChild("Ice");
   ice->transform().SetLocalScale(glm::vec3(0.1f));
-  engine::SceneObject* crust = AddProp(*ice, Prop::Sphere, {0.9f, height * 1.05f, 0.7f}, {0.0f, height * 0.5f, 0.0f},
-                                       {0, 0, 0}, {kIce.r, kIce.g, kIce.b, 0.45f}, 0.2f);
+  engine::SceneObject* crust = AddProp(*ice, Prop::Sphere, {0.9f * girth, height * 1.05f, 0.7f * girth},
+                                       {0.0f, height * 0.5f, 0.0f}, {0, 0, 0}, {kIce.r, kIce.g, kIce.b, 0.45f}, 0.2f);
   if (auto* r = crust->GetComponent<engine::MeshRenderer>()) r->sharedMaterial()->transparent = true;
   engine::SceneObject* pieces = freeze->AddChild("IcePieces");
   pieces->transform().SetLocalScale(glm::vec3(0.5f));
-  AddShards(*pieces, height);
+  AddShards(*pieces, height, girth);
   pieces->SetActive(false);
   fx->ice = ice;
   fx->icePieces = pieces;
   freeze->SetActive(false);
-  refs.freezeEffect = fx;
+  return fx;
+}
+
+void AddEnemyEffects(engine::SceneObject& root, EnemyRefs& refs, float height) {
+  refs.freezeEffect = AddFreezeEffect(root, height, 1.0f);
 
   engine::SceneObject* burn = root.AddChild("BurnEffect");
   Particles(*burn, "Flames", engine::ParticlePreset::Fire, {1.0f, 0.55f, 0.1f, 1.0f}, {0.0f, height * 0.5f, 0.0f},
@@ -119,6 +124,18 @@ void RegisterEnemyEffectTemplates() {
     auto m = engine::Material::Create("enemy-freeze", {0.75f, 0.9f, 1.0f, 1});
     m->glossiness = 0.6f;
     BuildMaterial(r, m);
+  });
+  Assets::RegisterTemplate("BossFreeze", [](engine::SceneObject& r) {
+    auto m = engine::Material::Create("boss-freeze", {0.7f, 0.88f, 1.0f, 1});
+    m->glossiness = 0.8f;
+    BuildMaterial(r, m);
+  });
+  // The points a hit took from the boss, over its head: large, warm and outlined.
+  Assets::RegisterTemplate("BossDamageText", [](engine::SceneObject& r) {
+    BuildText(r, "-1", {1.0f, 0.45f, 0.2f, 1});
+    r.transform().SetLocalPosition({0.0f, 4.3f, 0.0f});
+    if (auto* t = r.GetComponent<engine::WorldText>()) t->height = 0.55f;
+    if (auto* a = r.GetComponent<TextPopUpAnimation>()) a->rise = 0.9f;
   });
   Assets::RegisterTemplate("EnemyDead", [](engine::SceneObject& r) {
     BuildMaterial(r, engine::Material::Create("enemy-dead", {0.42f, 0.4f, 0.4f, 1}));

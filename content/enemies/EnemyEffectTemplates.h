@@ -6,12 +6,17 @@
 #include "engine/core/SceneObject.h"
 
 class EnemyRefs;
+class FreezeEffectRefs;
 
 namespace content {
 
 // Adds the freeze effect (hidden), the burn and the shock effect (hidden) under an enemy root
 // and stores them in its EnemyRefs. height: metres of the body.
 void AddEnemyEffects(engine::SceneObject& root, EnemyRefs& refs, float height);
+
+// Adds a hidden freeze effect (crust and shards) for a body of this height under root; girth
+// widens the crust and the ring of shards (1 for an enemy).
+FreezeEffectRefs* AddFreezeEffect(engine::SceneObject& root, float height, float girth);
 
 // Registers the templates named in assets/EnemySettings.json, the alternative creatures excepted
 // (those are enemies, registered with the enemy templates).

@@ -12,11 +12,15 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/core/CollisionCatcher.h"
+#include "game/enemy/BossHealthBar.h"
 #include "game/enemy/BossRefs.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/PrincessRefs.h"
 #include "game/enemy/Ragdoll.h"
+#include "game/weapon/FreezeEffectRefs.h"
 
 namespace content {
 namespace {
@@ -118,15 +122,38 @@ engine::SceneObject* PigSnout(engine::SceneObject& head) {
   return AddProp(head, Prop::Cylinder, {0.1f, 0.05f, 0.1f}, {0.0f, 0.0f, 0.14f}, {90, 0, 0}, {0.95f, 0.55f, 0.6f, 1});
 }
 
+// A small looping effect on one body part, hidden until the boss burns or is shocked.
+engine::SceneObject* PartEffect(engine::SceneObject& part, const char* name, engine::ParticlePreset preset,
+                                glm::vec4 color, glm::vec3 position, float rate, float size) {
+  engine::SceneObject* o = part.AddChild(name);
+  o->transform().SetLocalPosition(position);
+  engine::ParticleSettings fx = engine::ParticleSystem::Preset(preset, color);
+  fx.loop = true;
+  fx.playOnAwake = true;
+  fx.emissionRate = rate;
+  fx.maxParticles = 24;
+  fx.startSize *= size;
+  fx.radius *= size;
+  o->AddComponent<engine::ParticleSystem>(fx);
+  o->SetActive(false);
+  return o;
+}
+
+// The boss: an ogre twice a man's height, green-skinned and purple-clad, with curved horns,
+// glowing red eyes, spiked shoulder guards and a club in its right hand; no enemy carries any of
+// these. Its health bar floats over its head.
 void BuildBoss(engine::SceneObject& root) {
+  constexpr float kHeight = 3.4f;
+  constexpr float k = kHeight / 1.8f;  // the body's scale against a man's
   root.SetLayer(engine::Layers::Enemy);
   auto* refs = root.AddComponent<BossRefs>();
   refs->maxHP = 12;
   refs->heathPoints = 12;
-  refs->collisionCatcher = AddMainTrigger(root, 3.4f, 0.8f);
+  refs->collisionCatcher = AddMainTrigger(root, kHeight, 0.8f);
   HumanoidBodyOptions opts;
-  opts.height = 3.4f;
-  opts.mass = 400.0f;
+  opts.height = kHeight;
+  // Light for its size, so that the 4000 N death throw sends it flying back.
+  opts.mass = 130.0f;
   refs->ragdoll = BuildHumanoidBody(root, opts);
   refs->animator = root.GetComponentInChildren<engine::Animator>(true);
   BodyPalette p;
@@ -135,18 +162,87 @@ void BuildBoss(engine::SceneObject& root) {
   p.trousers = {0.18f, 0.10f, 0.22f, 1};
   p.boots = {0.10f, 0.08f, 0.08f, 1};
   DressBody(root, p);
+
+  const glm::vec4 bone{0.95f, 0.9f, 0.8f, 1}, iron{0.35f, 0.35f, 0.4f, 1}, wood{0.42f, 0.27f, 0.15f, 1};
   if (engine::SceneObject* head = Part(root, "Head")) {
-    AddProp(*head, Prop::Cone, {0.12f, 0.3f, 0.12f}, {-0.15f, 0.25f, 0.0f}, {0, 0, 25}, {0.95f, 0.9f, 0.8f, 1});
-    AddProp(*head, Prop::Cone, {0.12f, 0.3f, 0.12f}, {0.15f, 0.25f, 0.0f}, {0, 0, -25}, {0.95f, 0.9f, 0.8f, 1});
+    for (float side : {-1.0f, 1.0f}) {
+      AddProp(*head, Prop::Cone, glm::vec3(0.1f, 0.26f, 0.1f) * k, glm::vec3(side * 0.1f, 0.25f, 0.0f) * k,
+              {0, 0, -side * 40.0f}, bone);
+      AddProp(*head, Prop::Sphere, glm::vec3(0.04f, 0.04f, 0.02f) * k, glm::vec3(side * 0.045f, 0.17f, 0.118f) * k,
+              {0, 0, 0}, {1.0f, 0.15f, 0.05f, 1}, 1.0f);  // eyes aglow
+    }
+    AddProp(*head, Prop::Box, glm::vec3(0.12f, 0.03f, 0.03f) * k, glm::vec3(0.0f, 0.07f, 0.115f) * k, {0, 0, 0},
+            {0.15f, 0.05f, 0.05f, 1});  // a scowl
   }
+  for (const char* arm : {"LeftArm", "RightArm"}) {
+    engine::SceneObject* a = Part(root, arm);
+    if (!a) continue;
+    AddProp(*a, Prop::Sphere, glm::vec3(0.17f, 0.12f, 0.17f) * k, glm::vec3(0.0f, -0.01f, 0.0f) * k, {0, 0, 0}, iron);
+    AddProp(*a, Prop::Cone, glm::vec3(0.05f, 0.1f, 0.05f) * k, glm::vec3(0.0f, 0.07f, 0.0f) * k, {0, 0, 0}, bone);
+  }
+  if (engine::SceneObject* hand = Part(root, "RightForeArm")) {
+    // The club hangs from the fist and points forward and down.
+    engine::SceneObject* club = hand->AddChild("Club");
+    club->transform().SetLocalPosition(glm::vec3(0.0f, -0.3f, 0.0f) * k);
+    club->transform().SetLocalEulerAngles({70.0f, 0.0f, 0.0f});
+    AddProp(*club, Prop::Cylinder, glm::vec3(0.06f, 0.3f, 0.06f) * k, glm::vec3(0.0f, -0.15f, 0.0f) * k, {0, 0, 0},
+            wood);
+    AddProp(*club, Prop::Sphere, glm::vec3(0.16f, 0.22f, 0.16f) * k, glm::vec3(0.0f, -0.38f, 0.0f) * k, {0, 0, 0},
+            wood);
+  }
+  if (engine::SceneObject* hips = Part(root, "Hips"))
+    AddProp(*hips, Prop::Box, glm::vec3(0.36f, 0.06f, 0.24f) * k, glm::vec3(0.0f, 0.07f, 0.0f) * k, {0, 0, 0},
+            {0.3f, 0.2f, 0.1f, 1});  // belt
+
+  // Skins are the body's own looks, one per part, each with its fire and its sparks.
+  for (auto& partRef : refs->ragdoll->Parts) {
+    RagdollPartRefs* part = partRef.get();
+    engine::SceneObject* look = part ? part->gameObject()->Find("Look") : nullptr;
+    if (!look) continue;
+    refs->skins.emplace_back(look->GetComponent<engine::MeshRenderer>());
+    const glm::vec3 at = look->transform().localPosition();
+    refs->burnEffects.emplace_back(PartEffect(*part->gameObject(), "BurnEffect", engine::ParticlePreset::Fire,
+                                              {1.0f, 0.55f, 0.1f, 1.0f}, at, 9.0f, 1.4f));
+    refs->shockEffects.emplace_back(PartEffect(*part->gameObject(), "ShockEffect", engine::ParticlePreset::Electric,
+                                               {0.6f, 0.85f, 1.0f, 1.0f}, at, 10.0f, 1.4f));
+  }
+  refs->ice_material = "BossFreeze";
+  refs->freezeEffect = AddFreezeEffect(root, kHeight, 1.9f);
+  refs->InitHitParts();
+
+  // The health bar: a dark frame with a notch per point of health and a red fill.
+  engine::SceneObject* barObject = root.AddChild("HPbar");
+  barObject->transform().SetLocalPosition({0.0f, kHeight + 0.6f, 0.0f});
+  auto* bar = barObject->AddComponent<BossHealthBar>();
+  bar->width = 3.0f;
+  auto sprite = [&](const char* name, glm::vec2 size, glm::vec3 at, glm::vec4 color, int order) {
+    engine::SceneObject* o = barObject->AddChild(name);
+    o->transform().SetLocalPosition(at);
+    auto* r = o->AddComponent<engine::SpriteRenderer>();
+    r->size = size;
+    r->color = color;
+    r->sortingOrder = order;
+    return r;
+  };
+  sprite("Frame", {bar->width + 0.18f, 0.54f}, {0, 0, 0}, {0.08f, 0.05f, 0.06f, 0.92f}, 10);
+  sprite("Back", {bar->width, 0.36f}, {0, 0, -0.01f}, {0.35f, 0.08f, 0.08f, 1.0f}, 11);
+  bar->fill = sprite("Fill", {bar->width, 0.36f}, {0, 0, -0.02f}, {0.95f, 0.16f, 0.12f, 1.0f}, 12);
+  for (int i = 1; i < refs->maxHP; ++i) {
+    const float x = -0.5f * bar->width + bar->width * static_cast<float>(i) / static_cast<float>(refs->maxHP);
+    sprite("Notch", {0.045f, 0.36f}, {x, 0, -0.03f}, {0.08f, 0.05f, 0.06f, 0.8f}, 13);
+  }
+  refs->HPbar = bar;
 }
 
+// The princess in her cage: four bars leaning a little outward and a peaked roof of two panels,
+// kinematic until she is freed; then they fall away from her. She and her cage are one
+// collision group, so the pieces fall through her, not onto her.
 void BuildPrincess(engine::SceneObject& root) {
   auto* refs = root.AddComponent<PrincessRefs>();
-  (void)refs;
   HumanoidBodyOptions opts;
   opts.height = 1.6f;
   BuildHumanoidBody(root, opts);
+  refs->princessAnimator = root.GetComponentInChildren<engine::Animator>(true);
   BodyPalette p;
   p.shirt = {0.98f, 0.55f, 0.75f, 1};
   p.trousers = {0.98f, 0.55f, 0.75f, 1};
@@ -154,13 +250,43 @@ void BuildPrincess(engine::SceneObject& root) {
   DressBody(root, p);
   if (engine::SceneObject* head = Part(root, "Head"))
     AddProp(*head, Prop::Cylinder, {0.2f, 0.05f, 0.2f}, {0.0f, 0.16f, 0.0f}, {0, 0, 0}, {1.0f, 0.84f, 0.2f, 1}, 0.4f);
-  // The cage: four bars and a roof around her.
+
+  engine::SceneObject* kiss = root.AddChild("Kiss");
+  kiss->transform().SetLocalPosition({0.0f, 1.7f, 0.3f});
+  engine::ParticleSettings hearts =
+      engine::ParticleSystem::Preset(engine::ParticlePreset::Magic, {1.0f, 0.4f, 0.65f, 1});
+  hearts.duration = 3.0f;
+  hearts.loop = false;
+  hearts.emissionRate = 16.0f;
+  hearts.startSize *= 1.6f;
+  hearts.gravity = -0.05f;
+  hearts.startColorA = {1.0f, 0.2f, 0.5f, 1.0f};
+  hearts.startColorB = {1.0f, 0.45f, 0.7f, 1.0f};
+  refs->kiss = kiss->AddComponent<engine::ParticleSystem>(hearts);
+  kiss->SetActive(false);
+
+  const glm::vec4 wood{0.45f, 0.32f, 0.2f, 1};
   engine::SceneObject* cage = root.AddChild("Cage");
+  auto piece = [&](const char* name, glm::vec3 size, glm::vec3 at, glm::vec3 euler, float mass) {
+    engine::SceneObject* o = cage->AddChild(name);
+    o->transform().SetLocalPosition(at);
+    o->transform().SetLocalEulerAngles(euler);
+    AddProp(*o, Prop::Box, size, {0, 0, 0}, {0, 0, 0}, wood);
+    auto* box = o->AddComponent<engine::BoxCollider>();
+    box->size = size;
+    auto* rb = o->AddComponent<engine::Rigidbody>();
+    rb->SetMass(mass);
+    rb->SetKinematic(true);
+    rb->SetUseGravity(false);
+    refs->cagePartRefs.emplace_back(rb);
+  };
   for (int i = 0; i < 4; ++i) {
     const float x = (i % 2 == 0 ? -0.6f : 0.6f), z = (i < 2 ? -0.6f : 0.6f);
-    AddProp(*cage, Prop::Cylinder, {0.08f, 1.0f, 0.08f}, {x, 1.0f, z}, {0, 0, 0}, {0.45f, 0.32f, 0.2f, 1});
+    // Leaning outward by a few degrees: standing free, a bar topples away from her.
+    piece("Bar", {0.1f, 2.0f, 0.1f}, {x, 1.0f, z}, {z > 0 ? 4.0f : -4.0f, 0.0f, x > 0 ? -4.0f : 4.0f}, 8.0f);
   }
-  AddProp(*cage, Prop::Box, {1.4f, 0.12f, 1.4f}, {0.0f, 2.05f, 0.0f}, {0, 0, 0}, {0.45f, 0.32f, 0.2f, 1});
+  for (float side : {-1.0f, 1.0f})
+    piece("Roof", {0.8f, 0.1f, 1.5f}, {side * 0.36f, 2.15f, 0.0f}, {0.0f, 0.0f, -side * 18.0f}, 10.0f);
 }
 
 }  // namespace

@@ -12,11 +12,15 @@ class BossFeature : public engine::Component {
  public:
   // The boss of the new level is ready; by BossInitLogic on level spawn. No arguments.
   engine::Channel<> OnBossInit{"BossFeature", "OnBossInit"};
-  // The boss's health just changed; by the boss damage logic and the sky.
+  // The boss's health just changed (raise it after changing heathPoints); runs the health bar and
+  // the death check. By the boss damage logic and the sky.
   engine::Channel<BossRefs*> OnBossGetDamage{"BossFeature", "OnBossGetDamage"};
-  // Electric shock on the boss; by the boss damage logic and the sky.
+  // Electric shock on the boss (costs 1 health, and stuns a living boss for 1.5 s); by the boss
+  // damage logic and the sky.
   engine::Channel<BossRefs*> OnShockBoss{"BossFeature", "OnShockBoss"};
-  // Kill the boss at once; by the revive reward. No arguments.
+  // Kill the boss at once; by the revive reward (raise it before the run goes back to Running).
+  // Only a living boss at the boss stage goes: it shrinks away in 0.4 s without a death check.
+  // No arguments.
   engine::Channel<> OnKillBoss{"BossFeature", "OnKillBoss"};
 
   engine::Ref<PrincessRefs> princess;

@@ -1,5 +1,6 @@
 #pragma once
 // The root of the boss of a boss level: health and its bar, body, effects and walk state.
+// Entry i of skins, burnEffects and shockEffects belong together (the three have one length).
 #include <string>
 #include <vector>
 
@@ -10,20 +11,19 @@
 namespace engine {
 class Animator;
 class MeshRenderer;
-class Material;
-class UIImage;
 }  // namespace engine
 class CollisionCatcher;
 class Ragdoll;
 class RagdollPartRefs;
 class FreezeEffectRefs;
+class BossHealthBar;
 
 class BossRefs : public engine::Component {
   ENGINE_COMPONENT(BossRefs)
  public:
   int maxHP = 4;
   int heathPoints = 4;
-  engine::Ref<engine::Component> HPbar;  // the health bar image (world-space); fill = heathPoints / maxHP
+  engine::Ref<BossHealthBar> HPbar;  // fill = heathPoints / maxHP
   engine::Ref<engine::Animator> animator;
   engine::Ref<CollisionCatcher> collisionCatcher;
   engine::Ref<Ragdoll> ragdoll;
@@ -36,6 +36,12 @@ class BossRefs : public engine::Component {
   bool isMove = false;
   bool isFreeze = false;
   bool isShock = false;
+  // The health the last damage pop-up was counted from (the bar's own value before a change).
+  int shownHP = -1;  // -1: not shown yet, counts from maxHP
 
   bool isAlive() const { return heathPoints > 0; }
+
+  // Authoring: hitParts := every body part on an active object at or below the ragdoll's
+  // object, in hierarchy order.
+  void InitHitParts();
 };
