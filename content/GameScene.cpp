@@ -4,8 +4,10 @@
 
 #include "content/enemies/EnemyTemplates.h"
 #include "content/env/HazardTemplates.h"
+#include "content/env/SummonTemplates.h"
 #include "content/player/PlayerTemplate.h"
 #include "content/scenery/SceneryTemplates.h"
+#include "content/scenery/SkyTemplates.h"
 #include "content/ui/GameScreens.h"
 #include "content/weapon/WeaponTemplates.h"
 #include "engine/assets/Assets.h"
@@ -37,6 +39,13 @@
 #include "game/enemy/EnemyGetDamageLogic.h"
 #include "game/enemy/EnemyMoveLogic.h"
 #include "game/env/SlowMotionSettings.h"
+#include "game/env/DayNightChangeLogic.h"
+#include "game/env/DragonLogic.h"
+#include "game/env/HellPortalLogic.h"
+#include "game/env/IceSpikesLogic.h"
+#include "game/env/MeteorLogic.h"
+#include "game/env/SkyLogic.h"
+#include "game/env/WeatherActivateLogic.h"
 #include "game/feedback/AudioFeature.h"
 #include "game/feedback/AudioOnOffButtonLogic.h"
 #include "game/feedback/IconSwitchRefs.h"
@@ -90,6 +99,9 @@ void SetUpLayers() {
   // it, and would be tested against it every step.
   for (int layer : {engine::Layers::Ground, engine::Layers::Ragdoll, engine::Layers::Enemy})
     engine::Physics::IgnoreLayerCollision(engine::Layers::Enemy, layer);
+  // The sky over the player waits for arrows only (a body thrown high must not be tested against it).
+  for (int layer = 0; layer < 32; ++layer)
+    if (layer != engine::Layers::Arrow) engine::Physics::IgnoreLayerCollision(engine::Layers::Sky, layer);
 }
 
 void SetUpWorldLook(engine::SceneObject* world) {
@@ -107,6 +119,8 @@ void RegisterTemplates() {
   RegisterEnemyTemplates();
   RegisterHazardTemplates();
   RegisterWeaponTemplates();
+  RegisterSkyTemplates();
+  RegisterSummonTemplates();
 }
 
 void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
@@ -184,6 +198,13 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<ArrowSkillsInitLogic>();
   logic->AddComponent<ArrowMoveLogic>();
   logic->AddComponent<ArrowCollisisonLogic>();
+  logic->AddComponent<SkyLogic>();
+  logic->AddComponent<DayNightChangeLogic>();
+  logic->AddComponent<WeatherActivateLogic>();
+  logic->AddComponent<MeteorLogic>();
+  logic->AddComponent<IceSpikesLogic>();
+  logic->AddComponent<HellPortalLogic>();
+  logic->AddComponent<DragonLogic>();
   ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
   if (cheatPanel) logic->AddComponent<CheatPanelLogic>();
   if (fpsDisplay) logic->AddComponent<FPSDisplay>();
