@@ -67,9 +67,9 @@ glm::mat4 Place(glm::vec3 position, glm::vec3 euler, glm::vec3 scale) {
 
 struct MeteorLook {
   const char* key;
-  float size;       // metres across
-  glm::vec4 rock;   // surface
-  glm::vec3 glow;   // molten cracks
+  float size;      // metres across
+  glm::vec4 rock;  // surface
+  glm::vec3 glow;  // molten cracks
   uint32_t seed;
 };
 
@@ -86,8 +86,8 @@ void BuildMeteor(engine::SceneObject& root, const MeteorLook& look) {
   refs->collisionCatcher = root.AddComponent<CollisionCatcher>();
 
   auto rock = Mesh::CreateIcosphere(0.5f, 2, 0.18f, look.seed);
-  refs->MeshRenderer = Shape(root, "Body", rock, Mat(std::string(look.key) + "-rock", look.rock, 0.35f, look.glow),
-                             {}, glm::vec3(look.size), {}, true);
+  refs->MeshRenderer = Shape(root, "Body", rock, Mat(std::string(look.key) + "-rock", look.rock, 0.35f, look.glow), {},
+                             glm::vec3(look.size), {}, true);
 
   // A fiery trail left behind in the air as it falls.
   ParticleSettings glow = ParticleSystem::Preset(ParticlePreset::Fire, glm::vec4(1.0f));
@@ -183,9 +183,9 @@ void BuildIceSpikes(engine::SceneObject& root) {
     glm::vec2 at;
     float height, radius, lean;
   };
-  const Spike spikes[] = {{{0.0f, 0.0f}, 2.6f, 0.45f, 0.0f},   {{0.9f, 0.3f}, 1.9f, 0.35f, 18.0f},
-                          {{-0.8f, 0.5f}, 2.1f, 0.38f, -15.0f}, {{0.3f, -0.9f}, 1.7f, 0.3f, 12.0f},
-                          {{-0.5f, -0.7f}, 1.5f, 0.3f, -20.0f}, {{1.5f, -0.5f}, 1.2f, 0.25f, 28.0f},
+  const Spike spikes[] = {{{0.0f, 0.0f}, 2.6f, 0.45f, 0.0f},     {{0.9f, 0.3f}, 1.9f, 0.35f, 18.0f},
+                          {{-0.8f, 0.5f}, 2.1f, 0.38f, -15.0f},  {{0.3f, -0.9f}, 1.7f, 0.3f, 12.0f},
+                          {{-0.5f, -0.7f}, 1.5f, 0.3f, -20.0f},  {{1.5f, -0.5f}, 1.2f, 0.25f, 28.0f},
                           {{-1.5f, -0.2f}, 1.3f, 0.25f, -26.0f}, {{0.6f, 1.4f}, 1.1f, 0.22f, 22.0f}};
   int i = 0;
   for (const Spike& s : spikes) {
@@ -268,24 +268,23 @@ void BuildDragon(engine::SceneObject& root) {
   const glm::vec4 belly(0.85f, 0.8f, 0.65f, 1.0f);
   // One body mesh from head to tail, recoloured by the drawn material; it faces +Z.
   auto body = Mesh::Combine({
-      {Mesh::Capsule(), Place({0, 0, 0}, {90, 0, 0}, {1.1f, 1.3f, 1.1f}), white},           // trunk
-      {Mesh::Capsule(), Place({0, -0.25f, 0.1f}, {90, 0, 0}, {0.9f, 1.1f, 0.8f}), belly},  // belly
-      {Mesh::Capsule(), Place({0, 0.55f, 1.7f}, {40, 0, 0}, {0.5f, 0.7f, 0.5f}), white},   // neck
-      {Mesh::Sphere(), Place({0, 1.0f, 2.45f}, {}, {0.8f, 0.7f, 1.1f}), white},            // head
-      {Mesh::Cone(), Place({0, 0.95f, 2.9f}, {90, 0, 0}, {0.45f, 0.6f, 0.35f}), white},    // snout
+      {Mesh::Capsule(), Place({0, 0, 0}, {90, 0, 0}, {1.1f, 1.3f, 1.1f}), white},              // trunk
+      {Mesh::Capsule(), Place({0, -0.25f, 0.1f}, {90, 0, 0}, {0.9f, 1.1f, 0.8f}), belly},      // belly
+      {Mesh::Capsule(), Place({0, 0.55f, 1.7f}, {40, 0, 0}, {0.5f, 0.7f, 0.5f}), white},       // neck
+      {Mesh::Sphere(), Place({0, 1.0f, 2.45f}, {}, {0.8f, 0.7f, 1.1f}), white},                // head
+      {Mesh::Cone(), Place({0, 0.95f, 2.9f}, {90, 0, 0}, {0.45f, 0.6f, 0.35f}), white},        // snout
       {Mesh::Cone(), Place({0.25f, 1.35f, 2.2f}, {-30, 0, 10}, {0.14f, 0.5f, 0.14f}), belly},  // horns
       {Mesh::Cone(), Place({-0.25f, 1.35f, 2.2f}, {-30, 0, -10}, {0.14f, 0.5f, 0.14f}), belly},
-      {Mesh::Cone(), Place({0, 0, -1.1f}, {-90, 0, 0}, {0.7f, 2.6f, 0.5f}), white},  // tail
+      {Mesh::Cone(), Place({0, 0, -1.1f}, {-90, 0, 0}, {0.7f, 2.6f, 0.5f}), white},   // tail
       {Mesh::Cone(), Place({0, 0.55f, 0.3f}, {0, 0, 0}, {0.2f, 0.5f, 0.5f}), belly},  // spines
       {Mesh::Cone(), Place({0, 0.5f, -0.5f}, {0, 0, 0}, {0.2f, 0.45f, 0.45f}), belly},
   });
   auto skin = Mat("dragon-skin", {0.3f, 0.6f, 0.25f, 1.0f});
   auto* bodyRenderer = Shape(root, "Body", body, skin, {}, glm::vec3(1.0f), {}, true);
   refs->MeshRenderer = bodyRenderer;
-  refs->DragonColors = {
-      Mat("dragon-green", {0.3f, 0.62f, 0.25f, 1.0f}), Mat("dragon-red", {0.78f, 0.16f, 0.1f, 1.0f}),
-      Mat("dragon-black", {0.18f, 0.18f, 0.24f, 1.0f}, 0.05f, {0.2f, 0.0f, 0.3f}),
-      Mat("dragon-gold", {0.9f, 0.7f, 0.2f, 1.0f}, 0.1f, {0.2f, 0.12f, 0.0f})};
+  refs->DragonColors = {Mat("dragon-green", {0.3f, 0.62f, 0.25f, 1.0f}), Mat("dragon-red", {0.78f, 0.16f, 0.1f, 1.0f}),
+                        Mat("dragon-black", {0.18f, 0.18f, 0.24f, 1.0f}, 0.05f, {0.2f, 0.0f, 0.3f}),
+                        Mat("dragon-gold", {0.9f, 0.7f, 0.2f, 1.0f}, 0.1f, {0.2f, 0.12f, 0.0f})};
 
   // Wings hinge at the shoulders and flap; the claws close on the prey when "Catch" plays.
   auto membrane = Mat("dragon-wing", {0.35f, 0.25f, 0.3f, 1.0f});

@@ -186,8 +186,7 @@ void RegisterSkyTemplates() {
     bolt->color = {0.8f, 0.92f, 1.0f, 1.0f};
     refs->Lightning = bolt;
 
-    refs->ElectroArrowHitEffect =
-        Fx(root, "ElectroHit", SkyFlash({0.55f, 0.8f, 1.0f, 1.0f}, 40, 1.2f));
+    refs->ElectroArrowHitEffect = Fx(root, "ElectroHit", SkyFlash({0.55f, 0.8f, 1.0f, 1.0f}, 40, 1.2f));
     refs->MagicNightArrowHitEffect = Fx(root, "MagicNightHit", SkyFlash({0.55f, 0.35f, 1.0f, 1.0f}, 48, 1.4f));
     refs->MagicDayArrowHitEffect = Fx(root, "MagicDayHit", SkyFlash({1.0f, 0.85f, 0.35f, 1.0f}, 48, 1.4f));
 
@@ -207,27 +206,23 @@ void RegisterSkyTemplates() {
 
 void AddPlayerSkyParts(engine::SceneObject& root, engine::SceneObject& camera, PlayerRefs& refs) {
   // The weathers. Rain is the one levels switch on; snow and leaves stand beside it.
-  refs.Weathers.emplace_back(Weather(
-      root, "Leaves",
-      Precipitation({0.85f, 0.55f, 0.15f, 1.0f}, {0.55f, 0.7f, 0.2f, 1.0f}, 14.0f, 40, {1.0f, 2.0f}, {0.1f, 0.16f},
-                    0.0f, 5.0f)));
-  refs.Weathers.emplace_back(Weather(
-      root, "Rain",
-      Precipitation({0.7f, 0.78f, 0.9f, 0.55f}, {0.85f, 0.9f, 1.0f, 0.45f}, 260.0f, 260, {17.0f, 20.0f},
-                    {0.025f, 0.035f}, 0.035f, 0.9f)));
-  refs.Weathers.emplace_back(Weather(
-      root, "Snow",
-      Precipitation({1.0f, 1.0f, 1.0f, 0.9f}, {0.85f, 0.92f, 1.0f, 0.8f}, 60.0f, 220, {1.5f, 2.5f}, {0.07f, 0.12f},
-                    0.0f, 4.0f)));
+  refs.Weathers.emplace_back(Weather(root, "Leaves",
+                                     Precipitation({0.85f, 0.55f, 0.15f, 1.0f}, {0.55f, 0.7f, 0.2f, 1.0f}, 14.0f, 40,
+                                                   {1.0f, 2.0f}, {0.1f, 0.16f}, 0.0f, 5.0f)));
+  refs.Weathers.emplace_back(Weather(root, "Rain",
+                                     Precipitation({0.7f, 0.78f, 0.9f, 0.55f}, {0.85f, 0.9f, 1.0f, 0.45f}, 260.0f, 260,
+                                                   {17.0f, 20.0f}, {0.025f, 0.035f}, 0.035f, 0.9f)));
+  refs.Weathers.emplace_back(Weather(root, "Snow",
+                                     Precipitation({1.0f, 1.0f, 1.0f, 0.9f}, {0.85f, 0.92f, 1.0f, 0.8f}, 60.0f, 220,
+                                                   {1.5f, 2.5f}, {0.07f, 0.12f}, 0.0f, 4.0f)));
   // The alternatives a magic arrow in water brings: a storm, a snowfall and drifting sparks.
-  refs.WeathersAltrnative.emplace_back(Weather(
-      root, "Storm",
-      Precipitation({0.6f, 0.66f, 0.8f, 0.6f}, {0.75f, 0.8f, 0.95f, 0.5f}, 380.0f, 360, {24.0f, 28.0f},
-                    {0.03f, 0.04f}, 0.04f, 0.65f)));
-  refs.WeathersAltrnative.emplace_back(Weather(
-      root, "Blizzard",
-      Precipitation({1.0f, 1.0f, 1.0f, 0.95f}, {0.8f, 0.9f, 1.0f, 0.85f}, 120.0f, 320, {3.0f, 4.5f}, {0.08f, 0.14f},
-                    0.0f, 2.6f)));
+  refs.WeathersAltrnative.emplace_back(
+      Weather(root, "Storm",
+              Precipitation({0.6f, 0.66f, 0.8f, 0.6f}, {0.75f, 0.8f, 0.95f, 0.5f}, 380.0f, 360, {24.0f, 28.0f},
+                            {0.03f, 0.04f}, 0.04f, 0.65f)));
+  refs.WeathersAltrnative.emplace_back(Weather(root, "Blizzard",
+                                               Precipitation({1.0f, 1.0f, 1.0f, 0.95f}, {0.8f, 0.9f, 1.0f, 0.85f},
+                                                             120.0f, 320, {3.0f, 4.5f}, {0.08f, 0.14f}, 0.0f, 2.6f)));
   {
     ParticleSettings embers = Precipitation({1.0f, 0.6f, 0.2f, 1.0f}, {1.0f, 0.85f, 0.4f, 1.0f}, 30.0f, 120,
                                             {-1.5f, -0.6f}, {0.06f, 0.1f}, 0.0f, 5.0f);

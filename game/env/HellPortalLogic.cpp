@@ -67,8 +67,8 @@ engine::Routine HellPortalLogic::PortalActions(engine::Ref<EnemyRefs> enemy) {
   if (!tmpl) co_return;
   const glm::vec3 first = body->Parts[0]->transform().position();
   const glm::vec3 side = first + player->transform().right() * 0.8f;
-  engine::SceneObject* object = scene()->Instantiate(*tmpl, level->gameObject(), glm::vec3(side.x, 0.0f, side.z),
-                                                     player->transform().rotation());
+  engine::SceneObject* object =
+      scene()->Instantiate(*tmpl, level->gameObject(), glm::vec3(side.x, 0.0f, side.z), player->transform().rotation());
   HellPortalRefs* portal = object->GetComponent<HellPortalRefs>();
   if (!portal || !portal->HandTransform || !portal->EnemyCatchTransform) {
     engine::Log::Error("HELL PORTAL: template '" + s->HellPortalPrefab + "' lacks its hand");

@@ -10,8 +10,8 @@
 class HellPortalRefs : public engine::Component {
   ENGINE_COMPONENT(HellPortalRefs)
  public:
-  engine::Ref<engine::Animator> HandAnimator;       // trigger "Catch"
-  engine::Ref<engine::Transform> HandTransform;     // starts below the ground
+  engine::Ref<engine::Animator> HandAnimator;          // trigger "Catch"
+  engine::Ref<engine::Transform> HandTransform;        // starts below the ground
   engine::Ref<engine::Transform> EnemyCatchTransform;  // where the enemy's chest is held
   engine::Ref<engine::ParticleSystem> PortalEffect;    // shrunk to nothing at the end
 };

@@ -32,9 +32,9 @@ void MeteorLogic::MeteorFalling(glm::vec3 ArrowHitPosition) {
   const std::string& key = RandomHelper::RandomElement(s->MeteorPrefabs);
   engine::SceneObject* tmpl = engine::Assets::GetTemplate(key);
   if (!tmpl) return;  // the catalog has logged the unknown key
-  engine::SceneObject* object = scene()->Instantiate(*tmpl, level->gameObject(),
-                                                     ArrowHitPosition + glm::vec3(0.0f, MeteorSpawHeight, 0.0f),
-                                                     glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  engine::SceneObject* object =
+      scene()->Instantiate(*tmpl, level->gameObject(), ArrowHitPosition + glm::vec3(0.0f, MeteorSpawHeight, 0.0f),
+                           glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   MeteorRefs* meteor = object->GetComponent<MeteorRefs>();
   if (!meteor) {
     engine::Log::Error("METEOR: template '" + key + "' has no MeteorRefs");

@@ -20,6 +20,6 @@ class MeteorRefs : public engine::Component {
   engine::Ref<engine::MeshRenderer> MeshRenderer;  // hidden at impact
   engine::Ref<engine::SpriteRenderer> Shadow;      // darkens and widens as the meteor comes down
   engine::Ref<engine::ParticleSystem> AirGlowEffect;
-  engine::Ref<engine::ParticleSystem> MeteorFallEffect;       // the impact burst
+  engine::Ref<engine::ParticleSystem> MeteorFallEffect;     // the impact burst
   std::vector<engine::Ref<engine::Rigidbody>> MeteorParts;  // fragments, under one parent inactive until impact
 };

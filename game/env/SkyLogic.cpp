@@ -119,7 +119,8 @@ void SkyLogic::SkyHitActions(engine::Collider* col) {
         DelayedCallUtil::DelayedCall(
             this, 0.7f,
             [audio] {
-              if (audio) audio->PlaySound(RandomHelper::Random(0.5f) ? EnumSound::ArrowBarage_1 : EnumSound::ArrowBarage_2);
+              if (audio)
+                audio->PlaySound(RandomHelper::Random(0.5f) ? EnumSound::ArrowBarage_1 : EnumSound::ArrowBarage_2);
             },
             false);
       }
