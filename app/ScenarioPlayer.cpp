@@ -4,6 +4,7 @@
 
 #include "app/ArrowVerbs.h"
 #include "app/BotVerbs.h"
+#include "app/EnvVerbs.h"
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "app/TraceWriter.h"
@@ -15,6 +16,7 @@ namespace app {
 bool LoadScenarioOption(const Options& options, Scenario& scenario, std::ostream& err) {
   RegisterBotVerbs();
   RegisterArrowVerbs();
+  RegisterEnvVerbs();
   if (options.scenarioFile.empty()) return true;
   std::string error;
   if (LoadScenario(options.scenarioFile, scenario, error)) return true;

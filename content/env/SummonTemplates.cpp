@@ -135,7 +135,7 @@ void BuildMeteor(engine::SceneObject& root, const MeteorLook& look) {
   shadow->transform().SetLocalScale(glm::vec3(0.4f));
   auto* spot = shadow->AddComponent<engine::SpriteRenderer>();
   spot->shape = engine::SpriteShape::Disc;
-  spot->size = glm::vec2(look.size * 0.9f);
+  spot->size = glm::vec2(look.size * 0.55f);
   spot->color = {0.05f, 0.02f, 0.02f, 0.0f};
   refs->Shadow = spot;
 
@@ -253,7 +253,7 @@ void BuildHellPortal(engine::SceneObject& root) {
   }
   Shape(*hand, "Thumb", Mesh::Capsule(), skin, {-0.5f, 0.2f, 0.1f}, {0.15f, 0.25f, 0.15f}, {0.0f, 0.0f, 40.0f}, true);
   engine::SceneObject* hold = hand->AddChild("EnemyCatch");
-  hold->transform().SetLocalPosition({0.0f, 0.9f, 0.45f});
+  hold->transform().SetLocalPosition({-0.7f, 0.7f, -0.35f});
   refs->EnemyCatchTransform = &hold->transform();
   auto* animator = hand->AddComponent<engine::Animator>();
   animator->controller = engine::AnimController::Catch;
@@ -293,7 +293,7 @@ void BuildDragon(engine::SceneObject& root) {
     engine::SceneObject* wing = root.AddChild(side == 0 ? "LeftWing" : "RightWing");
     wing->transform().SetLocalPosition({0.55f * s, 0.45f, 0.4f});
     Shape(*wing, "Membrane", Mesh::Box(), membrane, {1.9f * s, 0.0f, -0.4f}, {3.8f, 0.08f, 1.9f},
-          {0.0f, -12.0f * s, 0.0f}, true);
+          {0.0f, -12.0f * s, 0.0f});
     Shape(*wing, "Bone", Mesh::Capsule(), skin, {1.9f * s, 0.05f, 0.5f}, {0.14f, 1.9f, 0.14f}, {0, 0, 90}, false);
   }
   engine::SceneObject* grip = root.AddChild("Grip");

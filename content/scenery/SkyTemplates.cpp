@@ -160,13 +160,13 @@ void RegisterSkyTemplates() {
     refs->SkyCollider = box;
     refs->collisionCatcher = root.AddComponent<CollisionCatcher>();
 
-    refs->DefaultArrowHitEffects.emplace_back(Fx(root, "HitFlash", SkyFlash({1.0f, 0.97f, 0.85f, 1.0f}, 24, 0.9f)));
+    refs->DefaultArrowHitEffects.emplace_back(Fx(root, "HitFlash", SkyFlash({1.0f, 0.97f, 0.85f, 1.0f}, 40, 2.0f)));
     {
       ParticleSettings feathers = OneShot(ParticlePreset::Sparks, {1.0f, 1.0f, 1.0f, 1.0f});
       feathers.bursts = {{0.0f, 30}};
       feathers.shape = ParticleShape::Sphere;
       feathers.startSpeed = {4.0f, 8.0f};
-      feathers.startSize = {0.12f, 0.2f};
+      feathers.startSize = {0.25f, 0.4f};
       feathers.startLifetime = {0.5f, 0.9f};
       feathers.stretch = 0.03f;
       refs->DefaultArrowHitEffects.emplace_back(Fx(root, "HitFeathers", feathers));
@@ -186,9 +186,9 @@ void RegisterSkyTemplates() {
     bolt->color = {0.8f, 0.92f, 1.0f, 1.0f};
     refs->Lightning = bolt;
 
-    refs->ElectroArrowHitEffect = Fx(root, "ElectroHit", SkyFlash({0.55f, 0.8f, 1.0f, 1.0f}, 40, 1.2f));
-    refs->MagicNightArrowHitEffect = Fx(root, "MagicNightHit", SkyFlash({0.55f, 0.35f, 1.0f, 1.0f}, 48, 1.4f));
-    refs->MagicDayArrowHitEffect = Fx(root, "MagicDayHit", SkyFlash({1.0f, 0.85f, 0.35f, 1.0f}, 48, 1.4f));
+    refs->ElectroArrowHitEffect = Fx(root, "ElectroHit", SkyFlash({0.55f, 0.8f, 1.0f, 1.0f}, 50, 2.2f));
+    refs->MagicNightArrowHitEffect = Fx(root, "MagicNightHit", SkyFlash({0.55f, 0.35f, 1.0f, 1.0f}, 60, 2.5f));
+    refs->MagicDayArrowHitEffect = Fx(root, "MagicDayHit", SkyFlash({1.0f, 0.85f, 0.35f, 1.0f}, 60, 2.5f));
 
     // A soft disc that swells to cover the sky while the sky box changes; it wears the colour of
     // the coming sky.

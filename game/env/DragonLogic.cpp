@@ -106,4 +106,7 @@ engine::Routine DragonLogic::DragonMove(engine::Ref<DragonRefs> dragon, engine::
   if (!(e = enemy.get())) co_return;
   e->healthPoints = 0;
   enemyFeature->OnGetDamage.Raise(e, glm::vec3(0.0f));
+  // The death check lets the whole body go limp; the chest stays in the claw, so the dragon
+  // carries the body off rather than dropping it.
+  if (chest && chest->Rigidbody) chest->Rigidbody->SetKinematic(true);
 }

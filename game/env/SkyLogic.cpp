@@ -131,6 +131,22 @@ void SkyLogic::SkyHitActions(engine::Collider* col) {
   }
 }
 
+glm::vec3 SkyLogic::StageCentre(const EnemyStageRefs& stage) {
+  // A camp's own origin is its stop position, where the player stands: the barrage falls on the
+  // middle of the camp's enemies instead.
+  glm::vec3 sum(0.0f);
+  int n = 0;
+  for (const engine::Ref<EnemyRefs>& e : stage.enemies)
+    if (e) {
+      sum += e->transform().position();
+      ++n;
+    }
+  if (n == 0) return stage.transform().position();
+  glm::vec3 centre = sum / static_cast<float>(n);
+  centre.y = stage.transform().position().y;
+  return centre;
+}
+
 EnemyStageRefs* SkyLogic::CurrentStage() const {
   if (!enemyFeature) return nullptr;
   const int stage = enemyFeature->stage;
@@ -142,7 +158,7 @@ engine::Routine SkyLogic::DefaultArrowActions() {
   co_await engine::WaitForSeconds(0.3f);
   if (EnemyStageRefs* stage = CurrentStage()) {
     SkyRefs* sky = envFeature ? envFeature->Sky.get() : nullptr;
-    if (sky) MoveAndPlay(sky->ArrowBarrage.get(), stage->transform().position() + glm::vec3(0.0f, 10.0f, 0.0f));
+    if (sky) MoveAndPlay(sky->ArrowBarrage.get(), StageCentre(*stage) + glm::vec3(0.0f, 10.0f, 0.0f));
   }
   co_await engine::WaitForSeconds(0.3f);
   if (EnemyStageRefs* stage = CurrentStage()) {

@@ -4,6 +4,8 @@
 // current stage (default), lightning on up to MaxLightingShootCount targets (electro), or the
 // change between day and night (magic, through EnvFeature.OnChangeDayTime). The barrage and the
 // lightning are timed routines in scaled time; they stop when the next level starts to spawn.
+#include <glm/glm.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -39,6 +41,8 @@ class SkyLogic : public engine::Component {
   void SkyHitActions(engine::Collider* col);
   engine::Routine DefaultArrowActions();
   engine::Routine ElectroArrowActions();
+  // Where the barrage falls: the middle of the stage's enemies, at the stage's height.
+  static glm::vec3 StageCentre(const EnemyStageRefs& stage);
 
  protected:
   void Awake() override;

@@ -133,8 +133,14 @@ TEST_P(SkyHitsTest, ArrowIntoTheSky) {
         }
       }
       ASSERT_TRUE(sky->ArrowBarrage);
-      const glm::vec3 above = stage[0]->transform().parent()->position() + glm::vec3(0, 10, 0);
-      EXPECT_LT(glm::distance(sky->ArrowBarrage->transform().position(), above), 0.01f);
+      // Over the middle of the camp's enemies (the camp's own origin is where the player stands).
+      glm::vec3 middle(0.0f);
+      for (EnemyRefs* e : stage) middle += e->transform().position() / 3.0f;
+      const glm::vec3 above = glm::vec3(middle.x, Stage()->transform().position().y + 10.0f, middle.z);
+      // The enemies walked on since it was placed, a metre or two.
+      const glm::vec3 at = sky->ArrowBarrage->transform().position();
+      EXPECT_NEAR(at.y, above.y, 1e-3f);
+      EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(above.x, above.z)), 3.0f);
       break;
     }
     case Reaction::Lightning:

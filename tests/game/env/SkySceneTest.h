@@ -29,6 +29,7 @@
 #include "game/enemy/EnemyStageRefs.h"
 #include "game/enemy/Ragdoll.h"
 #include "game/weapon/ArrowRefs.h"
+#include "game/weapon/BowSettings.h"
 
 class SkySceneTest : public ::testing::Test {
  protected:
@@ -103,6 +104,19 @@ class SkySceneTest : public ::testing::Test {
     engine::Camera* camera = engine::Camera::main();
     EXPECT_TRUE(camera);
     return camera ? glm::vec2(camera->WorldToScreenPoint(world)) : glm::vec2(0.0f);
+  }
+
+  // The tap that sends the loaded arrow at this point: the arrow leaves from the bow, not from
+  // the eye, so the tap is on the eye's ray parallel to the line from the arrow to the point.
+  glm::vec2 AimAt(const glm::vec3& world) {
+    engine::Camera* camera = engine::Camera::main();
+    ArrowRefs* arrow = arrows_->loadedArrow.get();
+    EXPECT_TRUE(camera && arrow);
+    if (!camera || !arrow) return glm::vec2(0.0f);
+    const glm::vec3 eye = camera->transform().position();
+    const glm::vec3 way = glm::normalize(world - arrow->transform().position());
+    const glm::vec2 corrector = bow_->Settings ? bow_->Settings->AimCorrector : glm::vec2(0.0f);
+    return glm::vec2(camera->WorldToScreenPoint(eye + way * 60.0f)) - corrector;
   }
 
   EnemyStageRefs* Stage() {
