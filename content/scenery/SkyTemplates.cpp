@@ -1,5 +1,7 @@
 #include "content/scenery/SkyTemplates.h"
 
+#include "content/scenery/SkyBackdrop.h"
+
 #include "engine/assets/Assets.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Layers.h"
@@ -180,8 +182,8 @@ void RegisterSkyTemplates() {
     engine::SceneObject* lightning = root.AddChild("Lightning");
     auto* bolt = lightning->AddComponent<engine::LightningBolt>();
     bolt->segments = 16;
-    bolt->jaggedness = 0.1f;
-    bolt->width = 0.35f;
+    bolt->jaggedness = 0.07f;
+    bolt->width = 0.16f;
     bolt->duration = 0.4f;
     bolt->color = {0.8f, 0.92f, 1.0f, 1.0f};
     refs->Lightning = bolt;
@@ -192,13 +194,16 @@ void RegisterSkyTemplates() {
 
     // A soft disc that swells to cover the sky while the sky box changes; it wears the colour of
     // the coming sky.
+    // Seen far behind the level along the same line, so it covers the sky and not the scenery.
     engine::SceneObject* mask = root.AddChild("SkyBoxHiderMask");
     mask->transform().SetLocalScale(glm::vec3(0.0f));
-    auto* disc = mask->AddComponent<engine::SpriteRenderer>();
+    engine::SceneObject* backdrop = mask->AddChild("Backdrop");
+    auto* disc = backdrop->AddComponent<engine::SpriteRenderer>();
     disc->shape = engine::SpriteShape::Disc;
     disc->billboard = true;
     disc->size = {2.0f, 2.0f};
     disc->sortingOrder = -10;
+    mask->AddComponent<SkyBackdrop>()->sprite = disc;
     mask->SetActive(false);
     refs->SkyBoxHiderMask = mask;
   });
