@@ -113,6 +113,21 @@ TEST_F(SummonedHazardsTest, AMeteorFallsFiftyEightMetresInTwoSecondsKillsAndBurs
   EXPECT_GE(deadSignals_, 1);
 }
 
+TEST_F(SummonedHazardsTest, AMeteorGoneBeforeItLandsNeverBursts) {
+  StartLevel();
+  int explosions = 0;
+  env_->OnExplode.Subscribe([&] { ++explosions; });
+  // As a skilled fire arrow in the ground raises it.
+  env_->OnMeteorSpawn.Raise(GroundBefore(Living()[0], 2.0f));
+  std::vector<MeteorRefs*> meteors = InLevel<MeteorRefs>();
+  ASSERT_EQ(meteors.size(), 1u);
+  Wait(1.0f);
+  scene_->Destroy(meteors[0]->gameObject());
+  Wait(1.5f);
+  EXPECT_EQ(explosions, 0);
+  EXPECT_TRUE(InLevel<MeteorRefs>().empty());
+}
+
 struct SpikesRow {
   int health;     // of the enemy standing on the spot
   float upForce;  // the fling
