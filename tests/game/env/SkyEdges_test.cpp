@@ -124,7 +124,8 @@ TEST_F(SkyEdgesTest, TwoMagicArrowsReturnToTheStartingTimeOfDayEachSwappingTheSk
   const engine::MaterialPtr night = DayNightChangeLogic::SkyBoxByKey(s.NightSkyBox);
   ASSERT_TRUE(day && night && day != night);
   EXPECT_EQ(engine::RenderSettings::skybox, day);
-  for (const auto& [box, isNight] : {std::pair{night, true}, std::pair{day, false}}) {
+  for (const auto& [next, isNight] : {std::pair{night, true}, std::pair{day, false}}) {
+    const engine::MaterialPtr box = next;  // a lambda below takes it
     double hit = -1.0;
     env_->OnChangeDayTime.Subscribe([&](engine::Transform*) {
       if (hit < 0.0) hit = engine::Time::time;
