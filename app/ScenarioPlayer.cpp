@@ -5,6 +5,7 @@
 #include "app/ArrowVerbs.h"
 #include "app/BotVerbs.h"
 #include "app/ClockVerbs.h"
+#include "app/EnvVerbs.h"
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "app/TraceWriter.h"
@@ -17,6 +18,7 @@ bool LoadScenarioOption(const Options& options, Scenario& scenario, std::ostream
   RegisterBotVerbs();
   RegisterArrowVerbs();
   RegisterClockVerbs();
+  RegisterEnvVerbs();
   if (options.scenarioFile.empty()) return true;
   std::string error;
   if (LoadScenario(options.scenarioFile, scenario, error)) return true;

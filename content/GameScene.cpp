@@ -4,8 +4,10 @@
 
 #include "content/enemies/EnemyTemplates.h"
 #include "content/env/HazardTemplates.h"
+#include "content/env/SummonTemplates.h"
 #include "content/player/PlayerTemplate.h"
 #include "content/scenery/SceneryTemplates.h"
+#include "content/scenery/SkyTemplates.h"
 #include "content/ui/GameScreens.h"
 #include "content/weapon/WeaponTemplates.h"
 #include "engine/assets/Assets.h"
@@ -41,10 +43,17 @@
 #include "game/enemy/EnemyCollideReactionLogic.h"
 #include "game/enemy/EnemyGetDamageLogic.h"
 #include "game/enemy/EnemyMoveLogic.h"
+#include "game/env/DayNightChangeLogic.h"
+#include "game/env/DragonLogic.h"
 #include "game/env/ExplodeObjectsLogic.h"
+#include "game/env/HellPortalLogic.h"
+#include "game/env/IceSpikesLogic.h"
+#include "game/env/MeteorLogic.h"
+#include "game/env/SkyLogic.h"
 #include "game/env/SlowMotionSettings.h"
 #include "game/env/TornadoLogic.h"
 #include "game/env/WaterLogic.h"
+#include "game/env/WeatherActivateLogic.h"
 #include "game/feedback/AudioFeature.h"
 #include "game/feedback/AudioOnOffButtonLogic.h"
 #include "game/feedback/IconSwitchRefs.h"
@@ -109,6 +118,9 @@ void SetUpLayers() {
   // other tornadoes mean nothing to it, and would be tested against it every step.
   for (int layer : {engine::Layers::Ragdoll, engine::Layers::Ground, engine::Layers::Tornado})
     engine::Physics::IgnoreLayerCollision(engine::Layers::Tornado, layer);
+  // The sky over the player waits for arrows only (a body thrown high must not be tested against it).
+  for (int layer = 0; layer < 32; ++layer)
+    if (layer != engine::Layers::Arrow) engine::Physics::IgnoreLayerCollision(engine::Layers::Sky, layer);
 }
 
 void SetUpWorldLook(engine::SceneObject* world) {
@@ -126,6 +138,8 @@ void RegisterTemplates() {
   RegisterEnemyTemplates();
   RegisterHazardTemplates();
   RegisterWeaponTemplates();
+  RegisterSkyTemplates();
+  RegisterSummonTemplates();
 }
 
 void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
@@ -225,6 +239,13 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<BossMoveLogic>();
   logic->AddComponent<BossAttacLogic>();
   logic->AddComponent<BossGetDamageLogic>();
+  logic->AddComponent<SkyLogic>();
+  logic->AddComponent<DayNightChangeLogic>();
+  logic->AddComponent<WeatherActivateLogic>();
+  logic->AddComponent<MeteorLogic>();
+  logic->AddComponent<IceSpikesLogic>();
+  logic->AddComponent<HellPortalLogic>();
+  logic->AddComponent<DragonLogic>();
   ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
   if (cheatPanel) logic->AddComponent<CheatPanelLogic>();
   if (fpsDisplay) logic->AddComponent<FPSDisplay>();

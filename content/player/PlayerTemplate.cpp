@@ -1,5 +1,6 @@
 #include "content/player/PlayerTemplate.h"
 
+#include "content/scenery/SkyTemplates.h"
 #include "engine/assets/Assets.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Layers.h"
@@ -38,6 +39,8 @@ void RegisterPlayerTemplate() {
     // Held at arm's length, the bow and its arrow fill the lower right without hiding the camps.
     bow->transform().SetLocalScale(glm::vec3(0.6f));
     refs->BowContainer = &bow->transform();
+
+    AddPlayerSkyParts(root, *camObj, *refs);
   });
 }
 

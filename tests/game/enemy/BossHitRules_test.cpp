@@ -204,7 +204,8 @@ TEST_F(BossHitRulesTest, EveryKindOnEveryPartAndState) {
       {A::Electro, P::Chest, S::Fresh, 10, 10, {"ElectroDamage", "ElectroDamage"}, 0, 0, 1, false, true, false, 1, 0},
       {A::Magic, P::Chest, S::Fresh, 11, 11, {"MagicDamage"}, 0, 0, 0, false, false, false, 1, 0},
       {A::Holy, P::Chest, S::Fresh, 10, 10, {"HolyDamage"}, 0, 0, 0, false, false, false, 1, 0},
-      {A::Tornado, P::Chest, S::Fresh, 11, 11, {}, 0, 0, 0, false, false, false, 1, 0},
+      // The tornado the arrow raises where it struck is heard; the boss itself takes nothing.
+      {A::Tornado, P::Chest, S::Fresh, 11, 11, {"TornadoDefault"}, 0, 0, 0, false, false, false, 1, 0},
       {A::Universe, P::Foot, S::Fresh, 11, 11, {}, 0, 0, 0, false, false, false, 1, 0},
       {A::Dragon, P::Chest, S::Fresh, 11, 11, {}, 0, 0, 0, false, false, false, 1, 0},
       {A::Demonic, P::Chest, S::Fresh, 11, 11, {}, 0, 0, 0, false, false, false, 1, 0},

@@ -355,9 +355,10 @@ TEST_F(EnemyHitRulesTest, EveryKindOnEveryElementPartAndState) {
       // Holy arrow: no head shot, no damage; the holy effect; the body stays down.
       {A::Holy, E::Default, P::Head, S::Fresh, 4, X::None, {"holy"}, {"HolyDamage"}, 0, K::StaysDown, 0},
       {A::Holy, E::Fire, P::Chest, S::Fresh, 4, X::None, {"holy"}, {"HolyDamage"}, 0, K::StaysDown, 0},
-      // Dragon arrow: no head shot, one point; a dragon; thrown straight up.
-      {A::Dragon, E::Default, P::Head, S::Fresh, 3, X::None, {"dragon"}, {"DragonHit"}, 0, K::StraightUp, 0},
-      {A::Dragon, E::Electro, P::Chest, S::Fresh, 3, X::None, {"dragon"}, {"DragonHit"}, 0, K::StraightUp, 0},
+      // Dragon arrow: no head shot, one point; a dragon, which holds its prey at 1 point until it
+      // has carried it off; thrown straight up.
+      {A::Dragon, E::Default, P::Head, S::Fresh, 1, X::None, {"dragon"}, {"DragonHit"}, 0, K::StraightUp, 0},
+      {A::Dragon, E::Electro, P::Chest, S::Fresh, 1, X::None, {"dragon"}, {"DragonHit"}, 0, K::StraightUp, 0},
       {A::Dragon, E::Default, P::Chest, S::Weak, 0, X::None, {}, {}, 0, K::StraightUp, 1},
       // Demonic arrow: no head shot, no damage; a hell portal with a laugh.
       {A::Demonic,
