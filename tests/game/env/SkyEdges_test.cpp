@@ -71,7 +71,8 @@ TEST_F(SkyEdgesTest, LightningStrikesAWalkingBossFirstAndThenOneEnemy) {
     ++shocks;
   });
   SkyShot(EnumArrowType::Electro);
-  EXPECT_EQ(boss->heathPoints, bossHealth - 1);
+  // One point from the strike, one more from the shock it sets off on the boss.
+  EXPECT_EQ(boss->heathPoints, bossHealth - 2);
   EXPECT_EQ(shocks, 1);
   EXPECT_EQ(Count("EnemyFeature.OnShockEnemy"), 1);
 }
