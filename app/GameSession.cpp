@@ -14,6 +14,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UiPathRegistry.h"
+#include "game/core/SaveAndLoadDataFeature.h"
 
 namespace app {
 
@@ -58,9 +59,13 @@ bool GameSession::Begin(const std::string& dataDir, uint64_t seed, const Scenari
   engine::Prefs::Open(dataDir_ + "/prefs.json");
   if (scenario) {
     // A scenario always says who the player is: its record, or a fresh player.
-    if (scenario->record.is_object())
-      engine::Prefs::SetString("StoredData", scenario->record.dump());
-    else
+    // A record that names no version is a returning player's record of today's version,
+    // not an old one to refuse.
+    if (scenario->record.is_object()) {
+      nlohmann::json record = scenario->record;
+      if (!record.contains("dataVersion")) record["dataVersion"] = SaveAndLoadDataFeature::kDataVersion;
+      engine::Prefs::SetString("StoredData", record.dump());
+    } else
       engine::Prefs::DeleteKey("StoredData");
   }
   engine::Assets::SetOverrides(scenario && scenario->settings.is_object() ? scenario->settings

@@ -36,10 +36,12 @@
 #include "game/enemy/EnemyCollideReactionLogic.h"
 #include "game/enemy/EnemyGetDamageLogic.h"
 #include "game/enemy/EnemyMoveLogic.h"
+#include "game/env/SlowMotionLogic.h"
 #include "game/env/SlowMotionSettings.h"
 #include "game/feedback/AudioFeature.h"
 #include "game/feedback/AudioOnOffButtonLogic.h"
 #include "game/feedback/IconSwitchRefs.h"
+#include "game/feedback/VibroLogic.h"
 #include "game/level/ChangeViewsLogic.h"
 #include "game/level/CheatPanelLogic.h"
 #include "game/level/EnemyActivateLogic.h"
@@ -184,6 +186,8 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<ArrowSkillsInitLogic>();
   logic->AddComponent<ArrowMoveLogic>();
   logic->AddComponent<ArrowCollisisonLogic>();
+  logic->AddComponent<SlowMotionLogic>();
+  logic->AddComponent<VibroLogic>();
   ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
   if (cheatPanel) logic->AddComponent<CheatPanelLogic>();
   if (fpsDisplay) logic->AddComponent<FPSDisplay>();
