@@ -87,6 +87,8 @@ void SetUpLayers() {
   // Arrows released together from one pose (a universe shot's copies) would otherwise stick in
   // each other.
   engine::Physics::IgnoreLayerCollision(engine::Layers::Arrow, engine::Layers::Arrow);
+  // The arrow leaves the bow inside the archer's own body trigger; it never hits the archer.
+  engine::Physics::IgnoreLayerCollision(engine::Layers::Arrow, engine::Layers::Player);
   // An enemy's own trigger looks for the player, the water it wades in and what the environment
   // throws at it. The ground it stands on and other enemies' triggers and bodies mean nothing to
   // it, and would be tested against it every step.
