@@ -65,8 +65,9 @@ bool GameSession::Begin(const std::string& dataDir, uint64_t seed, const Scenari
       nlohmann::json record = scenario->record;
       if (!record.contains("dataVersion")) record["dataVersion"] = SaveAndLoadDataFeature::kDataVersion;
       engine::Prefs::SetString("StoredData", record.dump());
-    } else
+    } else {
       engine::Prefs::DeleteKey("StoredData");
+    }
   }
   engine::Assets::SetOverrides(scenario && scenario->settings.is_object() ? scenario->settings
                                                                           : nlohmann::json::object());
