@@ -20,6 +20,7 @@
 #include "engine/services/LocalSocialSdk.h"
 #include "engine/services/SocialSdk.h"
 #include "engine/ui/UiPathRegistry.h"
+#include "game/core/SaveAndLoadDataFeature.h"
 
 namespace app {
 
@@ -68,10 +69,15 @@ bool GameSession::Begin(const std::string& dataDir, uint64_t seed, const Scenari
   engine::AttributionSdk::Install(std::make_unique<engine::LocalAttributionSdk>());
   if (scenario) {
     // A scenario always says who the player is: its record, or a fresh player.
-    if (scenario->record.is_object())
-      engine::Prefs::SetString("StoredData", scenario->record.dump());
-    else
+    // A record that names no version is a returning player's record of today's version,
+    // not an old one to refuse.
+    if (scenario->record.is_object()) {
+      nlohmann::json record = scenario->record;
+      if (!record.contains("dataVersion")) record["dataVersion"] = SaveAndLoadDataFeature::kDataVersion;
+      engine::Prefs::SetString("StoredData", record.dump());
+    } else {
       engine::Prefs::DeleteKey("StoredData");
+    }
   }
   engine::Assets::SetOverrides(scenario && scenario->settings.is_object() ? scenario->settings
                                                                           : nlohmann::json::object());

@@ -22,6 +22,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/platform/ControllerRumble.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlRenderer.h"
@@ -59,6 +60,9 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
 
   engine::Window window;
   if (!window.Open()) return FallBackToHeadless(options, out, err, "cannot open a window (" + window.error() + ")");
+  // Haptic impacts rumble an attached game controller; without one they are only traced.
+  engine::ControllerRumble rumble;
+  rumble.Open();
   engine::GlRenderer renderer;
   if (!renderer.Init(window.isGles())) {
     window.Close();

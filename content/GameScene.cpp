@@ -50,6 +50,7 @@
 #include "game/env/IceSpikesLogic.h"
 #include "game/env/MeteorLogic.h"
 #include "game/env/SkyLogic.h"
+#include "game/env/SlowMotionLogic.h"
 #include "game/env/SlowMotionSettings.h"
 #include "game/env/TornadoLogic.h"
 #include "game/env/WaterLogic.h"
@@ -57,6 +58,7 @@
 #include "game/feedback/AudioFeature.h"
 #include "game/feedback/AudioOnOffButtonLogic.h"
 #include "game/feedback/IconSwitchRefs.h"
+#include "game/feedback/VibroLogic.h"
 #include "game/level/ChangeViewsLogic.h"
 #include "game/level/CheatPanelLogic.h"
 #include "game/level/EnemyActivateLogic.h"
@@ -108,6 +110,8 @@ void SetUpLayers() {
   // Arrows released together from one pose (a universe shot's copies) would otherwise stick in
   // each other.
   engine::Physics::IgnoreLayerCollision(engine::Layers::Arrow, engine::Layers::Arrow);
+  // The arrow leaves the bow inside the archer's own body trigger; it never hits the archer.
+  engine::Physics::IgnoreLayerCollision(engine::Layers::Arrow, engine::Layers::Player);
   // An enemy's own trigger looks for the player, the water it wades in and what the environment
   // throws at it. The ground it stands on and other enemies' triggers and bodies mean nothing to
   // it, and would be tested against it every step.
@@ -246,6 +250,8 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<IceSpikesLogic>();
   logic->AddComponent<HellPortalLogic>();
   logic->AddComponent<DragonLogic>();
+  logic->AddComponent<SlowMotionLogic>();
+  logic->AddComponent<VibroLogic>();
   ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
   if (cheatPanel) logic->AddComponent<CheatPanelLogic>();
   if (fpsDisplay) logic->AddComponent<FPSDisplay>();

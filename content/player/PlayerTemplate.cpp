@@ -33,11 +33,14 @@ void RegisterPlayerTemplate() {
     cam->nearClipPlane = 0.1f;
     cam->farClipPlane = 220.0f;
 
-    // The bow is held low and to the right; the container turns to aim.
+    // The bow is held low and to the right; the container turns to aim. An arrow flies parallel
+    // to the eye's ray through the tapped point, from the container, so it lands off that point
+    // by the container's offset across the ray: held close to the eye (and scaled down to look
+    // the same size in the lower right as at arm's length), that offset is a few centimetres, and
+    // BowSettings.AimCorrector takes out what is left at the camps' distances (13 to 23 m).
     engine::SceneObject* bow = camObj->AddChild("BowContainer");
-    bow->transform().SetLocalPosition({0.26f, -0.3f, 0.95f});
-    // Held at arm's length, the bow and its arrow fill the lower right without hiding the camps.
-    bow->transform().SetLocalScale(glm::vec3(0.6f));
+    bow->transform().SetLocalPosition({0.06f, -0.07f, 0.22f});
+    bow->transform().SetLocalScale(glm::vec3(0.14f));
     refs->BowContainer = &bow->transform();
 
     AddPlayerSkyParts(root, *camObj, *refs);

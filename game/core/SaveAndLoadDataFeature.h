@@ -22,8 +22,9 @@ class SaveAndLoadDataFeature : public engine::Component {
   // arguments.
   engine::Channel<> OnDataLoaded{"SaveAndLoadDataFeature", "OnDataLoaded"};
 
-  float dataVersion = 1.0f;           // stamped into the record at every save
-  float lastValidDataVersion = 1.0f;  // oldest record version accepted when loading
+  static constexpr float kDataVersion = 1.0f;  // the version this build writes
+  float dataVersion = kDataVersion;            // stamped into the record at every save
+  float lastValidDataVersion = 1.0f;           // oldest record version accepted when loading
   bool loadingEnabled = true;
   bool savingEnabled = true;
   StoredData data;

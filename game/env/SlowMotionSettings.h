@@ -4,8 +4,8 @@
 #include "engine/core/JsonReader.h"
 
 struct SlowMotionSettings {
-  float intensivity = 0.3f;     // time scale while slowed (1 = normal speed)
-  float slowTimeLenght = 0.5f;  // seconds of scaled time; real length is slowTimeLenght / intensivity
+  float intensivity = 0.35f;    // time scale while slowed (1 = normal speed)
+  float slowTimeLenght = 0.3f;  // seconds of scaled time; real length is slowTimeLenght / intensivity
 };
 
 inline void ReadJson(engine::JsonReader& r, SlowMotionSettings& s) {

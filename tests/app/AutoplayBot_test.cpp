@@ -183,6 +183,17 @@ TEST(BotVerbs, TapEnemyLoosesAnArrowAndAutoplayHandsOver) {
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }
 
+TEST(BotVerbs, TapEnemyHeadLeadsAWalkingEnemyIntoAHeadShot) {
+  // The first camp walks at the player from the Start; each tap leads its enemy.
+  const auto dir = ScratchDir("head");
+  WriteFile(dir / "s.json", R"({"steps": [
+    {"until": {"state": "Lobby"}, "timeout": 5}, {"wait": 1}, {"click": "lobbyView.StartButton"},
+    {"wait": 1}, {"tap_enemy": {"part": "Head"}},
+    {"until": {"channel": "EnemyFeature.OnHeadShot"}, "timeout": 2}]})");
+  const auto r = RunQuiver("--headless --seed 4 --scenario '" + (dir / "s.json").string() + "'", dir);
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
 TEST(BotCommandLine, AutoplayForTwoLevelsPrintsEachAndSavesTheRecord) {
   const auto dir = ScratchDir("levels");
   const auto data = dir / "data";
