@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Prefs.h"
+#include "engine/services/LocalAdNetwork.h"
 #include "engine/ui/UiPathRegistry.h"
 
 namespace app {
@@ -66,6 +67,15 @@ bool GameSession::Begin(const std::string& dataDir, uint64_t seed, const Scenari
   engine::Assets::SetOverrides(scenario && scenario->settings.is_object() ? scenario->settings
                                                                           : nlohmann::json::object());
   engine::Random::Seed(seed);
+  // A fresh local ad network for every session, scripted by the scenario's "ads" (checked when
+  // the scenario was read).
+  engine::LocalAdScript ads;
+  std::string adsError;
+  if (scenario && !engine::ParseLocalAdScript(scenario->ads, ads, adsError)) {
+    error = scenario->file + ": " + adsError;
+    return false;
+  }
+  engine::AdNetwork::Install(std::make_unique<engine::LocalAdNetwork>(std::move(ads), interactiveAds));
   return true;
 }
 
@@ -84,6 +94,7 @@ void GameSession::End() {
   begun_ = false;
   if (scene_) Quit();
   scene_.reset();
+  engine::AdNetwork::Install(nullptr);  // the next user starts from the default network
   engine::Prefs::Close();
   engine::Log::SetFile("");
   if (temporaryDir_) {

@@ -1,5 +1,6 @@
 #include "content/ui/GameScreens.h"
 
+#include "content/ui/AdCard.h"
 #include "content/ui/ArrowButtons.h"
 #include "content/ui/UiKit.h"
 #include "engine/ui/UICanvasGroup.h"
@@ -15,6 +16,7 @@
 #include "game/level/LobbyViewRefs.h"
 #include "game/level/PlayViewRefs.h"
 #include "game/level/ProgressBarView.h"
+#include "game/services/RewardedButtonRefs.h"
 
 namespace content::ui {
 namespace {
@@ -253,9 +255,14 @@ FailViewRefs* BuildFail(SceneObject* canvas) {
   title->outline = true;
   title->outlineColor = palette::kWhite;
   RectOf(title)->SetAnchored({0.5f, 0.70f}, {980, 200});
-  engine::UIButton* revive = Button(root, "ReviveButton", "REVIVE", palette::kBlue, 90.0f);
+  // A rewarded ad revives: its look follows the ads' availability (dimmed while none is ready).
+  engine::UIButton* revive = Button(root, "ReviveButton", "   REVIVE", palette::kBlue, 90.0f);
   RectOf(revive)->SetAnchored({0.5f, 0.42f}, {620, 210});
-  revive->gameObject()->SetActive(false);
+  engine::UIImage* video = Icon(revive->gameObject(), "AdIcon", IconKind::AdVideo);
+  RectOf(video)->SetAnchored({0.0f, 0.5f}, {120, 120}, {40, 0}, {0.0f, 0.5f});
+  auto* reviveAd = revive->gameObject()->AddComponent<RewardedButtonRefs>();
+  reviveAd->CanvasGroup = revive->gameObject()->AddComponent<engine::UICanvasGroup>();
+  reviveAd->CanvasGroup->alpha = 0.4f;  // no ad is ready before the network has loaded one
   engine::UIButton* retry = Button(root, "RetryButton", "RETRY", palette::kOrange, 100.0f);
   RectOf(retry)->SetAnchored({0.5f, 0.22f}, {620, 210});
 
@@ -310,6 +317,8 @@ void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, c
   ui.AdsClickBlockPanel = block->gameObject();
 
   ui.levelLoadView = BuildLevelLoad(canvas);
+  // Over everything, the load screen too: a full-screen ad.
+  BuildAdCard(canvas);
 }
 
 }  // namespace content::ui
