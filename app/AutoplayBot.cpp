@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "content/ui/AdCard.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -179,6 +180,7 @@ bool AutoplayBot::FindFeatures() {
   enemies_ = scene_.Find<EnemyFeature>();
   save_ = scene_.Find<SaveAndLoadDataFeature>();
   ui_ = scene_.Find<UIFeature>();
+  adCard_ = scene_.Find<content::ui::AdCard>();
   return level_ && bow_ && arrows_ && enemies_;
 }
 
@@ -189,6 +191,7 @@ void AutoplayBot::Update() {
     OnStateChange(lastState_, level->state);
     lastState_ = level->state;
   }
+  if (UpdateAd()) return;
   switch (level->state) {
     case EnumLevelState::Lobby:
       UpdateLobby();
@@ -205,6 +208,15 @@ void AutoplayBot::Update() {
     default:
       break;
   }
+}
+
+bool AutoplayBot::UpdateAd() {
+  content::ui::AdCard* card = adCard_.get();
+  if (!card || !card->isOpen()) return false;
+  const engine::AdShowing& ad = card->ad();
+  const bool done = ad.format != engine::AdFormat::Rewarded || ad.rewardEarned;
+  if (Now() >= nextActionAt_ && ad.closable() && done) TryClick("adCard.CloseButton");
+  return true;
 }
 
 void AutoplayBot::UpdateLobby() {

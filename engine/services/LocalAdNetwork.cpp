@@ -173,9 +173,12 @@ bool ParseFormat(const json& v, const std::string& where, LocalAdScript::Format&
 
 }  // namespace
 
-bool ParseLocalAdScript(const json& ads, LocalAdScript& out, std::string& error) {
-  out = LocalAdScript{};
-  if (ads.is_null()) return true;
+bool ParseLocalAdScript(const json& ads, LocalAdScript& result, std::string& error) {
+  LocalAdScript out;
+  if (ads.is_null()) {
+    result = std::move(out);
+    return true;
+  }
   if (!ads.is_object()) {
     error = "\"ads\" must be an object";
     return false;
@@ -195,6 +198,7 @@ bool ParseLocalAdScript(const json& ads, LocalAdScript& out, std::string& error)
     }
     if (!ok) return false;
   }
+  result = std::move(out);
   return true;
 }
 
@@ -412,19 +416,28 @@ void LocalAdNetwork::Update() {
   // may queue more; those wait for a later frame.
   const int64_t frame = Time::frameCount;
   const double now = Time::unscaledTime;
-  std::vector<Pending> due;
-  for (auto it = pending_.begin(); it != pending_.end();) {
-    if (it->afterFrame < frame && it->due <= now + 1e-9) {
-      due.push_back(std::move(*it));
-      it = pending_.erase(it);
-    } else {
-      ++it;
+  if (!pending_.empty()) {
+    due_.clear();
+    size_t kept = 0;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+      if (pending_[i].afterFrame < frame && pending_[i].due <= now + 1e-9) {
+        due_.push_back(std::move(pending_[i]));
+      } else {
+        if (kept != i) pending_[kept] = std::move(pending_[i]);
+        ++kept;
+      }
     }
+    pending_.resize(kept);
+    std::sort(due_.begin(), due_.end(),
+              [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    // This frame's own list: a callback may queue more (into pending_), never into it.
+    std::vector<Pending> firing;
+    firing.swap(due_);
+    for (Pending& p : firing)
+      if (p.fire) p.fire();
+    firing.clear();
+    due_.swap(firing);  // keeps the capacity for the next frame
   }
-  std::sort(due.begin(), due.end(),
-            [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
-  for (Pending& p : due)
-    if (p.fire) p.fire();
 
   if (!current_.open || !current_.displayed) return;
   AdShowing& ad = current_.ad;

@@ -36,19 +36,16 @@ struct LocalAdScript {
     float closeGap = 1.0f;  // seconds between them
   };
   struct Format {
+    explicit Format(float skip) : closeAfter(skip) {}
     float latency = 0.5f;
     std::vector<Load> loads{Load{}};  // per load request in order; the last one repeats
     std::vector<Show> shows{Show{}};  // per show in order; the last one repeats
-    float closeAfter = 5.0f;          // the close button appears then
+    float closeAfter;                 // the close button appears then
     float rewardAfter = 10.0f;        // rewarded: the reward moment
   };
   float initDelay = 0.0f;  // seconds until initialisation reports (0: the next frame)
-  Format interstitial;
-  Format rewarded = [] {
-    Format f;
-    f.closeAfter = 3.0f;
-    return f;
-  }();
+  Format interstitial{5.0f};
+  Format rewarded{3.0f};
 };
 
 // Null or an object; false with a message naming the field otherwise.
@@ -118,6 +115,7 @@ class LocalAdNetwork : public AdNetwork {
   FormatState rewarded_;
   Current current_;
   std::vector<Pending> pending_;
+  std::vector<Pending> due_;  // working list of Update, reused
   uint64_t seq_ = 0;
 };
 

@@ -148,10 +148,12 @@ TEST(ScenarioRun, ConditionsReadTheTraceAndTheLog) {
       {"until": {"state": "Running", "log": "Level spawned", "channel": "TestFeature.OnSomething"}, "timeout": 1},
       {"expect": {"frame": 2}}]})");
   EXPECT_EQ(r.exitCode, app::kExitOk) << r.err;
-  const auto logs = r.OfKind("log");
-  ASSERT_FALSE(logs.empty());
+  // The game logs too (the ad network's start-up); the fake line is among them, at info.
+  std::vector<json> logs;
+  for (auto& l : r.OfKind("log"))
+    if (l["message"] == "LEVEL: Level spawned") logs.push_back(l);
+  ASSERT_EQ(logs.size(), 1u);
   EXPECT_EQ(logs[0]["level"], "info");
-  EXPECT_EQ(logs[0]["message"], "LEVEL: Level spawned");
   std::vector<json> ours;
   for (auto& c : r.OfKind("channel"))
     if (c["hub"] == "TestFeature") ours.push_back(c);
