@@ -24,7 +24,7 @@ struct HouseAd {
 // The house ads take turns, one per shown ad.
 constexpr std::array<HouseAd, 5> kHouseAds{{
     {"FIRE ARROWS", "Set a whole camp ablaze with one shot.", IconKind::ArrowFlame, {0.85f, 0.33f, 0.12f, 1.0f}},
-    {"DRAGON BOW", "Legendary bows wait in the shop.", IconKind::ArrowDragon, {0.45f, 0.16f, 0.55f, 1.0f}},
+    {"DRAGON ARROW", "A legendary arrow, a dragon in flight.", IconKind::ArrowDragon, {0.45f, 0.16f, 0.55f, 1.0f}},
     {"ICE ARROWS", "Freeze them where they stand.", IconKind::ArrowSnowflake, {0.16f, 0.52f, 0.80f, 1.0f}},
     {"HOLY ARROW", "A beam of light for every foe.", IconKind::ArrowHalo, {0.80f, 0.62f, 0.12f, 1.0f}},
     {"ELECTRO ARROWS", "Shock a whole river of enemies.", IconKind::ArrowBolt, {0.20f, 0.36f, 0.75f, 1.0f}},
@@ -134,8 +134,8 @@ AdCard* BuildAdCard(SceneObject* canvas) {
   RectOf(reward)->SetAnchored({0.5f, 0.28f}, {1000, 130});
   engine::UIText* countdown = Label(face, "Countdown", "", 60.0f, FontStyle::Display);
   countdown->shadow = true;
-  RectOf(countdown)->SetAnchored({1.0f, 1.0f}, {420, 110}, {-230, -80}, {1.0f, 1.0f});
-  countdown->alignment = engine::TextAlign::MiddleRight;
+  RectOf(countdown)->SetAnchored({0.0f, 1.0f}, {700, 100}, {50, -150}, {0.0f, 1.0f});
+  countdown->alignment = engine::TextAlign::MiddleLeft;
 
   engine::UIButton* click = Button(face, "ClickButton", "GET IT", palette::kGreen, 96.0f);
   RectOf(click)->SetAnchored({0.5f, 0.15f}, {640, 200});

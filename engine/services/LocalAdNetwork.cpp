@@ -342,7 +342,8 @@ void LocalAdNetwork::Show(AdFormat format, const std::string& unit) {
   current_.script = show;
   current_.scripted = !interactive_ || !AdDisplay::current();
   current_.ad.format = format;
-  current_.ad.creative = st.shows - 1;
+  // Interstitials and rewarded ads take turns through the house ads from different ends.
+  current_.ad.creative = 2 * (st.shows - 1) + (format == AdFormat::Rewarded ? 1 : 0);
   current_.ad.closeAfter = fs.closeAfter;
   current_.ad.rewardAfter = format == AdFormat::Rewarded ? fs.rewardAfter : 0.0f;
   current_.ad.click = [this] { PlayerClick(); };

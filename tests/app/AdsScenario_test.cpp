@@ -6,9 +6,17 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
 #include "app/Scenario.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/services/LocalAdNetwork.h"
+#include "engine/ui/UICanvasGroup.h"
+#include "engine/ui/UISystem.h"
+#include "game/core/AdsFeature.h"
+#include "game/services/AppEvents.h"
+#include "game/services/RewardedButtonRefs.h"
 #include "tests/app/RunnerTestSupport.h"
 
 namespace {
@@ -300,6 +308,49 @@ TEST(AdsScenario, NeitherTheSdkKeyNorAnyAdUnitIdReachesTheLogOrTheTrace) {
     EXPECT_EQ(r.traceText.find(secret), std::string::npos) << key << " in the trace";
     EXPECT_EQ(r.logText.find(secret), std::string::npos) << key << " in the log";
   }
+}
+
+TEST(AdsScenario, RewardedButtonsDimWithinTwoSecondsOfTheAdGoingAndBrightenWithinTwoOfItsReturn) {
+  // The first load fails: no ad until the retry fills, 2.5 s later. Then one is shown (nothing
+  // ready while it is open) and, closed, reloaded.
+  app::Scenario scenario;
+  scenario.ads = json::parse(R"({"rewarded": {"load": ["nofill", "fill"]}})");
+  app::GameSession session;
+  std::string error;
+  ASSERT_TRUE(session.Begin("", 1, &scenario, error)) << error;
+  engine::Scene& scene = session.BuildScene();
+  if (auto* ui = scene.FindSystem<engine::UISystem>()) ui->buildDrawList = false;
+  AdsFeature* ads = scene.Find<AdsFeature>();
+  ASSERT_TRUE(ads);
+  ASSERT_EQ(ads->RewardedButtons.size(), 1u) << "the revive button";
+  RewardedButtonRefs* button = ads->RewardedButtons[0].get();
+  ASSERT_TRUE(button && button->CanvasGroup);
+  engine::UICanvasGroup* group = button->CanvasGroup.get();
+  EXPECT_FLOAT_EQ(group->alpha, 0.4f);
+
+  bool ready = false;
+  double readySince = 0.0;
+  float alpha = group->alpha;
+  int changes = 0;
+  for (int frame = 0; frame < 60 * 30; ++frame) {
+    if (frame == 60 * 8) AppEvents::ShowRewardedAds.Raise(ads->REVIVE, 1);
+    scene.Tick(1.0f / 60.0f);
+    const bool now = engine::AdNetwork::Get().IsReady(engine::AdFormat::Rewarded, ads->RewardedAdUnitId);
+    if (now != ready) {
+      ready = now;
+      readySince = engine::Time::time;
+    }
+    if (group->alpha != alpha) {
+      alpha = group->alpha;
+      ++changes;
+      EXPECT_FLOAT_EQ(alpha, ready ? 1.0f : 0.4f) << "at " << engine::Time::time;
+      EXPECT_LE(engine::Time::time - readySince, 2.0 + 1.0 / 60.0) << "at " << engine::Time::time;
+      EXPECT_EQ(button->isActive, ready);
+    }
+  }
+  EXPECT_EQ(changes, 3) << "bright once loaded, dim while shown, bright again once reloaded";
+  EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+  session.End();
 }
 
 TEST(AdsScript, BadAdsKeysAreRefusedNamingTheField) {
