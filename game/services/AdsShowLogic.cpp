@@ -34,6 +34,7 @@ void AdsShowLogic::Awake() {
   engine::Scene* s = scene();
   adsFeature = s->Find<AdsFeature>();
   saveAndLoadData = s->Find<SaveAndLoadDataFeature>();
+  analyticsFeature_ = s->Find<AnalyticsFeature>();
   _timerWaitNextAd = _timeWaitNextAd;
   if (!adsFeature) {
     engine::Log::Error("ADS: no AdsFeature in the scene; ads are off");
@@ -48,7 +49,7 @@ void AdsShowLogic::OnDestroy() {
 }
 
 AnalyticsFeature* AdsShowLogic::analytics() const {
-  return scene() ? scene()->Find<AnalyticsFeature>() : nullptr;
+  return analyticsFeature_.get();
 }
 
 void AdsShowLogic::InitZorSdk() {

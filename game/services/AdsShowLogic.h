@@ -89,5 +89,6 @@ class AdsShowLogic : public engine::Component {
   void OnRewardedAdHidden();
 
   AnalyticsFeature* analytics() const;
+  engine::Ref<AnalyticsFeature> analyticsFeature_;
   bool initStarted_ = false;
 };
