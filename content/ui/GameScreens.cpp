@@ -304,6 +304,11 @@ void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, c
     RectOf(prev)->SetAnchored({0.0f, 0.0f}, {kMinTouch, kMinTouch}, {20, 20}, {0.0f, 0.0f});
     engine::UIButton* next = Button(panel, "NextLevelButton", ">", {0.3f, 0.3f, 0.35f, 0.8f}, 60.0f);
     RectOf(next)->SetAnchored({1.0f, 0.0f}, {kMinTouch, kMinTouch}, {-20, 20}, {1.0f, 0.0f});
+    // The ad network's mediation debugger; usable once the network has started.
+    engine::UIButton* ads = Button(panel, "MediationDebuggerButton", "ADS", {0.3f, 0.3f, 0.35f, 0.8f}, 44.0f);
+    RectOf(ads)->SetAnchored({0.0f, 0.0f}, {kMinTouch, kMinTouch}, {40 + kMinTouch, 20}, {0.0f, 0.0f});
+    ui.MediationDebuggerButton = ads->gameObject();
+    Register("MediationDebuggerButton", ads);
     ui.PrevLevelButton = prev->gameObject();
     ui.NextLevelButton = next->gameObject();
     Register("PrevLevelButton", prev);

@@ -175,7 +175,10 @@ void AdsControlLogic::ReceiveBowReward(bool rewarded, const std::string& placeme
 }
 
 void AdsControlLogic::ReceiveArrowUpgrade(bool rewarded, const std::string& placement) {
+  // Any skill offer whose placement names an upgrade; the bare ARROW_UPGRADE placement is asked
+  // for by no flow and grants nothing.
   if (!rewarded || placement.find("upgrade") == std::string::npos || !uiFeature) return;
+  if (adsFeature && placement == adsFeature->ARROW_UPGRADE) return;
   uiFeature->OnUpgradeArrow.Raise();
   if (UpgradeArrowViewRefs* view = uiFeature->upgradeArrowView.get()) {
     if (auto* v = view->gameObject()->GetComponent<engine::UIView>())

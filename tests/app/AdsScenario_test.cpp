@@ -4,6 +4,7 @@
 // kept out of the log and the trace. The local ad network is scripted by the scenarios' "ads".
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/GameSession.h"
@@ -15,8 +16,16 @@
 #include "engine/ui/UICanvasGroup.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/AdsFeature.h"
+#include "game/core/BossFeature.h"
+#include "game/core/BowFeature.h"
+#include "game/core/EnemyFeature.h"
+#include "game/core/LevelFeature.h"
+#include "game/core/SaveAndLoadDataFeature.h"
+#include "game/core/ShopFeature.h"
+#include "game/core/UIFeature.h"
 #include "game/services/AppEvents.h"
 #include "game/services/RewardedButtonRefs.h"
+#include "game/weapon/ArrowSelectButtonRefs.h"
 #include "tests/app/RunnerTestSupport.h"
 
 namespace {
@@ -295,13 +304,15 @@ TEST(AdsScenario, NeitherTheSdkKeyNorAnyAdUnitIdReachesTheLogOrTheTrace) {
   std::ifstream in(std::string(QUIVER_SOURCE_ASSETS) + "/AdsSettings.json");
   const json settings = json::parse(in);
   const AdRun r = RunAds(std::string(R"({"record": {"dataVersion": 1.0, "completeLevelsCount": 3},
-      "ads": {"rewarded": {"load": ["NoFill", "fill"]}}, "steps": [{"wait": 36},)") +
-                         kStartAndLose + R"(, {"click": "failView.ReviveButton"},
+      "ads": {"rewarded": {"load": ["NoFill", "fill"]}}, "steps": [{"wait": 3}, {"click": "MediationDebuggerButton"},
+      {"wait": 33},)") + kStartAndLose +
+                         R"(, {"click": "failView.ReviveButton"},
       {"until": {"state": "Running"}, "timeout": 20}, {"wait": 1}]})");
   ASSERT_EQ(r.exitCode, app::kExitOk) << r.err;
   ASSERT_FALSE(r.logText.empty());
   EXPECT_TRUE(r.Logged("Interstitial loaded"));
   EXPECT_TRUE(r.Logged("Rewarded ad dismissed"));
+  EXPECT_EQ(r.Ads("debugger").size(), 1u);
   for (const char* key : {"ZorSdkKey", "InterstitialAdUnitId", "RewardedAdUnitId", "BannerAdUnitId"}) {
     const std::string secret = settings.at(key).get<std::string>();
     ASSERT_GE(secret.size(), 16u) << key;
@@ -350,6 +361,106 @@ TEST(AdsScenario, RewardedButtonsDimWithinTwoSecondsOfTheAdGoingAndBrightenWithi
   }
   EXPECT_EQ(changes, 3) << "bright once loaded, dim while shown, bright again once reloaded";
   EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+  session.End();
+}
+
+TEST(AdsScenario, EachReceiverGrantsItsPlacementsRewardAndOnlyThat) {
+  app::GameSession session;
+  std::string error;
+  ASSERT_TRUE(session.Begin("", 1, nullptr, error)) << error;
+  engine::Scene& scene = session.BuildScene();
+  if (auto* ui = scene.FindSystem<engine::UISystem>()) ui->buildDrawList = false;
+  for (int i = 0; i < 90; ++i) scene.Tick(1.0f / 60.0f);
+  auto* level = scene.Find<LevelFeature>();
+  auto* save = scene.Find<SaveAndLoadDataFeature>();
+  auto* ui = scene.Find<UIFeature>();
+  ASSERT_TRUE(level && save && ui && level->Settings && ui->completeView);
+  std::map<std::string, int> raised;
+  std::vector<long long> args;
+  scene.Find<EnemyFeature>()->OnKillEnemiesOnStage.Subscribe([&] { ++raised["kill enemies"]; });
+  scene.Find<BossFeature>()->OnKillBoss.Subscribe([&] { ++raised["kill boss"]; });
+  scene.Find<ShopFeature>()->OnRefresh.Subscribe([&] { ++raised["shop refresh"]; });
+  scene.Find<BowFeature>()->OnChangeArrowType.Subscribe([&](EnumArrowType t) {
+    ++raised["arrow"];
+    args.push_back(static_cast<long long>(t));
+  });
+  ui->OnMoneyAdd.Subscribe([&](int m) {
+    ++raised["money"];
+    args.push_back(m);
+  });
+  ui->OnUpgradeArrow.Subscribe([&] { ++raised["upgrade"]; });
+  ui->OnGetRewardArrow.Subscribe([&](EnumArrowType) { ++raised["reward arrow"]; });
+  ui->OnSkipRewardArrow.Subscribe([&] { ++raised["skip reward arrow"]; });
+  level->ShootReward = 77;
+  CompleteViewRefs* complete = ui->completeView.get();
+  auto receive = [&](bool rewarded, const char* placement) {
+    raised.clear();
+    args.clear();
+    AppEvents::ReceivedReward.Raise(rewarded, placement);
+  };
+  using Raised = std::map<std::string, int>;
+  const StoredData before = save->data;
+
+  // Closed early: only the bonus shot and the legendary arrow react.
+  for (const char* p : {"revive", "shop_extra_money", "shop_buy_bow", "fire_upgrade", "arrow_upgrade"}) {
+    receive(false, p);
+    EXPECT_EQ(raised, Raised{}) << p;
+  }
+  receive(true, "arrow_upgrade");
+  EXPECT_EQ(raised, Raised{}) << "a placement no receiver grants";
+  receive(true, "next_level");
+  EXPECT_EQ(raised, Raised{});
+  EXPECT_EQ(save->data.earnerdMoneyCount, before.earnerdMoneyCount);
+
+  receive(true, "revive");
+  EXPECT_EQ(raised, (Raised{{"kill enemies", 1}, {"kill boss", 1}}));
+  EXPECT_EQ(save->data.ContinueCount, before.ContinueCount + 1);
+  EXPECT_EQ(level->state, EnumLevelState::Running);
+
+  receive(true, "shop_extra_money");
+  EXPECT_EQ(raised, (Raised{{"money", 1}}));
+  EXPECT_EQ(args, std::vector<long long>{level->Settings->MoneyPerReward});
+  EXPECT_EQ(save->data.earnerdMoneyCount, before.earnerdMoneyCount + level->Settings->MoneyPerReward);
+
+  receive(true, "shop_buy_bow");
+  EXPECT_EQ(raised, (Raised{{"shop refresh", 1}}));
+  EXPECT_EQ(save->data.WatchedRewardAdCount, before.WatchedRewardAdCount + 1);
+
+  receive(true, "fire_upgrade");
+  EXPECT_EQ(raised, (Raised{{"upgrade", 1}}));
+
+  // The bonus shot: paid and kept on screen unclickable, or hidden; Next replaces No thanks.
+  complete->ShootButton->gameObject()->SetActive(true);
+  complete->NoThanksButton->gameObject()->SetActive(true);
+  const int money = save->data.earnerdMoneyCount;
+  receive(true, "x3_x5");
+  EXPECT_EQ(raised, (Raised{{"money", 1}}));
+  EXPECT_EQ(args, std::vector<long long>{77});
+  EXPECT_EQ(save->data.earnerdMoneyCount, money + 77);
+  EXPECT_FALSE(complete->ShootButton->enabled());
+  EXPECT_TRUE(complete->ShootButton->gameObject()->activeSelf());
+  EXPECT_TRUE(complete->nextLevelBTN->gameObject()->activeSelf());
+  EXPECT_FALSE(complete->NoThanksButton->gameObject()->activeSelf());
+  complete->NoThanksButton->gameObject()->SetActive(true);
+  receive(false, "x3_x5");
+  EXPECT_EQ(raised, Raised{});
+  EXPECT_FALSE(complete->ShootButton->gameObject()->activeSelf());
+  EXPECT_FALSE(complete->NoThanksButton->gameObject()->activeSelf());
+
+  // The legendary arrows: the kind by placement, or the offer skipped.
+  const std::pair<const char*, EnumArrowType> kinds[] = {{"holy_arrow", EnumArrowType::Holy},
+                                                         {"demonic_arrow", EnumArrowType::Demonic},
+                                                         {"dragon_arrow", EnumArrowType::Dragon}};
+  for (const auto& [placement, kind] : kinds) {
+    receive(true, placement);
+    EXPECT_EQ(raised, (Raised{{"arrow", 1}, {"reward arrow", 1}})) << placement;
+    EXPECT_EQ(args, std::vector<long long>{static_cast<long long>(kind)}) << placement;
+    for (auto& b : ui->playView->SelectButtons)
+      EXPECT_EQ(b->gameObject()->activeSelf(), b->type == kind)
+          << placement << " button of kind " << static_cast<int>(b->type);
+    receive(false, placement);
+    EXPECT_EQ(raised, (Raised{{"skip reward arrow", 1}})) << placement;
+  }
   session.End();
 }
 
