@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "content/ui/AdCard.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -191,6 +192,7 @@ bool AutoplayBot::FindFeatures() {
   save_ = scene_.Find<SaveAndLoadDataFeature>();
   ui_ = scene_.Find<UIFeature>();
   bosses_ = scene_.Find<BossFeature>();
+  adCard_ = scene_.Find<content::ui::AdCard>();
   return level_ && bow_ && arrows_ && enemies_;
 }
 
@@ -201,6 +203,8 @@ void AutoplayBot::Update() {
     OnStateChange(lastState_, level->state);
     lastState_ = level->state;
   }
+  // An ad covers everything, the rate-us prompt the screens.
+  if (UpdateAd()) return;
   // The rate-us prompt covers the screens; the bot closes it, as a player in a hurry would.
   if (UIFeature* ui = ui_.get(); ui && ui->rateUsView && ui->rateUsView->View && ui->rateUsView->View->IsShown()) {
     if (Now() >= nextActionAt_) TryClick("rateUsView.BtnClose");
@@ -222,6 +226,15 @@ void AutoplayBot::Update() {
     default:
       break;
   }
+}
+
+bool AutoplayBot::UpdateAd() {
+  content::ui::AdCard* card = adCard_.get();
+  if (!card || !card->isOpen()) return false;
+  const engine::AdShowing& ad = card->ad();
+  const bool done = ad.format != engine::AdFormat::Rewarded || ad.rewardEarned;
+  if (Now() >= nextActionAt_ && ad.closable() && done) TryClick("adCard.CloseButton");
+  return true;
 }
 
 void AutoplayBot::UpdateLobby() {

@@ -45,6 +45,9 @@ class UIFeature;
 class ExplosionRefs;
 class WaterRefs;
 class LevelRefs;
+namespace content::ui {
+class AdCard;
+}
 
 namespace app {
 
@@ -122,6 +125,9 @@ class AutoplayBot {
   void LearnFromBossShots();
 
   bool FindFeatures();
+  // While a full-screen ad is open: closes it once it may (after the reward, if it has one).
+  // True while the ad covers the game.
+  bool UpdateAd();
 
   engine::Scene& scene_;
   // The hubs live as long as the scene; looked up once (a scene search walks every object).
@@ -131,6 +137,7 @@ class AutoplayBot {
   engine::Ref<EnemyFeature> enemies_;
   engine::Ref<SaveAndLoadDataFeature> save_;
   engine::Ref<UIFeature> ui_;
+  engine::Ref<content::ui::AdCard> adCard_;
   std::mt19937_64 rng_;
   EnumLevelState lastState_ = EnumLevelState::None;
   double nextActionAt_ = 0.0;  // unscaled game time of the next allowed tap or click

@@ -16,6 +16,7 @@
 #include "engine/services/AnalyticsSink.h"
 #include "engine/services/AttributionSdk.h"
 #include "engine/services/JsonlAnalyticsSink.h"
+#include "engine/services/LocalAdNetwork.h"
 #include "engine/services/LocalAttributionSdk.h"
 #include "engine/services/LocalSocialSdk.h"
 #include "engine/services/SocialSdk.h"
@@ -82,6 +83,15 @@ bool GameSession::Begin(const std::string& dataDir, uint64_t seed, const Scenari
   engine::Assets::SetOverrides(scenario && scenario->settings.is_object() ? scenario->settings
                                                                           : nlohmann::json::object());
   engine::Random::Seed(seed);
+  // A fresh local ad network for every session, scripted by the scenario's "ads" (checked when
+  // the scenario was read).
+  engine::LocalAdScript ads;
+  std::string adsError;
+  if (scenario && !engine::ParseLocalAdScript(scenario->ads, ads, adsError)) {
+    error = scenario->file + ": " + adsError;
+    return false;
+  }
+  engine::AdNetwork::Install(std::make_unique<engine::LocalAdNetwork>(std::move(ads), interactiveAds));
   return true;
 }
 
@@ -103,6 +113,7 @@ void GameSession::End() {
   engine::AnalyticsSink::Install(nullptr);  // sends what is still buffered
   engine::SocialSdk::Install(nullptr);
   engine::AttributionSdk::Install(nullptr);
+  engine::AdNetwork::Install(nullptr);  // the next user starts from the default network
   engine::Prefs::Close();
   engine::Log::SetFile("");
   if (temporaryDir_) {

@@ -26,6 +26,9 @@ class GameSession {
   // False with an error when the data folder cannot be made.
   bool Begin(const std::string& dataDir, uint64_t seed, const Scenario* scenario, std::string& error);
   const std::string& dataDir() const { return dataDir_; }
+  // Set before Begin: the window's person (or the bot) acts on the ad card; headless the
+  // scenario's "ads" script does.
+  bool interactiveAds = false;
 
   // Builds the game's scene (after Begin). The scene lives until End().
   engine::Scene& BuildScene();

@@ -1,6 +1,7 @@
 #include "app/Scenario.h"
 
 #include "engine/platform/Platform.h"
+#include "engine/services/LocalAdNetwork.h"
 
 #include <cstdio>
 #include <fstream>
@@ -97,6 +98,12 @@ bool ParseScenario(std::string_view text, const std::string& file, Scenario& out
       }
       out.settings = v;
     } else if (key == "ads") {
+      engine::LocalAdScript script;
+      std::string adsError;
+      if (!engine::ParseLocalAdScript(v, script, adsError)) {
+        error = file + ": " + adsError;
+        return false;
+      }
       out.ads = v;
     } else if (key == "steps") {
       if (!v.is_array()) {

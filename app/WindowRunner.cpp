@@ -76,6 +76,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   if (writer.isOpen() || hasScenario) hookup.emplace(ctx, writer);
 
   GameSession session;
+  session.interactiveAds = true;
   std::string error;
   const std::string dataDir = options.dataDir.empty() ? engine::Platform::DefaultDataDir() : options.dataDir;
   if (!session.Begin(dataDir, options.seed, hasScenario ? &scenario : nullptr, error)) {

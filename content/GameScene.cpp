@@ -16,6 +16,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/services/AdNetwork.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/AdsFeature.h"
@@ -72,10 +73,14 @@
 #include "game/level/ProgressBarLogic.h"
 #include "game/level/StagesInitLogic.h"
 #include "game/level/SubscribeStopPosLogic.h"
+#include "game/services/AdsControlLogic.h"
+#include "game/services/AdsSettings.h"
+#include "game/services/AdsShowLogic.h"
 #include "game/services/AnalyticsSettings.h"
 #include "game/services/AppEvents.h"
 #include "game/services/RateUsSettings.h"
 #include "game/services/RateUsShowLogic.h"
+#include "game/services/RewardedButtonRefs.h"
 #include "game/services/SendAnalytickSystem.h"
 #include "game/services/SociumInit.h"
 #include "game/services/TrackionObject.h"
@@ -191,7 +196,8 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   Hub<ShopFeature>(hubs, "ShopFeature");
   auto* rateUs = Hub<RateUsFeature>(hubs, "RateUsFeature");
   rateUs->Settings = engine::Assets::LoadSettings<RateUsSettings>("RateUsSettings");
-  Hub<AdsFeature>(hubs, "AdsFeature");
+  auto* ads = Hub<AdsFeature>(hubs, "AdsFeature");
+  ads->Settings = engine::Assets::LoadSettings<AdsSettings>("AdsSettings");
   auto* tutorial = Hub<TutorialFeature>(hubs, "TutorialFeature");
   tutorial->settings = engine::Assets::LoadSettings<TutorialSettings>("TutorialSettings");
   auto* slowMotion = Hub<SlowMotionFeature>(hubs, "SlowMotionFeature");
@@ -253,6 +259,14 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<SlowMotionLogic>();
   logic->AddComponent<VibroLogic>();
   ui->audioIcon->gameObject()->AddComponent<AudioOnOffButtonLogic>();
+  // Ads: the network's callbacks are delivered at the start of each frame.
+  scene.System<engine::AdNetworkSystem>();
+  if (FailViewRefs* fail = ui->failView.get())
+    if (engine::UIButton* revive = fail->ReviveButton.get())
+      if (auto* refs = revive->gameObject()->GetComponent<RewardedButtonRefs>())
+        ads->RewardedButtons.emplace_back(refs);
+  logic->AddComponent<AdsShowLogic>();
+  logic->AddComponent<AdsControlLogic>();
   if (cheatPanel) logic->AddComponent<CheatPanelLogic>();
   if (fpsDisplay) logic->AddComponent<FPSDisplay>();
 

@@ -1,5 +1,6 @@
 #include "content/ui/GameScreens.h"
 
+#include "content/ui/AdCard.h"
 #include "content/ui/ArrowButtons.h"
 #include "content/ui/RateUsScreen.h"
 #include "content/ui/UiKit.h"
@@ -16,6 +17,7 @@
 #include "game/level/LobbyViewRefs.h"
 #include "game/level/PlayViewRefs.h"
 #include "game/level/ProgressBarView.h"
+#include "game/services/RewardedButtonRefs.h"
 
 namespace content::ui {
 namespace {
@@ -254,9 +256,14 @@ FailViewRefs* BuildFail(SceneObject* canvas) {
   title->outline = true;
   title->outlineColor = palette::kWhite;
   RectOf(title)->SetAnchored({0.5f, 0.70f}, {980, 200});
-  engine::UIButton* revive = Button(root, "ReviveButton", "REVIVE", palette::kBlue, 90.0f);
+  // A rewarded ad revives: its look follows the ads' availability (dimmed while none is ready).
+  engine::UIButton* revive = Button(root, "ReviveButton", "   REVIVE", palette::kBlue, 90.0f);
   RectOf(revive)->SetAnchored({0.5f, 0.42f}, {620, 210});
-  revive->gameObject()->SetActive(false);
+  engine::UIImage* video = Icon(revive->gameObject(), "AdIcon", IconKind::AdVideo);
+  RectOf(video)->SetAnchored({0.0f, 0.5f}, {120, 120}, {40, 0}, {0.0f, 0.5f});
+  auto* reviveAd = revive->gameObject()->AddComponent<RewardedButtonRefs>();
+  reviveAd->CanvasGroup = revive->gameObject()->AddComponent<engine::UICanvasGroup>();
+  reviveAd->CanvasGroup->alpha = 0.4f;  // no ad is ready before the network has loaded one
   engine::UIButton* retry = Button(root, "RetryButton", "RETRY", palette::kOrange, 100.0f);
   RectOf(retry)->SetAnchored({0.5f, 0.22f}, {620, 210});
 
@@ -299,6 +306,11 @@ void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, c
     RectOf(prev)->SetAnchored({0.0f, 0.0f}, {kMinTouch, kMinTouch}, {20, 20}, {0.0f, 0.0f});
     engine::UIButton* next = Button(panel, "NextLevelButton", ">", {0.3f, 0.3f, 0.35f, 0.8f}, 60.0f);
     RectOf(next)->SetAnchored({1.0f, 0.0f}, {kMinTouch, kMinTouch}, {-20, 20}, {1.0f, 0.0f});
+    // The ad network's mediation debugger; usable once the network has started.
+    engine::UIButton* ads = Button(panel, "MediationDebuggerButton", "ADS", {0.3f, 0.3f, 0.35f, 0.8f}, 44.0f);
+    RectOf(ads)->SetAnchored({0.0f, 0.0f}, {kMinTouch, kMinTouch}, {40 + kMinTouch, 20}, {0.0f, 0.0f});
+    ui.MediationDebuggerButton = ads->gameObject();
+    Register("MediationDebuggerButton", ads);
     ui.PrevLevelButton = prev->gameObject();
     ui.NextLevelButton = next->gameObject();
     Register("PrevLevelButton", prev);
@@ -312,6 +324,8 @@ void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, c
   ui.AdsClickBlockPanel = block->gameObject();
 
   ui.levelLoadView = BuildLevelLoad(canvas);
+  // Over everything, the load screen too: a full-screen ad.
+  BuildAdCard(canvas);
 }
 
 }  // namespace content::ui

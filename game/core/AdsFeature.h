@@ -2,12 +2,14 @@
 // Hub of the advertisements: readiness flags, rewarded buttons, the SDK key and ad unit ids
 // (build settings) and the placement names carried by ad requests and results.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Channel.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/services/AdsSettings.h"
 #include "game/services/RewardedButtonRefs.h"
 
 class AdsFeature : public engine::Component {
@@ -21,13 +23,15 @@ class AdsFeature : public engine::Component {
   // The SDK is initialised; nothing raises it. No arguments.
   engine::Channel<> OnInit{"AdsFeature", "OnInit"};
 
-  // Build settings.
-  std::string ZorSdkKey = "local-ad-network";
-  std::string InterstitialAdUnitId = "interstitial";
-  std::string RewardedAdUnitId = "rewarded";
-  std::string RewardedInterstitialAdUnitId = "rewarded-interstitial";
-  std::string BannerAdUnitId = "banner";
-  std::string MRecAdUnitId = "mrec";
+  // Build settings (assets/AdsSettings.json, set by the scene). When the hub wakes, the key and
+  // unit ids are taken from them, overriding whatever the scene put here. Never logged or traced.
+  std::shared_ptr<AdsSettings> Settings;
+  std::string ZorSdkKey;
+  std::string InterstitialAdUnitId;
+  std::string RewardedAdUnitId;
+  std::string RewardedInterstitialAdUnitId;
+  std::string BannerAdUnitId;
+  std::string MRecAdUnitId;
 
   // Placements.
   std::string REVIVE = "revive";
@@ -38,4 +42,7 @@ class AdsFeature : public engine::Component {
   std::string HOLY_ARROW = "holy_arrow";
   std::string DEMONIC_ARROW = "demonic_arrow";
   std::string DRAGON_ARROW = "dragon_arrow";
+
+ protected:
+  void Awake() override;
 };

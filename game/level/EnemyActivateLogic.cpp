@@ -23,6 +23,11 @@ void EnemyActivateLogic::OnEnable() {
   if (subscribed_ || !levelFeature || !enemyFeature) return;
   subscribed_ = true;
   levelFeature->OnStateChanged.Subscribe(this, [this] { ActivateStageEnemy(); });
+  // A revive clears the stage without a death (no OnDeadEnemy): the run resumes into a stage
+  // that may be empty, and must then move on.
+  levelFeature->OnStateChanged.Subscribe(this, [this] {
+    if (levelFeature->state == EnumLevelState::Running) TryNextStage();
+  });
   enemyFeature->OnMoveEnemies.Subscribe(this, [this] { ActivateStageEnemy(); });
   // Activation first, then the advance: an already-cleared stage moves the player on at once.
   enemyFeature->OnNextStage.Subscribe(this, [this] { ActivateStageEnemy(); });

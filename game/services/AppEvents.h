@@ -15,7 +15,9 @@ class AppEvents {
   static inline engine::Channel<std::string, int> ShowBanner{"AppEvents", "ShowBanner"};
   // A rewarded ad is wanted at this placement; by the ad buttons, bonus shot, upgrade and reward-arrow offers.
   static inline engine::Channel<std::string, int> ShowRewardedAds{"AppEvents", "ShowRewardedAds"};
-  // A rewarded ad closed; rewarded tells whether it was watched to the end.
+  // A rewarded ad closed; by AdsShowLogic, once per shown rewarded ad. rewarded: watched to its
+  // reward or clicked (false: closed early). Not raised when none was ready (RewardedAdsSkipped
+  // instead) or the ad failed to display. The placement is the request's.
   static inline engine::Channel<bool, std::string> ReceivedReward{"AppEvents", "ReceivedReward"};
   // Right before an ad is shown; the run screens raise the tap blocker.
   static inline engine::Channel<> AdsShow{"AppEvents", "AdsShow"};

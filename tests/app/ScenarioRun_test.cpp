@@ -148,7 +148,7 @@ TEST(ScenarioRun, ConditionsReadTheTraceAndTheLog) {
       {"until": {"state": "Running", "log": "Level spawned", "channel": "TestFeature.OnSomething"}, "timeout": 1},
       {"expect": {"frame": 2}}]})");
   EXPECT_EQ(r.exitCode, app::kExitOk) << r.err;
-  // The game logs of its own too (the SDK starters on the first frame); the verb's line is there.
+  // The game logs of its own too (the SDK starters and the ad network on the first frame); the verb's line is there.
   std::vector<json> logs;
   for (auto& l : r.OfKind("log"))
     if (l["message"] == "LEVEL: Level spawned") logs.push_back(l);

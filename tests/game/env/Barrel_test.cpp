@@ -3,6 +3,7 @@
 // and the barrel that swells until it vanishes. Real templates, arrows and physics.
 #include <algorithm>
 
+#include "engine/core/Time.h"
 #include "engine/physics/Layers.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/enemy/Ragdoll.h"
@@ -83,6 +84,8 @@ TEST_F(BarrelTest, EveryArrowKindAgainstABarrelSwollenZeroOneAndTwoTimes) {
     const BarrelLane& b = lanes[i];
     SCOPED_TRACE(::testing::Message() << "row " << i << ": " << ArrowKey(row.arrow) << (row.skill ? " with skill" : "")
                                       << " swollen " << row.swollen);
+    // The slow motion after the last row's explosion runs out first: the swelling runs in game time.
+    for (int t = 0; t < 600 && engine::Time::timeScale != 1.0f; ++t) Ticks(1);
     for (int s = 0; s < row.swollen; ++s) {
       ShootBarrel(b, EnumArrowType::Magic, false);
       Ticks(20);  // the swelling's 0.3 s
