@@ -123,6 +123,12 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     if (bot) bot->Update();
     scene.Tick(kHeadlessFrameTime);
     writer.Flush();  // a crash loses at most the frame it happened in
+    if (writer.failed()) {
+      // The trace is what the run is for: stop now rather than play on and lose it all.
+      exitCode = kExitFailed;
+      outcome = writer.error();
+      break;
+    }
   }
 
   // The player closes the app: the quit notification saves the record.
@@ -134,7 +140,10 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   ctx = nullptr;
   QuitSignals::Uninstall();
   engine::Platform::clockOverride = nullptr;
-  writer.Close();
+  if (!writer.Close() && exitCode == kExitOk) {
+    exitCode = kExitFailed;
+    outcome = writer.error();
+  }
   const std::string dataDir = session.dataDir();
   session.End();
 

@@ -146,6 +146,11 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     if (autoplay) bot.Update();
     scene.Tick(dt);
     writer.Flush();
+    if (writer.failed()) {
+      exitCode = kExitFailed;
+      outcome = writer.error();
+      break;
+    }
     // The last frame was rasterised on the renderer's threads while the game ticked and this
     // frame was sorted into batches: show it, then draw this one and hand it over, so that it
     // is rasterised during the next tick.
@@ -197,7 +202,10 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   ctx = nullptr;
   QuitSignals::Uninstall();
   engine::Platform::clockOverride = nullptr;
-  writer.Close();
+  if (!writer.Close() && exitCode == kExitOk) {
+    exitCode = kExitFailed;
+    outcome = writer.error();
+  }
   hookup.reset();
   session.End();
   engine::AudioDevice::Close();
