@@ -22,6 +22,9 @@
 
 namespace app {
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
+  // From the start: a signal while the game starts still quits it as a player would, and
+  // SIGPIPE is ignored for every write, the last summary line included.
+  QuitSignals::Scope quitSignals;
   if (!options.screenshotFile.empty()) {
     err << "quiver: --screenshot needs a window (there is nothing to draw headless)\n";
     return kExitBadInput;
@@ -58,8 +61,6 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   engine::Platform::clockOverride = [clockStart] {
     return clockStart + engine::Time::frameCount * engine::Platform::kTicksPerSecond / kHeadlessFramesPerSecond;
   };
-  QuitSignals::Reset();
-  QuitSignals::Install();
   engine::Trace::Emit("run", engine::OrderedJson{{"version", VersionString()}, {"seed", options.seed}});
 
   engine::Scene& scene = session.BuildScene();
@@ -138,7 +139,6 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   const int64_t frames = engine::Time::frameCount;
   const double gameTime = engine::Time::time;
   ctx = nullptr;
-  QuitSignals::Uninstall();
   engine::Platform::clockOverride = nullptr;
   if (!writer.Close() && exitCode == kExitOk) {
     exitCode = kExitFailed;

@@ -48,4 +48,18 @@ void QuitSignals::Reset() {
   g_received = 0;
 }
 
+namespace {
+int g_scopes = 0;
+}  // namespace
+
+QuitSignals::Scope::Scope() {
+  if (g_scopes++ > 0) return;
+  Reset();
+  Install();
+}
+
+QuitSignals::Scope::~Scope() {
+  if (--g_scopes == 0) Uninstall();
+}
+
 }  // namespace app

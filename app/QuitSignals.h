@@ -12,6 +12,16 @@ class QuitSignals {
   static bool received();
   static int lastSignal();  // the signal received (0: none)
   static void Reset();
+
+  // Installed (with the flag reset) for a runner's whole life, early returns included; a runner
+  // started inside another (the window falling back to headless) keeps the outer one's flag.
+  class Scope {
+   public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+  };
 };
 
 }  // namespace app

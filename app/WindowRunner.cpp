@@ -48,6 +48,9 @@ int FallBackToHeadless(const Options& options, std::ostream& out, std::ostream& 
 }  // namespace
 
 int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
+  // From the start: a signal while the game starts still quits it as a player would, and
+  // SIGPIPE is ignored for every write, the last summary line included.
+  QuitSignals::Scope quitSignals;
   // A scenario plays in the window as it would headless, but at the real frame time (so it is not
   // reproducible frame for frame): to watch it, or to take a screenshot of what it leads to.
   Scenario scenario;
@@ -90,8 +93,6 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   window.onResume = [] { engine::Platform::Pause(false); };
   window.onQuit = [&closed] { closed = true; };
   engine::Platform::urlOpener = [](const std::string& url) { engine::Window::OpenURL(url); };
-  QuitSignals::Reset();
-  QuitSignals::Install();
   if (hookup) engine::Trace::Emit("run", engine::OrderedJson{{"version", VersionString()}, {"seed", options.seed}});
 
   // Sound is optional: without a device this is one warning and the silent backend.
@@ -200,7 +201,6 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
                                                    {"steps", player.stepIndex()}});
   const int64_t frames = engine::Time::frameCount;
   ctx = nullptr;
-  QuitSignals::Uninstall();
   engine::Platform::clockOverride = nullptr;
   if (!writer.Close() && exitCode == kExitOk) {
     exitCode = kExitFailed;
