@@ -40,10 +40,6 @@ bool QuitSignals::received() {
   return g_received != 0;
 }
 
-int QuitSignals::lastSignal() {
-  return g_received;
-}
-
 void QuitSignals::Reset() {
   g_received = 0;
 }

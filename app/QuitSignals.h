@@ -10,7 +10,6 @@ class QuitSignals {
   static void Install();
   static void Uninstall();  // back to the default handlers
   static bool received();
-  static int lastSignal();  // the signal received (0: none)
   static void Reset();
 
   // Installed (with the flag reset) for a runner's whole life, early returns included; a runner
