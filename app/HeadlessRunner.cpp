@@ -23,6 +23,9 @@
 
 namespace app {
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
+  // From the start: a signal while the game starts still quits it as a player would, and
+  // SIGPIPE is ignored for every write, the last summary line included.
+  QuitSignals::Scope quitSignals;
   if (!options.screenshotFile.empty()) {
     err << "quiver: --screenshot needs a window (there is nothing to draw headless)\n";
     return kExitBadInput;
@@ -59,8 +62,6 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   ScenarioClock::Install(clockStart, [] {
     return engine::Time::frameCount * engine::Platform::kTicksPerSecond / kHeadlessFramesPerSecond;
   });
-  QuitSignals::Reset();
-  QuitSignals::Install();
   engine::Trace::Emit("run", engine::OrderedJson{{"version", VersionString()}, {"seed", options.seed}});
 
   engine::Scene& scene = session.BuildScene();
@@ -124,6 +125,12 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     if (bot) bot->Update();
     scene.Tick(kHeadlessFrameTime);
     writer.Flush();  // a crash loses at most the frame it happened in
+    if (writer.failed()) {
+      // The trace is what the run is for: stop now rather than play on and lose it all.
+      exitCode = kExitFailed;
+      outcome = writer.error();
+      break;
+    }
   }
 
   // The player closes the app: the quit notification saves the record.
@@ -133,9 +140,11 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   const int64_t frames = engine::Time::frameCount;
   const double gameTime = engine::Time::time;
   ctx = nullptr;
-  QuitSignals::Uninstall();
   ScenarioClock::Uninstall();
-  writer.Close();
+  if (!writer.Close() && exitCode == kExitOk) {
+    exitCode = kExitFailed;
+    outcome = writer.error();
+  }
   const std::string dataDir = session.dataDir();
   session.End();
 

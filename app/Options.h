@@ -16,6 +16,12 @@ enum ExitCode : int {
   kExitBadInput = 2,  // bad command line, unreadable or malformed scenario
 };
 
+// The ranges of the command line's numbers. A frame count of 2^31-1 is over a year of play at 60
+// frames a second; a bot run of a million levels, weeks; a screenshot a day into the game, plenty.
+constexpr int64_t kMaxFrames = 2147483647;
+constexpr int kMaxLevels = 1000000;
+constexpr double kMaxScreenshotAfter = 86400.0;
+
 struct Options {
   bool headless = false;
   std::string dataDir;  // empty: the default folder for the mode

@@ -50,6 +50,9 @@ int FallBackToHeadless(const Options& options, std::ostream& out, std::ostream& 
 }  // namespace
 
 int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
+  // From the start: a signal while the game starts still quits it as a player would, and
+  // SIGPIPE is ignored for every write, the last summary line included.
+  QuitSignals::Scope quitSignals;
   // A scenario plays in the window as it would headless, but at the real frame time (so it is not
   // reproducible frame for frame): to watch it, or to take a screenshot of what it leads to.
   Scenario scenario;
@@ -95,8 +98,6 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   window.onResume = [] { engine::Platform::Pause(false); };
   window.onQuit = [&closed] { closed = true; };
   engine::Platform::urlOpener = [](const std::string& url) { engine::Window::OpenURL(url); };
-  QuitSignals::Reset();
-  QuitSignals::Install();
   if (hookup) engine::Trace::Emit("run", engine::OrderedJson{{"version", VersionString()}, {"seed", options.seed}});
 
   // Sound is optional: without a device this is one warning and the silent backend.
@@ -151,6 +152,11 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     if (autoplay) bot.Update();
     scene.Tick(dt);
     writer.Flush();
+    if (writer.failed()) {
+      exitCode = kExitFailed;
+      outcome = writer.error();
+      break;
+    }
     // The last frame was rasterised on the renderer's threads while the game ticked and this
     // frame was sorted into batches: show it, then draw this one and hand it over, so that it
     // is rasterised during the next tick.
@@ -200,9 +206,11 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
                                                    {"steps", player.stepIndex()}});
   const int64_t frames = engine::Time::frameCount;
   ctx = nullptr;
-  QuitSignals::Uninstall();
   ScenarioClock::Uninstall();
-  writer.Close();
+  if (!writer.Close() && exitCode == kExitOk) {
+    exitCode = kExitFailed;
+    outcome = writer.error();
+  }
   hookup.reset();
   session.End();
   engine::AudioDevice::Close();

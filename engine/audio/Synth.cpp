@@ -32,19 +32,23 @@ uint32_t Mix(uint32_t a, uint32_t b) {
 }
 
 // sin(2 pi x) from a table with linear interpolation (error about 3e-7): the synth's sine calls
-// are most of its time.
+// are most of its time. The table has no destructor: clip-render workers may still be rendering
+// while the process exits, after function statics built later than their pool are gone.
 float Sin01(double x) {
   constexpr int kSize = 4096;
-  static const std::vector<float> table = [] {
-    std::vector<float> t(kSize + 1);
-    for (int i = 0; i <= kSize; ++i) t[static_cast<size_t>(i)] = static_cast<float>(std::sin(kTwoPi * i / kSize));
+  struct Table {
+    float v[kSize + 1];
+  };
+  static const Table table = [] {
+    Table t{};
+    for (int i = 0; i <= kSize; ++i) t.v[i] = static_cast<float>(std::sin(kTwoPi * i / kSize));
     return t;
   }();
   x -= std::floor(x);
   const double f = x * kSize;
   const int i = static_cast<int>(f);
   const float k = static_cast<float>(f - i);
-  const float a = table[static_cast<size_t>(i)], b = table[static_cast<size_t>(i) + 1];
+  const float a = table.v[i], b = table.v[i + 1];
   return a + (b - a) * k;
 }
 

@@ -111,7 +111,7 @@ constexpr uint8_t FramePhasesOf() {
  public:                                                                                                        \
   static constexpr const char* kTypeName = #Type;                                                               \
   const char* TypeName() const override {                                                                       \
-    return #Type;                                                                                               \
+    return kTypeName;                                                                                           \
   }                                                                                                             \
   std::unique_ptr<engine::Component> Clone() const override {                                                   \
     return std::make_unique<Type>(*this);                                                                       \

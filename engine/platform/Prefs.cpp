@@ -1,12 +1,16 @@
 #include "engine/platform/Prefs.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -39,6 +43,44 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+// Temporary save files are "<store>.tmp-<pid>-<salt>": unique to the process (two games on one data
+// folder never write the same one) and never one that already exists, so a file or a symlink
+// planted under the name is not followed or overwritten.
+std::string TempPrefix(const std::string& path) {
+  return path + ".tmp-";
+}
+
+int OpenFreshTemp(const std::string& path, std::string& tmp) {
+  static std::mt19937_64 salt{std::random_device{}()};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    tmp = TempPrefix(path) + std::to_string(::getpid()) + "-" + std::to_string(salt() % 1000000007u);
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// A game killed between writing its temporary file and the rename leaves the file behind; the
+// next start removes those of processes that are gone (a live one may be saving right now).
+void RemoveStaleTemps(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const std::string prefix = TempPrefix(target.filename().string());
+  std::error_code ec;
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid <= 0 || pid > INT32_MAX) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code typeError;
+    if (!fs::is_regular_file(it->symlink_status(typeError)) || typeError) continue;
+    fs::remove(it->path(), typeError);
+  }
+}
+
 std::string MoveAside(const std::string& path) {
   namespace fs = std::filesystem;
   for (int i = 1; i < 1000; ++i) {
@@ -60,6 +102,7 @@ bool Prefs::Open(const std::string& file) {
   s.path = file;
   s.values.clear();
   std::error_code ec;
+  RemoveStaleTemps(file);
   if (!fs::exists(file, ec)) return true;
   std::ifstream in(file, std::ios::binary);
   std::string problem;
@@ -141,8 +184,8 @@ bool Prefs::Save() {
   std::error_code ec;
   fs::path target(s.path);
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  const std::string tmp = s.path + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string tmp;
+  const int fd = OpenFreshTemp(s.path, tmp);
   if (fd < 0) {
     Log::Error("PREFS: cannot write " + tmp + ": " + std::strerror(errno));
     return false;

@@ -4,9 +4,11 @@
 //
 // Every change is written through at once, atomically: a temporary file is written and flushed
 // to disk, then renamed over the old one, so a crash or a kill at any moment leaves either the
-// old or the new content, never a torn file. A file that cannot be read or parsed is moved aside
-// (renamed with a ".unreadable-N" suffix, never overwritten), an error line names it, and the
-// store starts empty. Without Open() the store lives in memory only (tests).
+// old or the new content, never a torn file. The temporary file is created fresh with a name of
+// this process's own (never through an existing file or symlink), so two games saving into one
+// folder do not meet; those left by a killed game are removed by the next Open(). A file that cannot be read or parsed
+// is moved aside (renamed with a ".unreadable-N" suffix, never overwritten), an error line names it, and the store
+// starts empty. Without Open() the store lives in memory only (tests).
 #include <map>
 #include <string>
 

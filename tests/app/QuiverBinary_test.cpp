@@ -75,6 +75,12 @@ TEST(QuiverBinary, ExitCodesAndMessages) {
        0,
        {}},
       {"help", "--help", "", 0, {}},
+      // Numbers out of range end at once (a frame count beyond any run used to play forever).
+      {"frames beyond any run", "--headless --frames 99999999999999999999", "", 2, {"--frames", "2147483647"}},
+      {"negative seed", "--headless --seed -1", "", 2, {"--seed"}},
+      {"levels out of range", "--headless --autoplay --levels 0", "", 2, {"--levels"}},
+      // A trace that cannot be written is lost work: an error, not a quiet success.
+      {"trace on a full disk", "--headless --frames 10 --trace /dev/full", "", 1, {"/dev/full", "cannot write"}},
   };
   for (const ExitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,6 +237,114 @@ TEST(QuiverBinary, TerminateSignalQuitsCleanly) {
   const auto lines = Lines(ReadFile(trace));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(nlohmann::json::parse(lines.back())["kind"], "end");
+}
+
+}  // namespace
+
+namespace {
+
+// Starts quiver with these arguments, its standard output on `outFd` (-1: /dev/null) and its
+// standard error in `errFile`.
+pid_t SpawnQuiver(const std::vector<std::string>& args, int outFd, const std::string& errFile) {
+  const std::string bin = runner_test::QuiverBinary();
+  std::vector<char*> argv{const_cast<char*>(bin.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int devNull = open("/dev/null", O_RDWR);
+    const int errFd = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(devNull, STDIN_FILENO);
+    dup2(outFd >= 0 ? outFd : devNull, STDOUT_FILENO);
+    dup2(errFd, STDERR_FILENO);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// A store holding a returning player's record (7 levels done), as a game would have saved it.
+void WriteStore(const std::filesystem::path& data, int levels) {
+  std::filesystem::create_directories(data);
+  const nlohmann::json record = {{"dataVersion", SaveAndLoadDataFeature{}.dataVersion},
+                                 {"completeLevelsCount", levels}};
+  WriteFile(data / "prefs.json", nlohmann::json({{"StoredData", record.dump()}}).dump());
+}
+
+int CountKind(const std::vector<std::string>& lines, const std::string& kind) {
+  int n = 0;
+  for (const std::string& line : lines) n += nlohmann::json::parse(line).value("kind", "") == kind;
+  return n;
+}
+
+// Closing the terminal (SIGHUP), Ctrl-C, Ctrl-\, a service stop or a user signal: each quits the
+// game as a player closing it would, so the record is saved exactly once and the exit is clean.
+TEST(QuiverBinary, EveryQuitSignalSavesTheRecordOnce) {
+  const std::vector<std::pair<int, const char*>> signals = {
+      {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}, {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"}, {SIGUSR1, "SIGUSR1"}};
+  const auto dir = ScratchDir("signals");
+  std::vector<pid_t> pids;
+  for (const auto& [sig, name] : signals) {
+    const auto data = dir / name;
+    WriteStore(data, 7);
+    pids.push_back(SpawnQuiver({"--headless", "--frames", "2000000000", "--trace", (data / "trace.jsonl").string(),
+                                "--data-dir", data.string(), "--log-level", "off"},
+                               -1, (data / "stderr.txt").string()));
+    ASSERT_GT(pids.back(), 0);
+  }
+  for (size_t i = 0; i < signals.size(); ++i) {
+    const auto data = dir / signals[i].second;
+    for (int w = 0; w < 500 && ReadFile(data / "trace.jsonl").find("\"run\"") == std::string::npos; ++w)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(kill(pids[i], signals[i].first), 0);
+  }
+  for (size_t i = 0; i < signals.size(); ++i) {
+    SCOPED_TRACE(signals[i].second);
+    const auto data = dir / signals[i].second;
+    int status = 0;
+    ASSERT_EQ(waitpid(pids[i], &status, 0), pids[i]);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal without saving; " << ReadFile(data / "stderr.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(data / "stderr.txt");
+    const auto lines = Lines(ReadFile(data / "trace.jsonl"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(CountKind(lines, "save"), 1);
+    EXPECT_EQ(nlohmann::json::parse(lines.back())["kind"], "end");
+    const nlohmann::json saved = StoredRecord(data);
+    ASSERT_TRUE(saved.is_object()) << ReadFile(data / "prefs.json");
+    EXPECT_EQ(saved.value("completeLevelsCount", -1), 7);
+  }
+}
+
+// The trace goes to a pipe whose reader goes away: the game neither dies of SIGPIPE nor plays on
+// writing to nobody. It saves the record and exits 1, saying why.
+TEST(QuiverBinary, TraceReaderGoingAwayEndsTheRunWithTheRecordSaved) {
+  const auto dir = ScratchDir("pipe");
+  const auto data = dir / "data";
+  WriteStore(data, 4);
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);  // the game must not hold the read end itself
+  const pid_t pid = SpawnQuiver(
+      {"--headless", "--frames", "2000000000", "--trace", "-", "--data-dir", data.string(), "--log-level", "off"},
+      fds[1], (dir / "stderr.txt").string());
+  ASSERT_GT(pid, 0);
+  close(fds[1]);
+  std::string seen;
+  char buf[4096];
+  while (seen.find("\"run\"") == std::string::npos) {
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    ASSERT_GT(n, 0) << ReadFile(dir / "stderr.txt");
+    seen.append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(ReadFile(dir / "stderr.txt").find("cannot write the trace"), std::string::npos)
+      << ReadFile(dir / "stderr.txt");
+  const nlohmann::json saved = StoredRecord(data);
+  ASSERT_TRUE(saved.is_object()) << ReadFile(data / "prefs.json");
+  EXPECT_EQ(saved.value("completeLevelsCount", -1), 4);
 }
 
 }  // namespace

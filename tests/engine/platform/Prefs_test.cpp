@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -85,6 +88,85 @@ TEST_F(PrefsTest, KillDuringWriteLoopNeverTearsTheFile) {
     ASSERT_FALSE(v.empty());
     EXPECT_EQ(v.find_first_not_of(v[0]), std::string::npos) << "mixed content in round " << round;
   }
+}
+
+std::string ReadText(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Names in the store's folder other than the store itself (temporary files left behind).
+std::vector<std::string> OtherFiles(const std::filesystem::path& dir, const std::string& except) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename() != except) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A symlink planted where saves used to put their temporary file is never followed: its target keeps its content and
+// the store ends up a regular file of its own.
+TEST_F(PrefsTest, PlantedTemporarySymlinkIsNotFollowed) {
+  const auto victim = dir_ / "victim.txt";
+  std::ofstream(victim) << "precious";
+  std::filesystem::create_symlink(victim, file_ + ".tmp");
+  ASSERT_TRUE(engine::Prefs::Open(file_));
+  for (int i = 0; i < 20; ++i) {
+    engine::Prefs::SetString("StoredData", "{\"n\":" + std::to_string(i) + "}");
+    EXPECT_TRUE(engine::Prefs::Save());
+  }
+  EXPECT_EQ(ReadText(victim), "precious");
+  EXPECT_FALSE(std::filesystem::is_symlink(file_));
+  EXPECT_EQ(nlohmann::json::parse(ReadText(file_))["StoredData"], "{\"n\":19}");
+}
+
+// Two games on one data folder, both saving as fast as they can: no save fails (each has its own
+// temporary file), and the store on disk is always one whole write of one of them.
+TEST_F(PrefsTest, TwoProcessesSavingIntoOneFolderNeverFail) {
+  constexpr int kSaves = 300;
+  pid_t pids[2];
+  for (int p = 0; p < 2; ++p) {
+    pids[p] = ::fork();
+    ASSERT_GE(pids[p], 0);
+    if (pids[p] == 0) {
+      engine::Log::SetConsoleEnabled(false);
+      engine::Prefs::Open(file_);
+      int failures = 0;
+      for (int i = 0; i < kSaves; ++i) {
+        engine::Prefs::SetString("StoredData", std::string(static_cast<size_t>(500 + i), static_cast<char>('a' + p)));
+        if (!engine::Prefs::Save()) ++failures;
+      }
+      ::_exit(std::min(failures, 100));
+    }
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves failed in one of the two processes";
+  }
+  const auto j = nlohmann::json::parse(ReadText(file_), nullptr, false);
+  ASSERT_TRUE(j.is_object());
+  const std::string v = j["StoredData"];
+  EXPECT_EQ(v.size(), static_cast<size_t>(500 + kSaves - 1));
+  EXPECT_EQ(v.find_first_not_of(v[0]), std::string::npos);
+  EXPECT_TRUE(OtherFiles(dir_, "prefs.json").empty());
+}
+
+// A game killed between writing its temporary file and the rename leaves the file behind; the
+// next start removes it, but never that of a game still running.
+TEST_F(PrefsTest, OpenRemovesTemporaryFilesOfGamesThatAreGone) {
+  const pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = "prefs.json.tmp-" + std::to_string(gone) + "-123";
+  const std::string live = "prefs.json.tmp-" + std::to_string(::getpid()) + "-456";
+  std::ofstream(dir_ / dead) << "{\"half";
+  std::ofstream(dir_ / live) << "{\"half";
+  std::ofstream(dir_ / "unrelated.tmp-1-1") << "x";
+  ASSERT_TRUE(engine::Prefs::Open(file_));
+  EXPECT_EQ(OtherFiles(dir_, "prefs.json"), (std::vector<std::string>{live, "unrelated.tmp-1-1"}));
 }
 
 TEST(PlatformTest, QuitIsRaisedOnceAndUrlsAreLimitedToTheWeb) {

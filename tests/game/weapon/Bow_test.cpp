@@ -242,7 +242,7 @@ TEST_F(BowTest, ARewardKindFallsBackToTheDefaultArrowAtALevelSpawn) {
     EXPECT_EQ(save_->data.loadedArrowType, after);
     // After the next shot the bow loads what the record now holds.
     Shoot();
-    EXPECT_GE(TimeUntil([&] { return Ready(after); }), 0.0f);
+    EXPECT_GE(TimeUntil([this, expected = after] { return Ready(expected); }), 0.0f);
     TearDown();
     spawns_ = shots_ = vibrations_ = 0;
   }

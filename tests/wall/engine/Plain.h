@@ -1,0 +1,3 @@
+#pragma once
+// Wall check fixture: a plain engine header.
+#include <vector>
