@@ -155,7 +155,7 @@ void AutoplayBot::OnStateChange(EnumLevelState from, EnumLevelState to) {
     switchedSinceShot_ = false;
     waitingForLoad_ = true;
     SaveAndLoadDataFeature* save = save_.get();
-    levelAtStart_ = save ? save->data.completeLevelsCount + 1 : 0;
+    levelAtStart_ = save ? save->data.LevelNumber() : 0;
   }
   const bool ended = to == EnumLevelState::LevelComplete || to == EnumLevelState::LevelFailed;
   if (ended && from == EnumLevelState::Running) {

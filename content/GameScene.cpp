@@ -5,6 +5,7 @@
 #include "content/enemies/EnemyTemplates.h"
 #include "content/env/HazardTemplates.h"
 #include "content/player/PlayerTemplate.h"
+#include "content/scenery/KnownTemplates.h"
 #include "content/scenery/SceneryTemplates.h"
 #include "content/ui/GameScreens.h"
 #include "content/weapon/WeaponTemplates.h"
@@ -161,7 +162,9 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   scene.System<engine::UISystem>();
 
   engine::SceneObject* logic = game->AddChild("Logic");
-  logic->AddComponent<LevelGenerationLogic>();
+  logic->AddComponent<LevelGenerationLogic>()->templateRoles = [](const std::string& key) {
+    return content::RoleOfLevelTemplate(key);
+  };
   logic->AddComponent<LevelSpawnLogic>();
   logic->AddComponent<ChangeViewsLogic>();
   logic->AddComponent<InitStateButtonsLogic>();
