@@ -295,6 +295,8 @@ TEST_F(LevelBuild, HostileLevelFilesAreRefusedWithTheFileAndTheProblemAndNothing
          for (int i = 0; i < 10000; ++i) prefabs.push_back(one);
        }),
        "EnemiesCamps[0].Prefabs: holds 10001 objects"},
+      {"larger than a level may be", "{\"LevelIndex\": 1, \"pad\": \"" + std::string(5u * 1024u * 1024u, ' ') + "\"}",
+       "larger than the 4194304 bytes"},
       {"nested 60,000 deep", "{\"PathPoints\": " + std::string(60000, '[') + std::string(60000, ']') + "}",
        "nest deeper than 64"},
   };
