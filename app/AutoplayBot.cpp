@@ -164,7 +164,7 @@ void AutoplayBot::OnStateChange(EnumLevelState from, EnumLevelState to) {
     switchedSinceShot_ = false;
     waitingForLoad_ = true;
     SaveAndLoadDataFeature* save = save_.get();
-    levelAtStart_ = save ? save->data.completeLevelsCount + 1 : 0;
+    levelAtStart_ = save ? save->data.LevelNumber() : 0;
     bossShots_.clear();
     bossTarget_ = nullptr;
     bossLift_ = 0.0f;

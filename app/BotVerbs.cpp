@@ -8,6 +8,7 @@
 #include "app/ScenarioVerbs.h"
 
 #include "engine/core/Input.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -39,14 +40,15 @@ StepRun TapEnemyVerb(const json& v, const json&, std::string& error) {
   RagdollPartType part = RagdollPartType::Chest;
   std::string partName = "Chest";
   for (auto it = v.begin(); it != v.end(); ++it) {
-    if (it.key() == "index" && it->is_number_integer() && it->get<int>() >= 0) {
-      index = it->get<int>();
+    if (it.key() == "index") {
+      // An index beyond an int is refused, not wrapped round to another enemy.
+      if (it->is_number_integer() && engine::JsonInput::Integer(*it, index) && index >= 0) continue;
     } else if (it.key() == "part" && it->is_string() && AutoplayBot::ParsePart(it->get<std::string>(), part)) {
       partName = it->get<std::string>();
-    } else {
-      error = usage;
-      return {};
+      continue;
     }
+    error = usage;
+    return {};
   }
   return [index, part, partName](RunContext& ctx, std::string& err) {
     int living = 0;
@@ -74,11 +76,10 @@ StepRun AutoplayVerb(const json& v, const json& step, std::string& error) {
   }
   int levels = -1;
   if (auto l = step.find("levels"); l != step.end()) {
-    if (!l->is_number_integer() || l->get<int>() < 1) {
+    if (!l->is_number_integer() || !engine::JsonInput::Integer(*l, levels) || levels < 1) {
       error = "\"levels\" takes a number of level ends (1 or more)";
       return {};
     }
-    levels = l->get<int>();
   }
   std::shared_ptr<AutoplayBot> bot;
   return [levels, bot](RunContext& ctx, std::string&) mutable {

@@ -1,11 +1,10 @@
 #include "app/Scenario.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/platform/Platform.h"
 #include "engine/services/LocalAdNetwork.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace app {
 
@@ -37,41 +36,28 @@ std::optional<int64_t> ParseClock(std::string_view text) {
 const int64_t Scenario::kDefaultClockStartTicks = *ParseClock("2026-01-01T12:00:00");
 
 bool LoadScenario(const std::string& file, Scenario& out, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file + ": cannot read the scenario file";
+  std::string readError;
+  auto text = engine::JsonInput::ReadFile(file, &readError, engine::JsonLimits{}.maxBytes);
+  if (!text) {
+    error = readError.ends_with("cannot be opened") ? file + ": cannot read the scenario file" : readError;
     return false;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ParseScenario(ss.str(), file, out, error);
+  return ParseScenario(*text, file, out, error);
 }
 
 bool ParseScenario(std::string_view text, const std::string& file, Scenario& out, std::string& error) {
   out = Scenario{};
   out.file = file;
-  json root;
-  try {
-    root = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    // e.byte is the 1-based offset of the character where parsing failed.
-    size_t line = 1, column = 1;
-    const size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    for (size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    std::string what = e.what();
-    // Keep the reason, drop the library's own prefix and position.
-    if (auto p = what.find(": "); p != std::string::npos && what.find("parse error") != std::string::npos)
-      what = what.substr(p + 2);
-    error = file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": malformed JSON: " + what;
+  engine::JsonError problem;
+  auto parsed = engine::JsonInput::Parse(text, file, nullptr, {}, &problem);
+  if (!parsed) {
+    std::string where =
+        problem.line > 0 ? ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) : "";
+    error = file + where + ": malformed JSON: " + (problem.field.empty() ? "" : "field '" + problem.field + "': ") +
+            problem.message;
     return false;
   }
+  const json& root = *parsed;
   if (!root.is_object()) {
     error = file + ": a scenario is a JSON object";
     return false;

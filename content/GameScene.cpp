@@ -6,6 +6,7 @@
 #include "content/env/HazardTemplates.h"
 #include "content/env/SummonTemplates.h"
 #include "content/player/PlayerTemplate.h"
+#include "content/scenery/KnownTemplates.h"
 #include "content/scenery/SceneryTemplates.h"
 #include "content/scenery/SkyTemplates.h"
 #include "content/ui/GameScreens.h"
@@ -216,7 +217,9 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   scene.System<engine::UISystem>();
 
   engine::SceneObject* logic = game->AddChild("Logic");
-  logic->AddComponent<LevelGenerationLogic>();
+  logic->AddComponent<LevelGenerationLogic>()->templateRoles = [](const std::string& key) {
+    return content::RoleOfLevelTemplate(key);
+  };
   logic->AddComponent<LevelSpawnLogic>();
   logic->AddComponent<ChangeViewsLogic>();
   logic->AddComponent<InitStateButtonsLogic>();

@@ -9,13 +9,12 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <set>
-#include <sstream>
 
 #include "content/scenery/KnownTemplates.h"
 #include "engine/assets/Assets.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "game/level/LevelCollection.h"
 #include "game/level/LevelValidator.h"
@@ -24,12 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+// At most the size any JSON file may have; a larger one reads as a file that cannot be read.
+std::optional<std::string> ReadFile(const fs::path& p, std::string* error) {
+  return engine::JsonInput::ReadFile(p.string(), error, engine::JsonLimits{}.maxBytes);
 }
 
 }  // namespace
@@ -57,8 +53,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> notes;
   if (files.empty()) {
     const fs::path collectionFile = fs::path(assetsDir) / "LevelCollection.json";
-    auto text = ReadFile(collectionFile);
-    auto json = text ? engine::JsonReader::ParseText(*text, collectionFile.string()) : std::nullopt;
+    auto json = engine::JsonReader::ParseFile(collectionFile.string());
     LevelCollection collection;
     if (!json || !engine::JsonReader::ReadRecord(*json, collectionFile.string(), collection)) {
       std::cerr << "ERROR   " << collectionFile.string() << ": cannot be read as a level collection\n";
@@ -70,10 +65,17 @@ int main(int argc, char** argv) {
     std::set<std::string> listed;
     for (const std::string& key : collection.Levels) {
       if (!listed.insert(key).second) notes.push_back("WARNING LevelCollection: '" + key + "' is listed twice");
-      items.push_back({collection.PathOf(key), fs::path(assetsDir) / (collection.PathOf(key) + ".json")});
+      // The game reads a level by its asset key and refuses a key that leaves the assets folder
+      // (an absolute path, ".."); so does the tool, rather than check a file the game never reads.
+      const std::string path = collection.PathOf(key);
+      if (!engine::Assets::IsValidKey(path)) {
+        items.push_back({path, {}});
+        continue;
+      }
+      items.push_back({path, fs::path(assetsDir) / (path + ".json")});
     }
     const fs::path folder = fs::path(assetsDir) / collection.Folder;
-    if (fs::is_directory(folder))
+    if (engine::Assets::IsValidKey(collection.Folder) && fs::is_directory(folder))
       for (const auto& entry : fs::directory_iterator(folder))
         if (entry.path().extension() == ".json" && !listed.count(entry.path().stem().string()))
           notes.push_back("WARNING " + entry.path().string() + ": not in the collection");
@@ -83,11 +85,16 @@ int main(int argc, char** argv) {
 
   int failed = 0, errors = 0, warnings = 0;
   for (const Item& item : items) {
-    auto text = ReadFile(item.path);
     LevelReport report;
-    if (!text) {
+    std::optional<std::string> text;
+    if (item.path.empty()) {
       report.file = item.name;
-      report.issues.push_back({true, "", "cannot read " + item.path.string()});
+      report.issues.push_back({true, "",
+                               "refused key: the game reads levels only from relative paths inside the "
+                               "assets folder (no absolute path, no \"..\", no backslash)"});
+    } else if (std::string error; !(text = ReadFile(item.path, &error))) {
+      report.file = item.name;
+      report.issues.push_back({true, "", error});
     } else {
       report = validator.ValidateText(*text, item.name);
     }

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneSystem.h"
@@ -200,14 +199,12 @@ std::optional<std::string> Assets::LoadText(std::string_view path) {
   for (const std::string& candidate : {base, base + ".json"}) {
     std::error_code ec;
     if (!fs::is_regular_file(candidate, ec)) continue;
-    std::ifstream in(candidate, std::ios::binary);
-    if (!in) {
-      Log::Error("ASSETS: " + candidate + ": cannot be read");
-      return std::nullopt;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    // Text resources are JSON (levels): no larger than a JSON file may be, and a larger one is
+    // refused before it is read into memory.
+    std::string error;
+    auto text = JsonInput::ReadFile(candidate, &error, JsonLimits{}.maxBytes);
+    if (!text) Log::Error("ASSETS: " + error);
+    return text;
   }
   Log::Error("ASSETS: text resource '" + std::string(path) + "' not found under " + root());
   return std::nullopt;

@@ -92,7 +92,8 @@ class Assets {
 
   // ---- text ----
   // assets/<path>, or assets/<path>.json when the first is absent. nullopt (with an error line)
-  // when the path is refused or nothing can be read.
+  // when the path is refused, nothing can be read or the file is larger than a JSON file may be
+  // (JsonLimits::maxBytes).
   static std::optional<std::string> LoadText(std::string_view path);
 
   // Drops cached settings (not templates); tests use it after editing files.

@@ -1,8 +1,5 @@
 #include "engine/core/JsonReader.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -16,63 +13,31 @@ void JsonReader::Error(const std::string& fieldPath, const std::string& problem)
 }
 
 const char* JsonReader::TypeName(const nlohmann::json& j) {
-  switch (j.type()) {
-    case nlohmann::json::value_t::null:
-      return "null";
-    case nlohmann::json::value_t::object:
-      return "an object";
-    case nlohmann::json::value_t::array:
-      return "an array";
-    case nlohmann::json::value_t::string:
-      return "a string";
-    case nlohmann::json::value_t::boolean:
-      return "a bool";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-      return "an integer";
-    case nlohmann::json::value_t::number_float:
-      return "a number";
-    default:
-      return "an unsupported value";
-  }
+  return JsonInput::TypeName(j);
 }
 
 std::optional<nlohmann::json> JsonReader::ParseText(const std::string& text, const std::string& name,
                                                     std::string* errorOut) {
-  try {
-    return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    // Turn the byte offset into a line and column for people.
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        col = 1;
-      } else {
-        ++col;
-      }
-    }
-    std::string what = e.what();
-    if (auto pos = what.find("parse error"); pos != std::string::npos) what = what.substr(pos);
-    std::string msg =
-        name + ": invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(col) + " (" + what + ")";
-    if (errorOut) *errorOut = msg;
-    Log::Error("JSON: " + msg);
-    return std::nullopt;
-  }
+  JsonError e;
+  auto json = JsonInput::Parse(text, name, nullptr, {}, &e);
+  if (json) return json;
+  std::string where = e.line > 0 ? " at line " + std::to_string(e.line) + ", column " + std::to_string(e.column) : "";
+  if (!e.field.empty()) where += (where.empty() ? " in" : ",") + std::string(" field '") + e.field + "'";
+  const std::string msg = name + ": invalid JSON" + where + " (" + e.message + ")";
+  if (errorOut) *errorOut = msg;
+  Log::Error("JSON: " + msg);
+  return std::nullopt;
 }
 
 std::optional<nlohmann::json> JsonReader::ParseFile(const std::string& path, std::string* errorOut) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::string msg = path + ": cannot be opened";
-    if (errorOut) *errorOut = msg;
-    Log::Error("JSON: " + msg);
+  std::string error;
+  auto text = JsonInput::ReadFile(path, &error, JsonLimits{}.maxBytes);
+  if (!text) {
+    if (errorOut) *errorOut = error;
+    Log::Error("JSON: " + error);
     return std::nullopt;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ParseText(ss.str(), path, errorOut);
+  return ParseText(*text, path, errorOut);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // Fills typed records from JSON, field by field. A missing key keeps the field's default; a key
-// of the wrong type keeps the default too and logs an error naming the file and the field.
+// of the wrong type, or a number the field cannot hold (1e10 for an int, 1e300 for a float, 2.5
+// for an integer), keeps the default too and logs an error naming the file and the field.
 //
 //   void ReadJson(engine::JsonReader& r, EnemySettings& s) {
 //     r.Field("enemyAttackDistance", s.enemyAttackDistance);
@@ -10,6 +11,8 @@
 // Supported field types: bool, integers, floats, std::string, enums (as integers), glm::vec2/3/4
 // (objects {x,y,z,w} or arrays), glm::quat ({x,y,z,w} or [x,y,z,w]), std::vector of any of these,
 // and records that have a ReadJson(JsonReader&, T&) found by argument-dependent lookup.
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -18,6 +21,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/JsonInput.h"
 
 namespace engine {
 
@@ -45,7 +50,8 @@ class JsonReader {
   // Logs "<prefix>: <file>: field '<path>' <problem>" as an error and counts it.
   void Error(const std::string& fieldPath, const std::string& problem);
 
-  // Parses a whole file; on failure logs the file and the position of the error.
+  // Parses a whole file through JsonInput (its limits, no exception); on failure logs the file,
+  // the position and the field of the error.
   static std::optional<nlohmann::json> ParseFile(const std::string& path, std::string* errorOut = nullptr);
   static std::optional<nlohmann::json> ParseText(const std::string& text, const std::string& nameForErrors,
                                                  std::string* errorOut = nullptr);
@@ -71,7 +77,14 @@ class JsonReader {
   std::string Join(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
 
   bool Wrong(const nlohmann::json& j, const std::string& path, const char* expected) {
-    Error(path, std::string("should be ") + expected + ", found " + TypeName(j) + "; keeping the default");
+    Error(path, std::string("should be ") + expected + ", found " + TypeName(j) + " (" + JsonInput::Preview(j) +
+                    "); keeping the default");
+    return false;
+  }
+  bool OutOfRange(const nlohmann::json& j, const std::string& path, const char* expected, long long lo,
+                  unsigned long long hi) {
+    Error(path, std::string("should be ") + expected + " from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                    ", found " + JsonInput::Preview(j) + "; keeping the default");
     return false;
   }
 
@@ -88,48 +101,46 @@ class JsonReader {
   template <class T>
   requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) bool Read(const nlohmann::json& j, T& out,
                                                                         const std::string& p) {
-    if (j.is_number_integer() || j.is_number_unsigned()) {
-      out = j.get<T>();
-      return true;
-    }
-    if (j.is_number_float()) {
-      double d = j.get<double>();
-      if (d == static_cast<double>(static_cast<long long>(d))) {
-        out = static_cast<T>(d);
-        return true;
-      }
-    }
+    if (JsonInput::Integer(j, out)) return true;
+    if (j.is_number())
+      return OutOfRange(j, p, "a whole number", static_cast<long long>(std::numeric_limits<T>::min()),
+                        static_cast<unsigned long long>(std::numeric_limits<T>::max()));
     return Wrong(j, p, "an integer");
   }
   template <class T>
   requires std::is_floating_point_v<T>
   bool Read(const nlohmann::json& j, T& out, const std::string& p) {
     if (!j.is_number()) return Wrong(j, p, "a number");
-    out = j.get<T>();
-    return true;
+    if (JsonInput::Float(j, out)) return true;
+    return Wrong(j, p, "a number a float can hold");
   }
   template <class T>
   requires std::is_enum_v<T>
   bool Read(const nlohmann::json& j, T& out, const std::string& p) {
-    if (!(j.is_number_integer() || j.is_number_unsigned())) return Wrong(j, p, "an integer (enumeration value)");
-    out = static_cast<T>(j.get<long long>());
-    return true;
+    using U = std::underlying_type_t<T>;
+    U v{};
+    if (JsonInput::Integer(j, v)) {
+      out = static_cast<T>(v);
+      return true;
+    }
+    if (j.is_number())
+      return OutOfRange(j, p, "an enumeration value", static_cast<long long>(std::numeric_limits<U>::min()),
+                        static_cast<unsigned long long>(std::numeric_limits<U>::max()));
+    return Wrong(j, p, "an integer (enumeration value)");
   }
   template <int N>
   bool ReadVec(const nlohmann::json& j, glm::vec<N, float, glm::defaultp>& out, const std::string& p) {
     static const char* names[] = {"x", "y", "z", "w"};
     glm::vec<N, float, glm::defaultp> v = out;
     if (j.is_array() && j.size() == static_cast<size_t>(N)) {
-      for (int i = 0; i < N; ++i) {
-        if (!j[static_cast<size_t>(i)].is_number()) return Wrong(j, p, "an array of numbers");
-        v[i] = j[static_cast<size_t>(i)].get<float>();
-      }
+      for (int i = 0; i < N; ++i)
+        if (!JsonInput::Float(j[static_cast<size_t>(i)], v[i]))
+          return Wrong(j, p, "an array of numbers a float can hold");
     } else if (j.is_object()) {
       for (int i = 0; i < N; ++i) {
         auto it = j.find(names[i]);
         if (it == j.end()) continue;
-        if (!it->is_number()) return Wrong(*it, Join(p) + "." + names[i], "a number");
-        v[i] = it->get<float>();
+        if (!JsonInput::Float(*it, v[i])) return Wrong(*it, p + "." + names[i], "a number a float can hold");
       }
     } else {
       return Wrong(j, p, "a vector (object with x, y, z or an array)");

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -111,21 +112,24 @@ bool Prefs::Open(const std::string& file) {
   } else {
     std::ostringstream ss;
     ss << in.rdbuf();
-    try {
-      nlohmann::json j = nlohmann::json::parse(ss.str());
-      if (!j.is_object()) {
-        problem = "is not a JSON object";
-      } else {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-          if (it->is_string())
-            s.values[it.key()] = it->get<std::string>();
-          else
-            problem = "holds a non-string value under '" + it.key() + "'";
-        }
-        if (!problem.empty()) s.values.clear();
+    // The store holds strings (the saved record and the copies kept aside), so it may grow past the
+    // size allowed to other JSON files; a larger file is moved aside as unreadable.
+    JsonLimits limits;
+    limits.maxBytes = 64u * 1024u * 1024u;
+    std::string error;
+    auto parsed = JsonInput::Parse(ss.str(), file, &error, limits);
+    if (!parsed) {
+      problem = "cannot be parsed (" + error + ")";
+    } else if (const nlohmann::json& j = *parsed; !j.is_object()) {
+      problem = "is not a JSON object";
+    } else {
+      for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it->is_string())
+          s.values[it.key()] = it->get<std::string>();
+        else
+          problem = "holds a non-string value under '" + it.key() + "'";
       }
-    } catch (const std::exception& e) {
-      problem = std::string("cannot be parsed (") + e.what() + ")";
+      if (!problem.empty()) s.values.clear();
     }
   }
   if (problem.empty()) return true;

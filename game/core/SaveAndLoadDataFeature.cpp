@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/platform/Platform.h"
@@ -31,14 +32,13 @@ std::string SaveAndLoadDataFeature::KeepCopy(const std::string& key, const std::
 void SaveAndLoadDataFeature::TryLoadData() {
   if (loadingEnabled && engine::Prefs::HasKey(kStorageKey)) {
     const std::string text = engine::Prefs::GetString(kStorageKey);
-    nlohmann::json parsed;
     std::string problem;
-    try {
-      parsed = nlohmann::json::parse(text);
-      if (!parsed.is_object()) problem = "it is not a JSON object";
-    } catch (const nlohmann::json::parse_error& e) {
-      problem = std::string("it is not valid JSON (") + e.what() + ")";
-    }
+    engine::JsonError error;
+    auto parsed = engine::JsonInput::Parse(text, kStorageKey, nullptr, kRecordLimits, &error);
+    if (!parsed)
+      problem = "it is not valid JSON (" + error.ToText() + ")";
+    else if (!parsed->is_object())
+      problem = "it is not a JSON object";
     if (!problem.empty()) {
       const std::string kept = KeepCopy(kCorruptKey, text);
       engine::Log::Error(std::string("SAVE: the stored record under '") + kStorageKey + "' cannot be read: " + problem +
@@ -46,11 +46,15 @@ void SaveAndLoadDataFeature::TryLoadData() {
       return;
     }
     StoredData loaded;
-    std::vector<std::string> badKeys;
-    loaded.ReadFrom(parsed, &badKeys);
-    for (const std::string& key : badKeys)
-      engine::Log::Warning(std::string("SAVE: key '") + key + "' of the stored record has a wrong type or value (" +
-                           parsed[key].dump() + "); it keeps its default");
+    std::vector<StoredData::ReadProblem> problems;
+    loaded.ReadFrom(*parsed, &problems);
+    if (!problems.empty()) {
+      // The record as it was stays in the store, so nothing the player made is lost for good.
+      const std::string kept = KeepCopy(kCorruptKey, text);
+      for (const StoredData::ReadProblem& p : problems)
+        engine::Log::Warning(std::string("SAVE: key '") + p.key + "' of the stored record " + p.message +
+                             " (the record as stored is kept under '" + kept + "')");
+    }
     if (loaded.dataVersion < lastValidDataVersion) {
       // Too old a layout: not used. Kept aside so the progress is not lost with the next save.
       KeepCopy(kRejectedKey, text);

@@ -6,11 +6,14 @@
 // A progress record is never thrown away silently: a stored string that cannot be parsed is copied
 // to "StoredData.corrupt" (with an error line) before anything can overwrite it, and a record
 // refused for its old version is copied to "StoredData.rejected". Keys of the wrong type keep
-// their defaults, each named in a warning; the rest of the record still loads.
+// their defaults and numbers beyond what the game can reach are clamped (StoredData), each named
+// in a warning, and the record as stored is copied to "StoredData.corrupt" first; the rest of the
+// record still loads. A stored string larger than 1 MiB or nested deeper than 64 is unreadable.
 #include <string>
 
 #include "engine/core/Channel.h"
 #include "engine/core/Component.h"
+#include "engine/core/JsonInput.h"
 #include "game/core/StoredData.h"
 
 class SaveAndLoadDataFeature : public engine::Component {
@@ -33,6 +36,8 @@ class SaveAndLoadDataFeature : public engine::Component {
   static constexpr const char* kStorageKey = "StoredData";
   static constexpr const char* kCorruptKey = "StoredData.corrupt";
   static constexpr const char* kRejectedKey = "StoredData.rejected";
+  // A record is under 1 KB; a thousand times that is no record the game wrote.
+  static constexpr engine::JsonLimits kRecordLimits{1024u * 1024u, 64, 100000};
 
   void TryLoadData();
   void TrySaveData();

@@ -1,36 +1,25 @@
 #include "game/core/StoredData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <type_traits>
 
-namespace {
+#include "engine/core/JsonInput.h"
 
-bool IsWhole(const nlohmann::json& j) {
-  if (j.is_number_integer() || j.is_number_unsigned()) return true;
-  if (!j.is_number_float()) return false;
-  const double d = j.get<double>();
-  return d == static_cast<double>(static_cast<long long>(d));
-}
+namespace {
 
 template <class T>
 bool ReadValue(const nlohmann::json& j, T& out) {
   if constexpr (std::is_same_v<T, bool>) {
     if (!j.is_boolean()) return false;
     out = j.get<bool>();
+    return true;
   } else if constexpr (std::is_floating_point_v<T>) {
-    if (!j.is_number()) return false;
-    out = j.get<T>();
-  } else if constexpr (std::is_integral_v<T>) {
-    if (!IsWhole(j)) return false;
-    const long double v = j.is_number_unsigned()  ? static_cast<long double>(j.get<uint64_t>())
-                          : j.is_number_integer() ? static_cast<long double>(j.get<long long>())
-                                                  : static_cast<long double>(j.get<double>());
-    if (v < static_cast<long double>(std::numeric_limits<T>::min()) ||
-        v > static_cast<long double>(std::numeric_limits<T>::max()))
-      return false;
-    out = static_cast<T>(j.get<long long>());
+    return engine::JsonInput::Float(j, out);
+  } else {
+    return engine::JsonInput::Integer(j, out);
   }
-  return true;
 }
 
 template <class E, bool (*Valid)(int)>
@@ -98,32 +87,65 @@ nlohmann::ordered_json StoredData::ToJson() const {
   return j;
 }
 
-void StoredData::ReadFrom(const nlohmann::json& o, std::vector<std::string>* badKeys) {
+int StoredData::Added(int value, long long delta, int low, int high) {
+  // Both fit in 64 bits with room to spare, so the sum cannot overflow.
+  const long long sum = static_cast<long long>(value) + std::clamp(delta, -(1LL << 40), 1LL << 40);
+  return static_cast<int>(std::clamp<long long>(sum, low, high));
+}
+
+void StoredData::ReadFrom(const nlohmann::json& o, std::vector<ReadProblem>* problems) {
   if (!o.is_object()) return;
+  auto problem = [&](const char* key, std::string message) {
+    if (problems) problems->push_back({key, std::move(message)});
+  };
   auto field = [&](const char* key, auto&& read) {
     auto it = o.find(key);
     if (it == o.end()) return;
-    if (!read(*it) && badKeys) badKeys->push_back(key);
+    if (!read(*it))
+      problem(key, "has a wrong type or value (" + engine::JsonInput::Preview(*it) + "); it keeps its default");
+  };
+  // Counters the game only ever raises from 0: a stored value outside [low, high] is clamped.
+  auto counter = [&](const char* key, auto& value, auto low, auto high) {
+    auto it = o.find(key);
+    if (it == o.end()) return;
+    if (!ReadValue(*it, value)) {
+      // A whole number too large (or too small) for the field still says which end it meant.
+      double d = 0.0;
+      if (engine::JsonInput::Float(*it, d) && d == std::trunc(d)) {
+        value = d < 0 ? low : high;
+        problem(key, "holds " + engine::JsonInput::Preview(*it) + ", beyond what the game can reach; clamped to " +
+                         std::to_string(value));
+      } else {
+        problem(key, "has a wrong type or value (" + engine::JsonInput::Preview(*it) + "); it keeps its default");
+      }
+      return;
+    }
+    if (value < low || value > high) {
+      const auto was = value;
+      value = std::clamp(value, low, high);
+      problem(key, "holds " + std::to_string(was) + ", outside " + std::to_string(low) + " to " + std::to_string(high) +
+                       " that the game can reach; clamped to " + std::to_string(value));
+    }
   };
 #define STORED_VALUE(name) field(#name, [&](const nlohmann::json& j) { return ReadValue(j, name); })
   STORED_VALUE(dataVersion);
   STORED_VALUE(SoundOn);
   STORED_VALUE(VibrateOn);
-  STORED_VALUE(dirtyStartLevel);
-  STORED_VALUE(completeLevelsCount);
-  STORED_VALUE(earnerdMoneyCount);
+  counter("dirtyStartLevel", dirtyStartLevel, 0, kMaxCount);
+  counter("completeLevelsCount", completeLevelsCount, 0, kMaxLevels);
+  counter("earnerdMoneyCount", earnerdMoneyCount, 0, kMaxMoney);
   STORED_VALUE(isNeedLeaveEvent);
-  STORED_VALUE(ContinueCount);
-  STORED_VALUE(timeOnLevel);
-  STORED_VALUE(levelProgress);
+  counter("ContinueCount", ContinueCount, 0, kMaxCount);
+  counter("timeOnLevel", timeOnLevel, 0, kMaxSeconds);
+  counter("levelProgress", levelProgress, 0, 100);
   STORED_VALUE(isNight);
   field("selectedBow", [&](const nlohmann::json& j) { return ReadEnum<EnumBowType, ValidBow>(j, selectedBow); });
   field("loadedArrowType",
         [&](const nlohmann::json& j) { return ReadEnum<EnumArrowType, ValidArrow>(j, loadedArrowType); });
   STORED_VALUE(IsGameRated);
-  STORED_VALUE(RateUsShowCount);
-  STORED_VALUE(LastRateUsShowTime);
-  STORED_VALUE(WatchedRewardAdCount);
+  counter("RateUsShowCount", RateUsShowCount, 0, kMaxCount);
+  counter("LastRateUsShowTime", LastRateUsShowTime, int64_t{0}, kMaxClockTicks);
+  counter("WatchedRewardAdCount", WatchedRewardAdCount, 0, kMaxCount);
   field("buyedBows", [&](const nlohmann::json& j) { return ReadEnumList<EnumBowType, ValidBow>(j, buyedBows); });
   field("ActiveArrowSkills",
         [&](const nlohmann::json& j) { return ReadEnumList<EnumArrowSkills, ValidSkill>(j, ActiveArrowSkills); });

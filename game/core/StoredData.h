@@ -1,6 +1,7 @@
 #pragma once
 // The saved player record: one JSON object, the keys in the order of the fields below, numbers as
 // JSON numbers, enumerations as their integer values, lists as arrays of integers.
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,10 +35,31 @@ struct StoredData {
   std::vector<EnumArrowSkills> ActiveArrowSkills;
   std::vector<EnumArrowSkills> SkippedArrowSkills;
 
+  // What the game can reach. A stored value outside its range is clamped into it when the record
+  // is read (with a warning), and every change the game makes stays inside it.
+  static constexpr int kMaxLevels = 1000000;      // completeLevelsCount: years of play at a level a minute
+  static constexpr int kMaxCount = 1000000000;    // dirtyStartLevel, ContinueCount, RateUsShowCount, ...
+  static constexpr int kMaxMoney = 1000000000;    // earnerdMoneyCount
+  static constexpr int kMaxSeconds = 1000000000;  // timeOnLevel
+  static constexpr int64_t kMaxClockTicks = 3155378975999999999LL;  // 31 December 9999, 23:59:59.9999999
+
+  // value + delta kept within [low, high], with no overflow whatever the inputs.
+  static int Added(int value, long long delta, int low, int high);
+  // completeLevelsCount + 1, the number of the level being played.
+  int LevelNumber() const { return completeLevelsCount < INT_MAX ? completeLevelsCount + 1 : INT_MAX; }
+  void AddCompletedLevels(int n) { completeLevelsCount = Added(completeLevelsCount, n, 0, kMaxLevels); }
+  void AddMoney(long long amount) { earnerdMoneyCount = Added(earnerdMoneyCount, amount, 0, kMaxMoney); }
+
   nlohmann::ordered_json ToJson() const;
 
+  // A key of the stored record that could not be used as it stands.
+  struct ReadProblem {
+    std::string key;
+    std::string message;  // "has a wrong type or value (...); it keeps its default", "... clamped to 0"
+  };
   // Reads the keys of a JSON object over this record. Missing keys keep their values and unknown
-  // keys are ignored. A key of the wrong type (or an enumeration value outside its list) keeps its
-  // value too and is named in badKeys; the other keys still read.
-  void ReadFrom(const nlohmann::json& object, std::vector<std::string>* badKeys);
+  // keys are ignored. A key of the wrong type (or an enumeration value outside its list, or a
+  // number no field of its kind can hold) keeps its value and is named in problems; a number
+  // outside the range above is clamped into it and named too. The other keys still read.
+  void ReadFrom(const nlohmann::json& object, std::vector<ReadProblem>* problems);
 };

@@ -121,7 +121,7 @@ void AudioFeature::ChangeTrack(EnumTrack track, float delay) {
 void AudioFeature::MusicPlay(bool ChangeToDefault) {
   if (!SoundOn()) return;
   const SaveAndLoadDataFeature* save = saveAndLoadData.get();
-  const int levelNumber = (save ? save->data.completeLevelsCount : 0) + 1;
+  const int levelNumber = save ? save->data.LevelNumber() : 1;
   const bool night = save && save->data.isNight;
   EnumTrack track = night ? EnumTrack::Night_Default : EnumTrack::Default;
   if (levelNumber % 5 == 0 && !ChangeToDefault) track = EnumTrack::Boss_1;

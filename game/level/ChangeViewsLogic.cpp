@@ -72,8 +72,8 @@ void ChangeViewsLogic::ChangeUIView() {
       if (audioFeature) audioFeature->PlaySound(EnumSound::WinWindowOpen);
       if (ui.OnLevelEnd.HasHandlers()) ui.OnLevelEnd.Raise(true);
       StoredData& data = saveAndLoad->data;
-      data.completeLevelsCount += 1;
-      data.earnerdMoneyCount += levelFeature->MoneyPerLevel;
+      data.AddCompletedLevels(1);
+      data.AddMoney(levelFeature->MoneyPerLevel);
       Hide(play);
       Hide(progress);
       Show(complete);

@@ -28,6 +28,6 @@ void CheatPanelLogic::LoadPrevLevel() {
 
 void CheatPanelLogic::LoadNextLevel() {
   if (!saveAndLoad) return;
-  saveAndLoad->data.completeLevelsCount += 1;
+  saveAndLoad->data.AddCompletedLevels(1);
   if (levelFeature->OnNextLevelLoad.HasHandlers()) levelFeature->OnNextLevelLoad.Raise();
 }

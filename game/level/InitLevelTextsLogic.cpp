@@ -17,7 +17,7 @@ void InitLevelTextsLogic::Awake() {
 void InitLevelTextsLogic::InitTexts() {
   LobbyViewRefs* lobby = uiFeature ? uiFeature->lobbyView.get() : nullptr;
   if (!lobby || !lobby->levelTXT || !lobby->boss_levelTXT || !saveAndLoad) return;
-  lobby->levelTXT->SetText("LEVEL " + std::to_string(saveAndLoad->data.completeLevelsCount + 1));
+  lobby->levelTXT->SetText("LEVEL " + std::to_string(saveAndLoad->data.LevelNumber()));
   lobby->levelTXT->gameObject()->SetActive(true);
   lobby->boss_levelTXT->gameObject()->SetActive(false);
   if (levelFeature->level && levelFeature->level->isBoss) {

@@ -42,7 +42,7 @@ void InitStateButtonsLogic::OnEnable() {
 
 void InitStateButtonsLogic::StartButton() {
   StoredData& data = saveAndLoad->data;
-  data.dirtyStartLevel += 1;
+  data.dirtyStartLevel = StoredData::Added(data.dirtyStartLevel, 1, 0, StoredData::kMaxCount);
   data.ContinueCount = 0;
   data.timeOnLevel = 0;
   if (uiFeature->OnLevelStart.HasHandlers()) uiFeature->OnLevelStart.Raise();

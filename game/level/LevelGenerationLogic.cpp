@@ -81,6 +81,23 @@ void LevelGenerationLogic::CreatePath(LevelRefs* levelrefs, const LevelJsonObjec
   levelrefs->path = spline;
 }
 
+std::string LevelGenerationLogic::CheckLevel(const nlohmann::json& json, const std::string& file) const {
+  const LevelReport report = LevelValidator(templateRoles).ValidateJson(json, file);
+  if (report.ok()) return "";
+  std::string first;
+  int more = -1;
+  for (const LevelIssue& issue : report.issues) {
+    if (!issue.error) continue;
+    const std::string line = (issue.where.empty() ? "" : issue.where + ": ") + issue.message;
+    if (++more == 0)
+      first = line;
+    else
+      engine::Log::Error("LEVEL: " + file + ": " + line);
+  }
+  return "LEVEL: " + file + ": the level is refused: " + first +
+         (more > 0 ? " (and " + std::to_string(more) + " more problem" + (more == 1 ? ")" : "s)") : "");
+}
+
 void LevelGenerationLogic::TweenBar(float to, float seconds) {
   LevelLoadViewRefs* view = uiFeature ? uiFeature->levelLoadView.get() : nullptr;
   engine::UIImage* bar = view ? view->LoadProgressBar.get() : nullptr;
@@ -164,10 +181,19 @@ engine::Routine LevelGenerationLogic::BuildRoutine(std::string level, std::share
     co_return;
   }
   std::string problem;
-  auto description = LevelJsonObject::FromText(*text, file, &problem);
-  if (!description) {
+  auto json = engine::JsonReader::ParseText(*text, file, &problem);
+  if (!json) {
     // A parse error names the file already.
     Finish(result, "LEVEL: " + (problem.rfind(file, 0) == 0 ? problem : file + ": " + problem));
+    co_return;
+  }
+  if (std::string refused = CheckLevel(*json, file); !refused.empty()) {
+    Finish(result, refused);
+    co_return;
+  }
+  auto description = LevelJsonObject::FromJson(*json, file, &problem);
+  if (!description) {
+    Finish(result, "LEVEL: " + file + ": " + problem);
     co_return;
   }
   const LevelJsonObject& levelObj = *description;

@@ -7,7 +7,8 @@
 // returned task completes when LevelFeature.level points at the new root. A level file that
 // cannot be read or a template that cannot be loaded ends the build: the half-built root is
 // destroyed, physics runs again, the error is logged ("LEVEL: <file>: <problem>") and the task
-// fails with the same text.
+// fails with the same text. So does a level the validator refuses (LevelValidator: one that
+// cannot be finished or that no frame could carry), before anything of it is built.
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "engine/core/Task.h"
 #include "engine/spline/Spline.h"
 #include "game/level/LevelJsonObject.h"
+#include "game/level/LevelValidator.h"
 
 class LevelFeature;
 class LevelRefs;
@@ -27,6 +29,9 @@ class LevelGenerationLogic : public engine::Component {
  public:
   engine::Ref<LevelFeature> levelFeature;
   engine::Ref<UIFeature> uiFeature;
+  // The part each template key plays, for the level checks; set by the scene assembly. Without
+  // it a level is still checked for what a frame can carry, not for the run's rules.
+  LevelValidator::RoleOf templateRoles;
 
   engine::Task BuildLevel(std::string level);
   // Loads the template named by the entry and places one copy under parent; the task fails when
@@ -53,6 +58,9 @@ class LevelGenerationLogic : public engine::Component {
   engine::Routine PlaceRoutine(LevelEnvPrefab prefabInfo, engine::Ref<engine::SceneObject> parent,
                                std::shared_ptr<engine::TaskState> result);
   void TweenBar(float to, float seconds);
+  // "" when the level may be built, else the error line that refuses it (the other problems are
+  // logged as they are found).
+  std::string CheckLevel(const nlohmann::json& json, const std::string& file) const;
   void Finish(const std::shared_ptr<engine::TaskState>& result, const std::string& error);
 
   bool subscribed_ = false;

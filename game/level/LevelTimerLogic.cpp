@@ -17,7 +17,8 @@ void LevelTimerLogic::TryStartTimer() {
 engine::Routine LevelTimerLogic::Timer() {
   while (true) {
     if (!levelFeature || levelFeature->state != EnumLevelState::Running) co_return;
-    if (saveAndLoad) saveAndLoad->data.timeOnLevel += 1;
+    if (saveAndLoad)
+      saveAndLoad->data.timeOnLevel = StoredData::Added(saveAndLoad->data.timeOnLevel, 1, 0, StoredData::kMaxSeconds);
     co_await engine::WaitForSecondsRealtime(1.0f);
   }
 }

@@ -16,6 +16,12 @@ std::string Fixed(float v) {
   return buf;
 }
 
+std::string Fixed2(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof(buf), "%.2f", static_cast<double>(v));
+  return buf;
+}
+
 std::string CampName(size_t index, bool finish) {
   return finish ? std::string("FinishCamp") : "EnemiesCamps[" + std::to_string(index) + "]";
 }
@@ -42,6 +48,102 @@ struct PathView {
     return along;
   }
 };
+
+using Fail = std::function<void(std::string, std::string)>;
+
+constexpr float kMaxRotationComponent = 16.0f;
+
+bool Finite(const glm::vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Counts, positions, rotations and scales one frame can carry. False (with the failures given)
+// when the level is beyond them.
+bool WithinFrameLimits(const LevelJsonObject& level, const LevelValidator::Limits& limits,
+                       const LevelValidator::RoleOf& roleOf, const Fail& fail) {
+  bool ok = true;
+  auto failHere = [&](std::string where, std::string message) {
+    ok = false;
+    fail(std::move(where), std::move(message));
+  };
+  auto count = [&](const std::string& where, size_t n, int max, const char* what) {
+    if (n > static_cast<size_t>(max))
+      failHere(where, "holds " + std::to_string(n) + " " + what + ", more than the " + std::to_string(max) +
+                          " a level may have");
+  };
+  auto position = [&](const std::string& where, const glm::vec3& p) {
+    if (!Finite(p) || std::fabs(p.x) > limits.maxCoordinate || std::fabs(p.y) > limits.maxCoordinate ||
+        std::fabs(p.z) > limits.maxCoordinate)
+      failHere(where, "position (" + Fixed(p.x) + ", " + Fixed(p.y) + ", " + Fixed(p.z) + ") is beyond " +
+                          Fixed(limits.maxCoordinate) + " m of the level origin");
+  };
+  // Rotations are read as written and normalised by the game (a zero one reads as the identity);
+  // components far beyond 1 would overflow that normalising.
+  auto rotation = [&](const std::string& where, float x, float y, float z, float w) {
+    for (float v : {x, y, z, w})
+      if (!std::isfinite(v) || std::fabs(v) > kMaxRotationComponent) {
+        failHere(where, "rotation (" + Fixed(x) + ", " + Fixed(y) + ", " + Fixed(z) + ", " + Fixed(w) +
+                            ") is no quaternion: its components should be near -1 to 1");
+        return;
+      }
+  };
+  auto quat = [&](const std::string& where, const CustomRotation& r) {
+    rotation(where, r.LocalRotationX, r.LocalRotationY, r.LocalRotationZ, r.LocalRotationW);
+  };
+  auto scale = [&](const std::string& where, const glm::vec3& s) {
+    for (float v : {s.x, s.y, s.z})
+      if (!std::isfinite(v) || std::fabs(v) < limits.minScale || std::fabs(v) > limits.maxScale) {
+        failHere(where, "scale (" + Fixed(s.x) + ", " + Fixed(s.y) + ", " + Fixed(s.z) + ") is outside " +
+                            Fixed2(limits.minScale) + " to " + Fixed(limits.maxScale));
+        return;
+      }
+  };
+  auto prefab = [&](const std::string& where, const LevelEnvPrefab& p, const glm::vec3& origin) {
+    position(where, origin + p.LocalPosition.GetPosition());
+    quat(where, p.LocalRotation);
+    scale(where, p.LocalScale.GetScale());
+  };
+
+  count("EnemiesCamps", level.EnemiesCamps.size(), limits.maxEnemyCamps, "enemy camps");
+  count("EnvPrefabs", level.EnvPrefabs.size(), limits.maxEnvPrefabs, "scenery pieces");
+  count("PathPoints", level.PathPoints.size(), limits.maxPathPoints, "path points");
+  if (!ok) return false;  // too many to go through one by one
+
+  for (size_t i = 0; i < level.PathPoints.size(); ++i) {
+    const PathPoint& p = level.PathPoints[i];
+    const std::string where = "PathPoints[" + std::to_string(i) + "]";
+    position(where, p.GetPosition());
+    if (p.ControlType != 0) {
+      position(where + " first handle", p.GetPosition() + p.GetControlFirst());
+      position(where + " second handle", p.GetPosition() + p.GetControlSecond());
+    }
+  }
+  quat("PathRotation", level.PathRotation);
+  const glm::vec3 envOrigin = level.EnvParentLocalPosition.GetPosition();
+  position("EnvParentLocalPosition", envOrigin);
+  for (size_t i = 0; i < level.EnvPrefabs.size(); ++i)
+    prefab("EnvPrefabs[" + std::to_string(i) + "]", level.EnvPrefabs[i], envOrigin);
+  // Without roles every camp object counts as an enemy.
+  size_t enemies = 0;
+  for (size_t k = 0; k <= level.EnemiesCamps.size(); ++k) {
+    const bool finish = k == level.EnemiesCamps.size();
+    const Camp& camp = finish ? level.FinishCamp : level.EnemiesCamps[k];
+    const std::string campWhere = CampName(k, finish);
+    position(campWhere, camp.GetPosition());
+    rotation(campWhere, camp.LocalRotationX, camp.LocalRotationY, camp.LocalRotationZ, camp.LocalRotationW);
+    count(campWhere + ".Prefabs", camp.Prefabs.size(), limits.maxObjectsPerCamp, "objects");
+    if (camp.Prefabs.size() > static_cast<size_t>(limits.maxObjectsPerCamp)) continue;
+    for (size_t i = 0; i < camp.Prefabs.size(); ++i) {
+      const LevelEnvPrefab& p = camp.Prefabs[i];
+      // Relative to the camp, which is itself within the bound.
+      prefab(campWhere + ".Prefabs[" + std::to_string(i) + "]", p, glm::vec3(0.0f));
+      const auto role = roleOf ? roleOf(p.Name) : std::nullopt;
+      if (!roleOf || role == LevelTemplateRole::Enemy || role == LevelTemplateRole::Boss) ++enemies;
+    }
+  }
+  count("", enemies, limits.maxEnemies, roleOf ? "enemies" : "objects in its camps");
+  return ok;
+}
 
 }  // namespace
 
@@ -93,8 +195,11 @@ LevelReport LevelValidator::ValidateJson(const nlohmann::json& json, const std::
     engine::LogCapture capture;  // wrong-typed fields become issues of the report
     std::string error;
     read = LevelJsonObject::FromJson(json, file, &error);
+    // The reader's lines read "JSON: <file>: field ...": the report names the file already.
+    const std::string prefix = "JSON: " + file + ": ";
     for (const auto& line : capture.lines())
-      if (line.level == engine::LogLevel::Error) fail("", line.message);
+      if (line.level == engine::LogLevel::Error)
+        fail("", line.message.rfind(prefix, 0) == 0 ? line.message.substr(prefix.size()) : line.message);
     if (!read) {
       if (capture.lines().empty()) fail("", error);
       return report;
@@ -104,6 +209,10 @@ LevelReport LevelValidator::ValidateJson(const nlohmann::json& json, const std::
   report.levelIndex = level.LevelIndex;
   report.isBoss = level.IsBoss;
   report.enemyCamps = static_cast<int>(level.EnemiesCamps.size());
+
+  // What a frame can carry comes first: nothing below runs on a level that fails it.
+  if (!WithinFrameLimits(level, limits_, roleOf_, fail)) return report;
+  if (!roleOf_) return report;  // the run's rules need the roles of the templates
 
   // Camps must carry the flat pose keys: the game reads nothing else.
   if (json.contains("EnemiesCamps") && json["EnemiesCamps"].is_array())

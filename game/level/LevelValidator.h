@@ -10,7 +10,13 @@
 // - enemies stand ahead of the spot the player fights them from, off the path itself;
 // - a boss level has its boss in the last enemy camp, and a level with a boss says IsBoss.
 //
-// Errors make a level unplayable or wrong; warnings are design advice.
+// Errors make a level unplayable or wrong; warnings are design advice. The game runs the same
+// checks on every level it loads and refuses one with errors, as it refuses an unreadable file.
+//
+// Whatever the roles, a level must also stay within what one frame can carry: counts of camps,
+// objects and enemies, and positions, rotations and scales that are finite numbers of sensible
+// size (Limits below). A validator given no role table checks only that and the reading; the
+// run's rules (stop positions, enemies, the boss) need the roles.
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,6 +63,18 @@ class LevelValidator {
     float nearestEnemyAhead = 12.0f;        // advised distance band from the fighting spot
     float farthestEnemyAhead = 25.0f;
     float bossFarthestAhead = 32.0f;  // the boss may stand a little farther back
+
+    // What a frame can carry. The shipped levels hold at most 7 enemy camps, 8 objects in a camp,
+    // 107 scenery pieces, 28 enemies and 11 path points, within 250 m of the origin, with
+    // scales from 0.6 to 320.
+    int maxEnemyCamps = 32;
+    int maxObjectsPerCamp = 64;
+    int maxEnvPrefabs = 1000;
+    int maxEnemies = 200;  // enemies and bosses of the whole level
+    int maxPathPoints = 500;
+    float maxCoordinate = 5000.0f;  // metres from the level origin, any axis, for every position
+    float minScale = 0.01f;         // each axis, either sign
+    float maxScale = 1000.0f;
   };
 
   explicit LevelValidator(RoleOf roleOf) : roleOf_(std::move(roleOf)) {}

@@ -1,5 +1,8 @@
 #include "game/level/ProgressBarLogic.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/spline/Spline.h"
@@ -25,9 +28,9 @@ void ProgressBarLogic::Awake() {
 void ProgressBarLogic::UpdateBarData() {
   ProgressBarView* bar = uiFeature ? uiFeature->progressBarView.get() : nullptr;
   if (!bar || !saveAndLoad) return;
-  const int c = saveAndLoad->data.completeLevelsCount;
-  if (bar->currentLVL) bar->currentLVL->SetText(std::to_string(c + 1));
-  if (bar->nextLVL) bar->nextLVL->SetText(std::to_string(c + 2));
+  const int current = saveAndLoad->data.LevelNumber();
+  if (bar->currentLVL) bar->currentLVL->SetText(std::to_string(current));
+  if (bar->nextLVL) bar->nextLVL->SetText(std::to_string(StoredData::Added(current, 1, 0, INT_MAX)));
   LevelRefs* level = levelFeature->level.get();
   const float length = (level && level->path) ? level->path->length() : 0.0f;
   // A path of no length has nothing to walk: the bar stays empty rather than dividing by zero.
@@ -46,7 +49,10 @@ engine::Routine ProgressBarLogic::UpdateProgress() {
     PlayerRefs* player = playerFeature ? playerFeature->player.get() : nullptr;
     if (bar && bar->progressLine && player) {
       bar->progressLine->DoFillAmount(player->TraweledWayDistance * levelDistance, 0.3f);
-      saveAndLoad->data.levelProgress = static_cast<int>(bar->progressLine->fillAmount() * 100.0f);
+      // A fill outside 0..1 (or not a number) never reaches the record as a percentage beyond 0..100.
+      const float fill = bar->progressLine->fillAmount();
+      saveAndLoad->data.levelProgress =
+          std::isfinite(fill) ? static_cast<int>(std::clamp(fill, 0.0f, 1.0f) * 100.0f) : 0;
     }
     co_await engine::WaitForSeconds(0.3f);
   }

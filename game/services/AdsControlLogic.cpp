@@ -44,7 +44,7 @@ void AdsControlLogic::OnEnable() {
 }
 
 int AdsControlLogic::Level() const {
-  return saveAndLoadData ? saveAndLoadData->data.completeLevelsCount + 1 : 1;
+  return saveAndLoadData ? saveAndLoadData->data.LevelNumber() : 1;
 }
 
 // ---- buttons ----
@@ -137,7 +137,9 @@ void AdsControlLogic::SubscribeReceivers() {
 
 void AdsControlLogic::ReceiveRevive(bool rewarded, const std::string& placement) {
   if (!rewarded || !adsFeature || placement != adsFeature->REVIVE) return;
-  if (saveAndLoadData) saveAndLoadData->data.ContinueCount += 1;
+  if (saveAndLoadData)
+    saveAndLoadData->data.ContinueCount =
+        StoredData::Added(saveAndLoadData->data.ContinueCount, 1, 0, StoredData::kMaxCount);
   if (enemyFeature) enemyFeature->OnKillEnemiesOnStage.Raise();
   if (bossFeature) bossFeature->OnKillBoss.Raise();
   if (levelFeature) levelFeature->ChangeState(EnumLevelState::Running);
@@ -146,7 +148,7 @@ void AdsControlLogic::ReceiveRevive(bool rewarded, const std::string& placement)
 void AdsControlLogic::ReceiveExtraMoney(bool rewarded, const std::string& placement) {
   if (!rewarded || !adsFeature || placement != adsFeature->SHOP_MONEY) return;
   const int amount = levelFeature && levelFeature->Settings ? levelFeature->Settings->MoneyPerReward : 0;
-  if (saveAndLoadData) saveAndLoadData->data.earnerdMoneyCount += amount;
+  if (saveAndLoadData) saveAndLoadData->data.AddMoney(amount);
   if (uiFeature) uiFeature->OnMoneyAdd.Raise(amount);
 }
 
@@ -156,7 +158,7 @@ void AdsControlLogic::ReceiveShootGame(bool rewarded, const std::string& placeme
   engine::UIButton* shoot = complete ? complete->ShootButton.get() : nullptr;
   if (rewarded) {
     const int amount = levelFeature ? levelFeature->ShootReward : 0;
-    if (saveAndLoadData) saveAndLoadData->data.earnerdMoneyCount += amount;
+    if (saveAndLoadData) saveAndLoadData->data.AddMoney(amount);
     uiFeature->OnMoneyAdd.Raise(amount);
     if (shoot) shoot->SetEnabled(false);  // stays on screen showing the amount, no longer clickable
   } else if (shoot) {
@@ -170,7 +172,9 @@ void AdsControlLogic::ReceiveShootGame(bool rewarded, const std::string& placeme
 
 void AdsControlLogic::ReceiveBowReward(bool rewarded, const std::string& placement) {
   if (!rewarded || !adsFeature || placement != adsFeature->SHOP_BOW) return;
-  if (saveAndLoadData) saveAndLoadData->data.WatchedRewardAdCount += 1;
+  if (saveAndLoadData)
+    saveAndLoadData->data.WatchedRewardAdCount =
+        StoredData::Added(saveAndLoadData->data.WatchedRewardAdCount, 1, 0, StoredData::kMaxCount);
   if (shopFeature) shopFeature->OnRefresh.Raise();
 }
 

@@ -96,7 +96,7 @@ void RateUsShowLogic::RateUsClose(int UserRate) {
   if (view && view->BtnOk) view->BtnOk->interactable = false;
   if (saveAndLoad) {
     StoredData& data = saveAndLoad->data;
-    data.RateUsShowCount += 1;
+    data.RateUsShowCount = StoredData::Added(data.RateUsShowCount, 1, 0, StoredData::kMaxCount);
     data.LastRateUsShowTime = engine::Platform::LocalNowTicks();
     const char* reason = data.RateUsShowCount < 2 ? "new_player" : "repeat_show";
     if (rateUsFeature && rateUsFeature->OnRatedUs.HasHandlers()) rateUsFeature->OnRatedUs.Raise(reason, UserRate);

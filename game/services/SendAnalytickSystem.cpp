@@ -49,7 +49,7 @@ engine::AnalyticsParams SendAnalytickSystem::LevelParams() const {
   const LevelRefs* level = levelFeature ? levelFeature->level.get() : nullptr;
   const size_t levels =
       levelFeature && levelFeature->LevelCollection ? levelFeature->LevelCollection->Levels.size() : 0;
-  const int number = data.completeLevelsCount + 1;
+  const int number = data.LevelNumber();
   // Which pass through the collection the player is on: levels 1..N are loop 1, N+1..2N loop 2.
   const int loop =
       levels > 0 ? static_cast<int>(std::ceil(static_cast<double>(number) / static_cast<double>(levels))) : 0;

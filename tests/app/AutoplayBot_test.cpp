@@ -160,6 +160,8 @@ TEST(BotVerbs, TapEnemyFailsNamingTheMissingEnemyAndBadValuesFailBeforeTheFirstF
        {"step 1", "tap_enemy", "no living enemy 40"}},
       {"unknown part", R"({"tap_enemy": {"index": 0, "part": "Tail"}})", {"step 1", "cannot run", "\"part\""}},
       {"negative index", R"({"tap_enemy": {"index": -1}})", {"step 1", "cannot run", "\"index\""}},
+      {"index beyond an int", R"({"tap_enemy": {"index": 4294967296}})", {"step 1", "cannot run", "\"index\""}},
+      {"levels beyond an int", R"({"autoplay": true, "levels": 4294967297})", {"step 1", "cannot run", "\"levels\""}},
       {"autoplay not true", R"({"autoplay": 1})", {"step 1", "\"autoplay\" takes true"}},
   };
   for (const Case& c : cases) {

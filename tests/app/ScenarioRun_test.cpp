@@ -287,7 +287,21 @@ TEST(ScenarioFile, StructureErrorsNameTheFile) {
       {"{\"step\": []}", "unknown key \"step\""},
       {"{\"clock\": \"2026-13-01T00:00:00\"}", "\"clock\" must be a local time"},
       {"{\"clock\": 5}", "\"clock\" must be a local time"},
+      // Hostile numbers, depth and size: refused with the place, never thrown.
+      {"{\"steps\": [{\"wait\": 1e400}]}", "f.json:1:21: malformed JSON: field 'steps[0].wait': number overflow"},
+      {"{\"record\": {\"completeLevelsCount\": -1e400}}", "field 'record.completeLevelsCount'"},
+      {"{\"steps\": [{\"wait\": 1}, {\"tap\": [1e400, 0]}]}", "field 'steps[1].tap[0]'"},
   };
+  const std::string deep = "{\"ads\": " + std::string(60000, '[') + std::string(60000, ']') + "}";
+  const std::string huge = "{\"description\": \"" + std::string(5u * 1024u * 1024u, 'x') + "\"}";
+  for (const auto& [text, message] :
+       {std::pair{deep, "f.json:1:72: malformed JSON: arrays and objects nest deeper"},
+        std::pair{huge, "f.json: malformed JSON: is 5242899 bytes, more than the 4194304"}}) {
+    app::Scenario s;
+    std::string error;
+    EXPECT_FALSE(app::ParseScenario(text, "f.json", s, error));
+    EXPECT_NE(error.find(message), std::string::npos) << error.substr(0, 200);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     app::Scenario s;

@@ -101,6 +101,38 @@ TEST_F(AssetsTest, MissingOrBrokenSettingsFailWithTheFileNamed) {
   EXPECT_TRUE(log.Contains("refused settings key '../Tuning'"));
 }
 
+TEST_F(AssetsTest, HostileSettingsFilesFailTheLoadNamingTheFileAndNeverThrow) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a number no double holds", R"({"speed": 1e400})",
+       "Hostile.json: invalid JSON at line 1, column 11, field 'speed'"},
+      {"its negative in a list", R"({"levels": [1, -1e400]})", "field 'levels[1]'"},
+      {"60,000 nested arrays", R"({"x": )" + std::string(60000, '[') + std::string(60000, ']') + "}",
+       "nest deeper than 64"},
+      {"an int field given 1e10", R"({"count": 1e10})", "field 'count' should be a whole number from"},
+      {"an int field given 2^31", R"({"count": 2147483648})", "field 'count'"},
+      {"a float field given 1e300", R"({"speed": 1e300})", "field 'speed' should be a number a float can hold"},
+      {"a vector given 1e300", R"({"offset": {"y": -1e300}})", "field 'offset.y'"},
+      {"larger than any settings file", "{\"prefab\": \"" + std::string(5u * 1024u * 1024u, 'x') + "\"}",
+       "larger than the 4194304 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    engine::Assets::ClearSettingsCache();
+    Write("Hostile.json", c.text);
+    engine::LogCapture log;
+    std::shared_ptr<Tuning> loaded;
+    EXPECT_NO_THROW(loaded = engine::Assets::LoadSettings<Tuning>("Hostile"));
+    EXPECT_EQ(loaded, nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.expected))
+        << (log.lines().empty() ? "" : log.lines()[0].message);
+  }
+}
+
 TEST_F(AssetsTest, OverridesMergeOverTheFile) {
   Write("Tuning.json", R"({"speed": 4.0, "count": 7})");
   engine::Assets::SetOverrides({{"Tuning", {{"count", 9}}}});

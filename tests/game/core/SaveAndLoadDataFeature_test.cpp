@@ -2,6 +2,7 @@
 // and the mends for unreadable strings and wrong-typed keys.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,81 @@ TEST_F(SaveTest, WrongTypedKeysKeepTheirDefaultsWithAWarningEachAndTheRestLoads)
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
   for (const char* key : {"'earnerdMoneyCount'", "'SoundOn'", "'timeOnLevel'", "'selectedBow'", "'buyedBows'"})
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, key)) << key;
+}
+
+TEST_F(SaveTest, HostileRecordsNeverStopTheGameAndAreKeptAsideBeforeAnyDefaultReplacesThem) {
+  struct Case {
+    const char* label;
+    std::string stored;
+    bool loaded;         // dataLoaded: the record (mended) is in use
+    int levels;          // completeLevelsCount afterwards
+    int money;           // earnerdMoneyCount afterwards
+    std::string logged;  // fragment of the error or warning
+  };
+  const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  const Case cases[] = {
+      {"1e400", R"({"dataVersion":2.0,"completeLevelsCount":1e400})", false, 0, 0,
+       "field 'completeLevelsCount': number overflow"},
+      {"-1e400 in a list", R"({"dataVersion":2.0,"buyedBows":[0,-1e400]})", false, 0, 0, "field 'buyedBows[1]'"},
+      {"60,000 nested arrays", R"({"dataVersion":2.0,"buyedBows":)" + deep + "}", false, 0, 0, "nest deeper than 64"},
+      {"nested deep in an unknown key", R"({"dataVersion":2.0,"x":)" + deep + "}", false, 0, 0, "nest deeper"},
+      {"larger than any record", R"({"dataVersion":2.0,"pad":")" + std::string(2u * 1024u * 1024u, ' ') + "\"}", false,
+       0, 0, "bytes"},
+      {"INT_MAX levels is clamped", R"({"dataVersion":2.0,"completeLevelsCount":2147483647,"earnerdMoneyCount":10})",
+       true, StoredData::kMaxLevels, 10, "clamped to 1000000"},
+      {"1e10 levels is clamped", R"({"dataVersion":2.0,"completeLevelsCount":1e10})", true, StoredData::kMaxLevels, 0,
+       "clamped to 1000000"},
+      {"negative money is clamped", R"({"dataVersion":2.0,"completeLevelsCount":4,"earnerdMoneyCount":-5})", true, 4, 0,
+       "'earnerdMoneyCount' of the stored record holds -5"},
+      {"money beyond int", R"({"dataVersion":2.0,"earnerdMoneyCount":99999999999})", true, 0, StoredData::kMaxMoney,
+       "clamped to 1000000000"},
+      {"a wrong type keeps its default", R"({"dataVersion":2.0,"completeLevelsCount":6,"earnerdMoneyCount":2.5})", true,
+       6, 0, "'earnerdMoneyCount' of the stored record has a wrong type or value (2.5)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    engine::Prefs::DeleteAll();
+    engine::Prefs::SetString(kKey, c.stored);
+    engine::LogCapture log;
+    SaveAndLoadDataFeature* save = nullptr;
+    EXPECT_NO_THROW(save = Make({2.0f, 2.0f, true, true}));
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->dataLoaded, c.loaded);
+    EXPECT_EQ(save->data.completeLevelsCount, c.levels);
+    EXPECT_EQ(save->data.earnerdMoneyCount, c.money);
+    EXPECT_TRUE(log.Contains(c.logged)) << (log.lines().empty() ? "no log line" : log.lines()[0].message);
+    // The record as stored is kept before the next save can replace it.
+    EXPECT_EQ(engine::Prefs::GetString(SaveAndLoadDataFeature::kCorruptKey), c.stored);
+    save->TrySaveData();
+    EXPECT_EQ(engine::Prefs::GetString(SaveAndLoadDataFeature::kCorruptKey), c.stored);
+    EXPECT_NE(engine::Prefs::GetString(kKey), c.stored);
+  }
+}
+
+TEST(StoredDataMath, ChangesToTheRecordStayInRangeWhateverTheInputs) {
+  struct Case {
+    int value;
+    long long delta;
+    int low, high, expected;
+  };
+  const Case cases[] = {
+      {5, 3, 0, 100, 8},
+      {INT_MAX, 1, 0, INT_MAX, INT_MAX},
+      {INT_MAX, INT_MAX, INT_MIN, INT_MAX, INT_MAX},
+      {INT_MIN, -1, INT_MIN, INT_MAX, INT_MIN},
+      {0, -5, 0, 10, 0},
+      {3, LLONG_MAX, 0, StoredData::kMaxMoney, StoredData::kMaxMoney},
+      {3, LLONG_MIN, 0, StoredData::kMaxMoney, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StoredData::Added(c.value, c.delta, c.low, c.high), c.expected);
+  StoredData d;
+  d.completeLevelsCount = INT_MAX;  // as a record from before the ranges could hold
+  EXPECT_EQ(d.LevelNumber(), INT_MAX);
+  d.AddCompletedLevels(1);
+  EXPECT_EQ(d.completeLevelsCount, StoredData::kMaxLevels);
+  d.earnerdMoneyCount = StoredData::kMaxMoney;
+  d.AddMoney(INT_MAX);
+  EXPECT_EQ(d.earnerdMoneyCount, StoredData::kMaxMoney);
 }
 
 }  // namespace

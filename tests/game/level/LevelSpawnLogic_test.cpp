@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -259,4 +260,62 @@ TEST_F(LevelBuild, ALevelOfCachedTemplatesIsBuiltWithinTheRequest) {
   EXPECT_EQ(spawns_, 2);
   EXPECT_FALSE(spawn_->isSpawning());
   EXPECT_TRUE(engine::Physics::autoSimulation);
+}
+
+TEST_F(LevelBuild, HostileLevelFilesAreRefusedWithTheFileAndTheProblemAndNothingHangs) {
+  auto withCamp = [](const std::function<void(nlohmann::json&)>& edit) {
+    nlohmann::json j = TwoCamps(2).ToJson();
+    edit(j);
+    return j.dump();
+  };
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a number no double holds", R"({"LevelIndex": 1e400, "PathPoints": []})", "field 'LevelIndex'"},
+      {"an index no int holds", withCamp([](nlohmann::json& j) { j["LevelIndex"] = 1e10; }),
+       "field 'LevelIndex' should be a whole number"},
+      {"an enemy beyond any float", withCamp([](nlohmann::json& j) {
+         j["EnemiesCamps"][0]["Prefabs"][0]["LocalPosition"]["LocalPositionX"] = 1e300;
+       }),
+       "EnemiesCamps[0].Prefabs[0].LocalPosition.LocalPositionX"},
+      {"an enemy far away", withCamp([](nlohmann::json& j) {
+         j["EnemiesCamps"][1]["Prefabs"][1]["LocalPosition"]["LocalPositionX"] = 1e30;
+       }),
+       "EnemiesCamps[1].Prefabs[1]: position"},
+      {"a scale of 1e30", withCamp([](nlohmann::json& j) { j["EnvPrefabs"][0]["LocalScale"]["LocalScaleY"] = 1e30; }),
+       "EnvPrefabs[0]: scale"},
+      {"a camp turned by 1e30", withCamp([](nlohmann::json& j) { j["EnemiesCamps"][1]["LocalRotationY"] = 1e30; }),
+       "EnemiesCamps[1]: rotation"},
+      {"10,000 objects in a camp", withCamp([](nlohmann::json& j) {
+         nlohmann::json& prefabs = j["EnemiesCamps"][0]["Prefabs"];
+         const nlohmann::json one = prefabs[0];
+         for (int i = 0; i < 10000; ++i) prefabs.push_back(one);
+       }),
+       "EnemiesCamps[0].Prefabs: holds 10001 objects"},
+      {"larger than a level may be", "{\"LevelIndex\": 1, \"pad\": \"" + std::string(5u * 1024u * 1024u, ' ') + "\"}",
+       "larger than the 4194304 bytes"},
+      {"nested 60,000 deep", "{\"PathPoints\": " + std::string(60000, '[') + std::string(60000, ']') + "}",
+       "nest deeper than 64"},
+  };
+  AddLevel("L_hostile", TwoCamps(2));
+  Frames(6);
+  ASSERT_EQ(spawns_, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::ofstream(dir_ / "Levels" / "L_hostile.json", std::ios::trunc) << c.text;
+    engine::LogCapture log;
+    const int spawnsBefore = spawns_;
+    level_->OnNextLevelLoad.Raise();
+    Frames(4);
+    EXPECT_EQ(spawns_, spawnsBefore);
+    EXPECT_FALSE(spawn_->isSpawning()) << "the build ended, so Retry can start another";
+    EXPECT_TRUE(engine::Physics::autoSimulation);
+    EXPECT_EQ(Root("L_hostile"), nullptr);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Levels/L_hostile")) << c.label;
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.expected))
+        << (log.lines().empty() ? "no log line" : log.lines().back().message);
+  }
 }

@@ -177,3 +177,65 @@ TEST(LevelValidator, PathRotationAndCampTurnsAreApplied) {
   pathOnly.PathRotation = CustomRotation(turn);
   EXPECT_TRUE(Mentions(Check(pathOnly), "off the path"));
 }
+
+TEST(LevelValidator, LevelsBeyondWhatAFrameCanCarryAreErrors) {
+  auto edited = [](const std::function<void(LevelJsonObject&)>& edit) {
+    LevelJsonObject level = GoodLevel();
+    edit(level);
+    return level.ToJson();
+  };
+  struct Case {
+    const char* label;
+    nlohmann::json json;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"an enemy at x = 1e30",
+       edited([](LevelJsonObject& l) { l.EnemiesCamps[1].Prefabs[1].LocalPosition.LocalPositionX = 1e30f; }),
+       "EnemiesCamps[1].Prefabs[1]: position ("},
+      {"a camp at z = -1e7", edited([](LevelJsonObject& l) { l.EnemiesCamps[1].LocalPositionZ = -1e7f; }),
+       "EnemiesCamps[1]: position"},
+      {"a path point far away", edited([](LevelJsonObject& l) { l.PathPoints[2].PositionWorldX = 6000.0f; }),
+       "PathPoints[2]: position"},
+      {"a handle far away", edited([](LevelJsonObject& l) { l.PathPoints[1].ControlSecondWorldZ = 1e9f; }),
+       "PathPoints[1] second handle: position"},
+      {"a scale of 1e30", edited([](LevelJsonObject& l) { l.EnvPrefabs[0].LocalScale.LocalScaleX = 1e30f; }),
+       "EnvPrefabs[0]: scale"},
+      {"a scale of 0", edited([](LevelJsonObject& l) { l.EnemiesCamps[0].Prefabs[0].LocalScale.LocalScaleZ = 0.0f; }),
+       "EnemiesCamps[0].Prefabs[0]: scale"},
+      {"a rotation of 1e20", edited([](LevelJsonObject& l) { l.PathRotation.LocalRotationW = 1e20f; }),
+       "PathRotation: rotation"},
+      {"10,000 enemies in one camp", edited([](LevelJsonObject& l) {
+         for (int i = 0; i < 10000; ++i) l.EnemiesCamps[0].AddPrefab("Enemy", {3, 0, 16}, kIdentity, kOne);
+       }),
+       "EnemiesCamps[0].Prefabs: holds 10001 objects, more than the 64"},
+      {"250 enemies over five camps", edited([](LevelJsonObject& l) {
+         for (int k = 0; k < 5; ++k) {
+           Camp c({0, 0, 40}, kIdentity);
+           for (int i = 0; i < 50; ++i) c.AddPrefab("Enemy", {-3, 0, 18}, kIdentity, kOne);
+           l.EnemiesCamps.push_back(c);
+         }
+       }),
+       "holds 252 enemies, more than the 200"},
+      {"100 camps", edited([](LevelJsonObject& l) { l.EnemiesCamps.resize(100, l.EnemiesCamps[1]); }),
+       "EnemiesCamps: holds 100 enemy camps"},
+      {"5,000 scenery pieces", edited([](LevelJsonObject& l) { l.EnvPrefabs.resize(5000, l.EnvPrefabs[0]); }),
+       "EnvPrefabs: holds 5000 scenery pieces"},
+      {"an enemy at x = 1e300",
+       [] {
+         nlohmann::json j = GoodLevel().ToJson();
+         j["EnemiesCamps"][1]["Prefabs"][1]["LocalPosition"]["LocalPositionX"] = 1e300;
+         return j;
+       }(),
+       "field 'EnemiesCamps[1].Prefabs[1].LocalPosition.LocalPositionX' should be a number a float can hold"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const LevelReport r = LevelValidator(Roles).ValidateJson(c.json, "Levels/test");
+    EXPECT_FALSE(r.ok());
+    EXPECT_NE(r.ToText().find(c.expected), std::string::npos) << r.ToText();
+    // Without the roles the same limits hold.
+    EXPECT_FALSE(LevelValidator(nullptr).ValidateJson(c.json, "Levels/test").ok());
+  }
+  EXPECT_TRUE(LevelValidator(nullptr).ValidateJson(GoodLevel().ToJson(), "Levels/test").ok());
+}
