@@ -110,7 +110,9 @@ void GameSession::End() {
   begun_ = false;
   if (scene_) Quit();
   scene_.reset();
-  engine::AnalyticsSink::Install(nullptr);  // sends what is still buffered
+  engine::AnalyticsSink::Get().Flush();  // what is still buffered
+  analyticsError_ = engine::AnalyticsSink::Get().writeError();
+  engine::AnalyticsSink::Install(nullptr);
   engine::SocialSdk::Install(nullptr);
   engine::AttributionSdk::Install(nullptr);
   engine::AdNetwork::Install(nullptr);  // the next user starts from the default network

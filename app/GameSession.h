@@ -39,9 +39,12 @@ class GameSession {
   void Quit();
   // Destroys the scene and closes the store and the log file.
   void End();
+  // After End(): why analytics events could not be kept ("<file>: write failed (...)"), or empty.
+  const std::string& analyticsError() const { return analyticsError_; }
 
  private:
   std::string dataDir_;
+  std::string analyticsError_;
   bool temporaryDir_ = false;
   bool begun_ = false;
   std::unique_ptr<engine::Scene> scene_;

@@ -147,6 +147,11 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   }
   const std::string dataDir = session.dataDir();
   session.End();
+  if (!session.analyticsError().empty() && exitCode == kExitOk) {
+    // The game played on without them; the run still reports the loss.
+    exitCode = kExitFailed;
+    outcome = "cannot write analytics: " + session.analyticsError();
+  }
 
   if (exitCode != kExitOk) err << "quiver: " << outcome << "\n";
   report << "quiver: ran " << frames << " frames headless (" << gameTime << " s of game time), seed " << options.seed;

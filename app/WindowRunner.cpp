@@ -213,6 +213,11 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   }
   hookup.reset();
   session.End();
+  if (!session.analyticsError().empty() && exitCode == kExitOk) {
+    // The game played on without them; the run still reports the loss.
+    exitCode = kExitFailed;
+    outcome = "cannot write analytics: " + session.analyticsError();
+  }
   engine::AudioDevice::Close();
   engine::Platform::urlOpener = nullptr;
   renderer.Shutdown();

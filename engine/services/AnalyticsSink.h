@@ -18,6 +18,9 @@ class AnalyticsSink {
   virtual void ReportEvent(const std::string& name, const AnalyticsParams& params) = 0;
   // Sends what has been reported so far; an empty buffer sends nothing.
   virtual void Flush() = 0;
+  // The first failure to keep events ("<file>: write failed (No space left on device)"), or empty.
+  // The game plays on without them; the runners end with exit code 1 when it is set.
+  virtual std::string writeError() const { return {}; }
 
   // The installed sink (a sink that drops everything when none is).
   static AnalyticsSink& Get();

@@ -54,8 +54,10 @@ void JsonlAnalyticsSink::Flush() {
     const ssize_t n = ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      Log::Error("ANALYTICS: " + path_ + ": write failed (" + std::strerror(errno) + "); " + std::to_string(left) +
+      const std::string why = n < 0 ? std::strerror(errno) : "nothing written";
+      Log::Error("ANALYTICS: " + path_ + ": write failed (" + why + "); " + std::to_string(left) +
                  " bytes of events are lost");
+      if (writeError_.empty()) writeError_ = path_ + ": write failed (" + why + ")";
       break;
     }
     p += n;
@@ -68,8 +70,9 @@ void JsonlAnalyticsSink::Flush() {
 bool JsonlAnalyticsSink::OpenFile() {
   fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd_ < 0) {
-    if (!openFailed_)
-      Log::Error("ANALYTICS: " + path_ + ": cannot be opened (" + std::strerror(errno) + "); events are not kept");
+    const std::string why = std::strerror(errno);
+    if (!openFailed_) Log::Error("ANALYTICS: " + path_ + ": cannot be opened (" + why + "); events are not kept");
+    if (writeError_.empty()) writeError_ = path_ + ": cannot be opened (" + why + ")";
     openFailed_ = true;
     return false;
   }

@@ -32,6 +32,7 @@ class JsonlAnalyticsSink final : public AnalyticsSink {
   const std::string& path() const { return path_; }
   std::string rotatedPath() const { return path_ + ".1"; }
   size_t bufferedBytes() const { return pending_.size(); }
+  std::string writeError() const override { return writeError_; }
 
   // "YYYY-MM-DDTHH:MM:SS" of a local clock reading (100 ns ticks since 1 January of year 1).
   static std::string FormatTicks(int64_t ticks);
@@ -46,6 +47,7 @@ class JsonlAnalyticsSink final : public AnalyticsSink {
   int fd_ = -1;
   int64_t size_ = 0;         // bytes in the file
   bool openFailed_ = false;  // logged once; later sends drop their lines
+  std::string writeError_;   // the first failure, kept for the runner's exit code
 };
 
 }  // namespace engine

@@ -92,6 +92,18 @@ TEST(QuiverBinary, ExitCodesAndMessages) {
   }
 }
 
+TEST(QuiverBinary, AnalyticsThatCannotBeWrittenEndTheRunWithAnError) {
+  // The game plays the level on without them; the exit code says they were lost.
+  const auto dir = ScratchDir("analytics-full");
+  std::filesystem::create_directories(dir / "data");
+  std::filesystem::create_symlink("/dev/full", dir / "data" / "analytics.jsonl");
+  const auto r = RunQuiver("--headless --autoplay --levels 1 --data-dir '" + (dir / "data").string() + "'", dir);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("cannot write analytics"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("analytics.jsonl"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("1 won"), std::string::npos) << r.out;
+}
+
 TEST(QuiverBinary, TraceOnStandardOutputIsJsonLinesOnly) {
   const auto dir = ScratchDir("trace");
   const auto r = RunQuiver("--headless --frames 10 --trace - --data-dir '" + (dir / "data").string() + "'", dir);
