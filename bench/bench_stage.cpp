@@ -26,8 +26,13 @@
 // funnel, and a collapsed one is raised again), and every two seconds a fire arrow from the bow
 // blows up one of five barrels standing among the rows (OnExplode, the blast's overlap query,
 // the dead thrown as ragdolls, the fireball and smoke). The shots are released between frames;
-// their flight, contacts, tornadoes and explosions happen inside the timed Tick. Extra counters:
-// explosions, tornadoes (raised in the window), caught (enemies tossed), dead.
+// their flight, contacts, tornadoes and explosions happen inside the timed Tick. Over it all the
+// rain falls (the player's rain weather on), and every 1.5 s a default arrow with its skill in
+// the sky calls an arrow barrage down on the stage (raised on the sky's catcher between frames;
+// the barrage, its particles and the push and damage of every walker run inside the Tick). The
+// walkers are given a large health, so the barrages alone never clear the stage. Extra
+// counters: explosions, tornadoes (raised in the window), caught (enemies tossed), dead,
+// barrages.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,6 +55,7 @@
 #include "engine/ui/UiPathRegistry.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/BowFeature.h"
+#include "game/core/CollisionCatcher.h"
 #include "game/core/EnemyFeature.h"
 #include "game/core/EnvFeature.h"
 #include "game/core/LevelFeature.h"
@@ -62,6 +68,7 @@
 #include "game/enemy/RagdollPartRefs.h"
 #include "game/env/ExplodeObjectsLogic.h"
 #include "game/env/ExplosionRefs.h"
+#include "game/env/SkyRefs.h"
 #include "game/env/TornadoRefs.h"
 #include "game/level/LevelRefs.h"
 #include "game/level/PlayerRefs.h"
@@ -101,6 +108,8 @@ struct Stage {
   engine::Ref<TornadoRefs> standing[2];
   int shotBarrels = 0, explosions = 0, tornadoes = 0, caught = 0, dead = 0;
   int envFrame = 0, fireDueAt = -1, tornadoDueAt[2] = {0, 0}, tornadoShotAt[2] = {-1, -1};
+  engine::Collider* skilledSkyArrow = nullptr;  // its entering the sky calls a barrage down
+  int barrages = 0;
 
   bool TickUntil(const auto& done, int frames) {
     for (int i = 0; i < frames; ++i) {
@@ -233,6 +242,7 @@ struct Stage {
       at.y = ground;
       EnemyRefs* e = scene->Instantiate(*t, camp->gameObject(), at, facing)->GetComponent<EnemyRefs>();
       if (!e) return Fail("an enemy template without EnemyRefs");
+      e->healthPoints = 1000;  // the barrages push and hurt them all through the window
       camp->enemies.emplace_back(e);
       enemies->OnEnemySpawned.Raise(e);
     }
@@ -256,8 +266,20 @@ struct Stage {
       tornadoPoints[i] = p + ahead * 18.0f + side * (i ? 2.0f : -2.0f);
       tornadoPoints[i].y = ground;
     }
+    // The sky and the rain over the stage.
+    if (!TickUntil([&] { return env->Sky && env->Sky->collisionCatcher && env->Weathers.size() > 1; }, 600))
+      return Fail("the sky or the weathers did not load");
+    env->Weathers[1]->SetActive(true);
+    engine::SceneObject* arrowTemplate = engine::Assets::GetTemplate("Arrow_Default");
+    if (!arrowTemplate) return Fail("no default arrow");
+    engine::SceneObject* skyArrow = scene->Instantiate(*arrowTemplate, level->level->gameObject());
+    auto* skyArrowRefs = skyArrow->GetComponent<ArrowRefs>();
+    skyArrowRefs->isFirstSkillActive = true;
+    skyArrow->transform().SetPosition(env->Sky->transform().position() + glm::vec3(0, 10, 20));
+    skilledSkyArrow = skyArrowRefs->colisionCollider.get();
+    skyArrow->SetActive(false);  // only its collider's identity is needed: it "entered" the sky
     for (int i = 0; i < kWarmupFrames; ++i) EnvironmentFrame();
-    tornadoes = caught = explosions = dead = 0;
+    tornadoes = caught = explosions = dead = barrages = 0;
     return true;
   }
 
@@ -307,6 +329,10 @@ struct Stage {
       if (ExplosionRefs* b = barrels[static_cast<size_t>(shotBarrels)].get())
         Shoot("Arrow_Fire", b->transform().position() + glm::vec3(0, 0.6f, 0));
       ++shotBarrels;
+    }
+    if (envFrame >= kWarmupFrames && (envFrame - kWarmupFrames) % 90 == 0 && skilledSkyArrow) {
+      env->Sky->collisionCatcher->OnTriggerEnterEvent.Raise(skilledSkyArrow);
+      ++barrages;
     }
     ++envFrame;
   }
@@ -429,7 +455,7 @@ void BM_EnvStage(benchmark::State& state) {
   double wall = 0.0;
   size_t allocations = 0;
   int64_t frames = 0;
-  int walking = 0, explosions = 0, tornadoes = 0, caught = 0, dead = 0;
+  int walking = 0, explosions = 0, tornadoes = 0, caught = 0, dead = 0, barrages = 0;
   for (auto _ : state) {
     Stage stage;
     stage.environment = true;
@@ -459,6 +485,7 @@ void BM_EnvStage(benchmark::State& state) {
     tornadoes = stage.tornadoes;
     caught = stage.caught;
     dead = stage.dead;
+    barrages = stage.barrages;
     stage.session.Quit();
     stage.session.End();
   }
@@ -471,6 +498,7 @@ void BM_EnvStage(benchmark::State& state) {
   state.counters["tornadoes"] = tornadoes;
   state.counters["caught"] = caught;
   state.counters["dead"] = dead;
+  state.counters["barrages"] = barrages;
 }
 
 }  // namespace

@@ -180,6 +180,8 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
     trackion->isDebug = s->isDebug;
     trackion->getConversionData = s->getConversionData;
   }
+  // On iOS attribution starts once the ad mediation SDK is up.
+  trackion->isAdSdkInitialized = [] { return engine::AdNetwork::Get().IsInitialized(); };
 
   engine::SceneObject* hubs = game->AddChild("Hubs");
   auto* level = Hub<LevelFeature>(hubs, "LevelFeature");
