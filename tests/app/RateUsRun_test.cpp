@@ -95,7 +95,8 @@ constexpr const char* kWinAndNext = R"({"autoplay": true, "levels": 1})";
 TEST(RateUsRun, ThreeShowingsADayApartWithTheClockMovedBothWaysThenRatedSilently) {
   // Enemies that never walk: a level can be held running as long as wanted, and the bot still wins it.
   const std::string win = kWinAndNext;
-  const GameRun r = Play("three", R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 5},
+  const GameRun r = Play("three",
+                         R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 5},
       "settings": {"RateUsSettings": {"RateUsStartMinShowLevel": 5}, "EnemySettings": {"MoveSpeed": 0}},
       "steps": [)" + win + R"(,
         {"expect": {"rateUs": {"shown": true, "ok": false}}},
@@ -153,21 +154,25 @@ TEST(RateUsRun, OkNeedsAStarEndsThePromptForGoodAndOnlyFiveStarsOpenTheStorePage
     SCOPED_TRACE("stars " + std::to_string(c.stars));
     const std::string star = std::to_string(c.stars - 1);
     const GameRun r =
-        Play("ok" + std::to_string(c.stars), std::string(R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 5},
+        Play("ok" + std::to_string(c.stars),
+             std::string(R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 5},
         "settings": {"RateUsSettings": {"RateUsStartMinShowLevel": 5,
                                         "StorePageUrl": "https://store.invalid/STOREPAGE-c91d"},
                      "EnemySettings": {"MoveSpeed": 0}},
-        "steps": [)") + kWinAndNext + R"(,
+        "steps": [)") +
+                 kWinAndNext + R"(,
           {"expect": {"rateUs": {"shown": true, "ok": false}}},
-          {"click": "rateUsView.BtnStars[)" + star +
-                                                 R"(]"}, {"frames": 1},
+          {"click": "rateUsView.BtnStars[)" +
+                 star +
+                 R"(]"}, {"frames": 1},
           {"expect": {"rateUs": {"shown": true, "ok": true}}},
           {"click": "rateUsView.BtnOk"}, {"frames": 1},
           {"pause": true}, {"resume": true},
           {"clock": 48},
           {"wait": 1.5}, {"click": "completeView.nextLevelBTN"}, {"wait": 3}, {"click": "lobbyView.StartButton"},
           {"wait": 310},
-          )" + kWinAndNext + R"(,
+          )" + kWinAndNext +
+                 R"(,
           {"expect": {"rateUs": {"shown": false}}},
           {"quit": true}]})");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -192,9 +197,12 @@ TEST(RateUsRun, OkNeedsAStarEndsThePromptForGoodAndOnlyFiveStarsOpenTheStorePage
 TEST(RateUsRun, TheFirstPromptMayFollowARetryOnceEnoughLevelsAreWon) {
   // Three levels to win first: the third win (two before it) is too early; the fourth level,
   // lost and retried, shows the prompt.
-  const GameRun r = Play("retry", std::string(R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 2},
+  const GameRun r =
+      Play("retry",
+           std::string(R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 2},
       "settings": {"RateUsSettings": {"RateUsStartMinShowLevel": 3}},
-      "steps": [)") + kWinAndNext + R"(,
+      "steps": [)") +
+               kWinAndNext + R"(,
         {"expect": {"rateUs": {"shown": false}}},
         {"wait": 1.5}, {"click": "completeView.nextLevelBTN"}, {"wait": 3}, {"click": "lobbyView.StartButton"},
         {"until": {"state": "LevelFailed"}, "timeout": 180},
