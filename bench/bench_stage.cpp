@@ -27,12 +27,12 @@
 // blows up one of five barrels standing among the rows (OnExplode, the blast's overlap query,
 // the dead thrown as ragdolls, the fireball and smoke). The shots are released between frames;
 // their flight, contacts, tornadoes and explosions happen inside the timed Tick. Over it all the
-// rain falls (the player's rain weather on), and every 1.5 s a default arrow with its skill in
+// rain falls (the player's rain weather on), and every 3 s a default arrow with its skill in
 // the sky calls an arrow barrage down on the stage (raised on the sky's catcher between frames;
-// the barrage, its particles and the push and damage of every walker run inside the Tick). The
-// walkers are given a large health, so the barrages alone never clear the stage. Extra
-// counters: explosions, tornadoes (raised in the window), caught (enemies tossed), dead,
-// barrages.
+// the barrage, its particles and the push and damage of every walker run inside the Tick): each
+// one knocks every walker down and takes a point from it, so the stage thins out toward the end
+// of the window as a played one would. Extra counters: explosions, tornadoes (raised in the window), caught (enemies
+// tossed), dead, barrages. Arg 1: all of it; Arg 0: without the rain and the barrages (their share shows).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -102,6 +102,7 @@ struct Stage {
   std::string error;
   // The environment stage.
   bool environment = false;
+  bool sky = true;  // the environment stage with the rain and the barrages
   EnvFeature* env = nullptr;
   std::vector<engine::Ref<ExplosionRefs>> barrels;
   glm::vec3 tornadoPoints[2];
@@ -242,7 +243,6 @@ struct Stage {
       at.y = ground;
       EnemyRefs* e = scene->Instantiate(*t, camp->gameObject(), at, facing)->GetComponent<EnemyRefs>();
       if (!e) return Fail("an enemy template without EnemyRefs");
-      e->healthPoints = 1000;  // the barrages push and hurt them all through the window
       camp->enemies.emplace_back(e);
       enemies->OnEnemySpawned.Raise(e);
     }
@@ -269,14 +269,14 @@ struct Stage {
     // The sky and the rain over the stage.
     if (!TickUntil([&] { return env->Sky && env->Sky->collisionCatcher && env->Weathers.size() > 1; }, 600))
       return Fail("the sky or the weathers did not load");
-    env->Weathers[1]->SetActive(true);
+    env->Weathers[1]->SetActive(sky);
     engine::SceneObject* arrowTemplate = engine::Assets::GetTemplate("Arrow_Default");
     if (!arrowTemplate) return Fail("no default arrow");
     engine::SceneObject* skyArrow = scene->Instantiate(*arrowTemplate, level->level->gameObject());
     auto* skyArrowRefs = skyArrow->GetComponent<ArrowRefs>();
     skyArrowRefs->isFirstSkillActive = true;
     skyArrow->transform().SetPosition(env->Sky->transform().position() + glm::vec3(0, 10, 20));
-    skilledSkyArrow = skyArrowRefs->colisionCollider.get();
+    if (sky) skilledSkyArrow = skyArrowRefs->colisionCollider.get();
     skyArrow->SetActive(false);  // only its collider's identity is needed: it "entered" the sky
     for (int i = 0; i < kWarmupFrames; ++i) EnvironmentFrame();
     tornadoes = caught = explosions = dead = barrages = 0;
@@ -330,7 +330,7 @@ struct Stage {
         Shoot("Arrow_Fire", b->transform().position() + glm::vec3(0, 0.6f, 0));
       ++shotBarrels;
     }
-    if (envFrame >= kWarmupFrames && (envFrame - kWarmupFrames) % 90 == 0 && skilledSkyArrow) {
+    if (envFrame >= kWarmupFrames && (envFrame - kWarmupFrames) % 180 == 0 && skilledSkyArrow) {
       env->Sky->collisionCatcher->OnTriggerEnterEvent.Raise(skilledSkyArrow);
       ++barrages;
     }
@@ -459,6 +459,7 @@ void BM_EnvStage(benchmark::State& state) {
   for (auto _ : state) {
     Stage stage;
     stage.environment = true;
+    stage.sky = state.range(0) != 0;
     if (!stage.Build()) {
       state.SkipWithError(stage.error.c_str());
       return;
@@ -504,6 +505,6 @@ void BM_EnvStage(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_BusyStage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EnvStage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EnvStage)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
