@@ -229,6 +229,15 @@ struct PhysicsWorld::Impl {
 
   // Building
   void Sync(bool forQuery);
+  // The passes of Sync, in its order (PhysicsSync.cpp).
+  void RefreshSettings();
+  void BuildPending();
+  void ReadPoses(bool forQuery);
+  void BuildEdited();
+  void SwitchModes();
+  void BuildJoints();
+  void RefreshLists();
+  void ApplyListedRequests();
   void BuildRb(RbRec& r);
   void DestroyRbBodies(RbRec& r);
   void BuildStatic(ColliderEntry* e);
@@ -283,6 +292,22 @@ inline ColliderEntry* ColliderAt(const BodyRec* b, int index) {
   if (index >= 0 && index < static_cast<int>(b->colliders.size())) return b->colliders[static_cast<size_t>(index)];
   return b->colliders[0];
 }
+// A dynamic body's island falls asleep once every body in it has stayed under both speeds
+// (m/s, rad/s) for kSleepDelay seconds. Bullet's defaults (0.8 m/s, 1 rad/s, 2 s) are both too
+// loose on the way (a body sliding at 0.7 m/s counts as still) and too strict at rest (see
+// ApplyMode); a lower speed makes the shorter delay safe.
+constexpr float kSleepSpeed = 0.3f;
+constexpr float kSleepTurnRate = 1.5f;
+constexpr float kSleepDelay = 1.0f;
+inline btTransform MakeTransform(const glm::vec3& p, const glm::quat& q) {
+  return btTransform(ToBt(q), ToBt(p));
+}
+// Pose of a collider's shape origin relative to a body object's unscaled frame.
+btTransform RelativePose(const glm::vec3& objPos, const glm::quat& objRot, const Collider& c);
+// A contact between two colliders, keyed by their serials (the lower one is `a`); the normal
+// and relative velocity are turned to match.
+ContactPair MakePair(ColliderEntry* e0, ColliderEntry* e1, const btVector3& point, const btVector3& normalOn1,
+                     const btVector3& v0, const btVector3& v1, float toi);
 // True when two bodies may touch at all (layers, groups, and solid pairs with no dynamic body).
 bool BodiesMayTouch(const BodyRec* a, const BodyRec* b);
 // The shape for one collider, scaled, centred on the collider's origin (center not applied).

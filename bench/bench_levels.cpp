@@ -1,0 +1,162 @@
+// What every shipped level costs, one benchmark per level, so that a level that grows dearer
+// shows the day it does. The shipped game scene is built headless for a player who has finished
+// the levels before it (level N: N - 1 complete; level 1 has its tutorial), the UI laid out but
+// no draw list, and the autoplay bot plays the level once from its lobby to its end.
+//   ./bench_levels                       every level
+//   ./bench_levels --benchmark_filter=BM_Level/29/  one level
+// Only scene.Tick is timed and counted; the bot's own work between frames is not.
+// Counters (per level):
+//   build_frames   frames from the scene's first tick until the level is built (OnLevelSpawn)
+//   build_allocs   heap allocations in those frames
+//   lobby_us       wall microseconds a lobby frame costs, the level built and nothing moving
+//                  (kLobbyFrames frames after kLobbyWarmup frames of warm-up)
+//   lobby_allocs   heap allocations per lobby frame
+//   fight_us       wall microseconds a frame costs from Start to the level's end (walks, fights)
+//   fight_allocs   heap allocations per fight frame
+//   fight_frames   frames from Start to the level's end
+//   won            1 when the bot won the level
+// The wall times are noisy on a shared machine; the allocation and frame counts are exact.
+// For a steady cost per frame, run one level under callgrind, e.g.
+//   valgrind --tool=callgrind --toggle-collect='*LevelBench::TickLobby*' ./bench_levels --benchmark_filter=BM_Level/29/
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "AllocCounter.h"
+#include "app/AutoplayBot.h"
+#include "app/GameSession.h"
+#include "app/HeadlessRunner.h"
+#include "app/Scenario.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/ui/UISystem.h"
+#include "game/core/EnumLevelState.h"
+#include "game/core/LevelFeature.h"
+#include "game/core/SaveAndLoadDataFeature.h"
+
+namespace {
+
+constexpr int kShippedLevels = 30;
+constexpr int kBuildCap = 600;     // a level that never builds still ends
+constexpr int kLobbyWarmup = 30;   // the lobby's own tweens settle
+constexpr int kLobbyFrames = 300;  // 5 s of game time in the lobby
+constexpr int64_t kFightCap = 5 * 60 * app::kHeadlessFramesPerSecond;
+
+struct LevelBench {
+  app::GameSession session;
+  engine::Scene* scene = nullptr;
+  LevelFeature* level = nullptr;
+  std::string error;
+
+  int buildFrames = 0;
+  size_t buildAllocs = 0;
+  double lobbyWall = 0.0, fightWall = 0.0;
+  size_t lobbyAllocs = 0, fightAllocs = 0;
+  int64_t fightFrames = 0;
+  bool won = false;
+
+  // One timed, counted frame.
+  double Tick(size_t& allocs) {
+    const size_t before = bench::Allocations();
+    const auto start = std::chrono::steady_clock::now();
+    scene->Tick(app::kHeadlessFrameTime);
+    const auto end = std::chrono::steady_clock::now();
+    allocs += bench::Allocations() - before;
+    return std::chrono::duration<double>(end - start).count();
+  }
+
+  [[gnu::noinline]] bool Build(int levelNumber) {
+    app::Scenario scenario;
+    scenario.record = {{"dataVersion", SaveAndLoadDataFeature{}.dataVersion}, {"completeLevelsCount", levelNumber - 1}};
+    if (!session.Begin("", 1, &scenario, error)) return false;
+    scene = &session.BuildScene();
+    if (auto* ui = scene->FindSystem<engine::UISystem>()) ui->buildDrawList = false;
+    level = scene->Find<LevelFeature>();
+    if (!level) return Fail("the game scene lacks the level hub");
+    bool spawned = false;
+    level->OnLevelSpawn.Subscribe([&spawned] { spawned = true; });
+    while (!spawned && buildFrames < kBuildCap) {
+      Tick(buildAllocs);
+      ++buildFrames;
+    }
+    if (!spawned) return Fail("the level did not build");
+    return true;
+  }
+
+  [[gnu::noinline]] bool TickLobby() {
+    size_t warmup = 0;
+    for (int i = 0; i < kLobbyWarmup; ++i) Tick(warmup);
+    for (int i = 0; i < kLobbyFrames; ++i) lobbyWall += Tick(lobbyAllocs);
+    if (level->state != EnumLevelState::Lobby) return Fail("the level left its lobby by itself");
+    return true;
+  }
+
+  [[gnu::noinline]] bool Fight() {
+    app::AutoplayBot bot(*scene, 1);
+    // The bot presses Start in the lobby; the fight is every frame from then to the level's end.
+    size_t lobby = 0;
+    for (int i = 0; i < 600 && level->state == EnumLevelState::Lobby; ++i) {
+      bot.Update();
+      Tick(lobby);
+    }
+    if (level->state != EnumLevelState::Running) return Fail("the bot did not start the level");
+    while (bot.levelsEnded() == 0 && fightFrames < kFightCap) {
+      bot.Update();
+      fightWall += Tick(fightAllocs);
+      ++fightFrames;
+    }
+    won = !bot.results().empty() && bot.results().front().won;
+    return true;
+  }
+
+  bool Fail(const char* why) {
+    error = why;
+    return false;
+  }
+};
+
+void BM_Level(benchmark::State& state) {
+  const int levelNumber = static_cast<int>(state.range(0));
+  engine::Log::SetConsoleEnabled(false);
+  double buildFrames = 0, buildAllocs = 0, lobbyUs = 0, lobbyAllocs = 0, fightUs = 0, fightAllocs = 0;
+  double fightFrames = 0, won = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    LevelBench b;
+    if (!b.Build(levelNumber) || !b.TickLobby() || !b.Fight()) {
+      state.SkipWithError(b.error.c_str());
+      return;
+    }
+    state.SetIterationTime(b.lobbyWall + b.fightWall);
+    buildFrames += b.buildFrames;
+    buildAllocs += static_cast<double>(b.buildAllocs);
+    lobbyUs += b.lobbyWall * 1e6 / kLobbyFrames;
+    lobbyAllocs += static_cast<double>(b.lobbyAllocs) / kLobbyFrames;
+    const double fights = static_cast<double>(std::max<int64_t>(b.fightFrames, 1));
+    fightUs += b.fightWall * 1e6 / fights;
+    fightAllocs += static_cast<double>(b.fightAllocs) / fights;
+    fightFrames += static_cast<double>(b.fightFrames);
+    won += b.won ? 1 : 0;
+    ++runs;
+    b.session.Quit();
+    b.session.End();
+  }
+  const double n = runs ? runs : 1;
+  state.counters["build_frames"] = buildFrames / n;
+  state.counters["build_allocs"] = buildAllocs / n;
+  state.counters["lobby_us"] = lobbyUs / n;
+  state.counters["lobby_allocs"] = lobbyAllocs / n;
+  state.counters["fight_us"] = fightUs / n;
+  state.counters["fight_allocs"] = fightAllocs / n;
+  state.counters["fight_frames"] = fightFrames / n;
+  state.counters["won"] = won / n;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Level)->DenseRange(1, kShippedLevels)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,490 @@
+// The sync pass and the write-back pass of the physics world: before each step, the pose of
+// every kinematic or moved body is read from its scene object (through the pose cache, one
+// walk of each transform chain) and edits that need a rebuild are found; rigidbody requests
+// (forces, velocities, teleports) are applied. After the step, dynamic bodies write their pose
+// back into the scene, and the poses the sweep pass starts from are recorded.
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/CollisionGroup.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/PhysicsImpl.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+// The passes over all bodies read records scattered in memory; asking for the lines a few
+// bodies ahead lets those loads overlap instead of waiting on each in turn.
+inline void Prefetch(const void* p) {
+  __builtin_prefetch(p);
+}
+inline void PrefetchSpan(const void* p, size_t bytes) {
+  const char* c = static_cast<const char*>(p);
+  Prefetch(c);
+  Prefetch(c + bytes - 1);
+}
+void PrefetchRecord(const BodyRec* b) {
+  PrefetchSpan(b, 128);
+}
+// What CheckEdits and ChainVersion read: the object's transform and layer, the collider.
+void PrefetchEditCheck(const BodyRec* b) {
+  PrefetchSpan(&b->object->transform(), sizeof(Transform) + 16);
+  if (b->single) PrefetchSpan(b->single, 96);
+}
+
+bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
+  const glm::vec3 d = glm::abs(a - b);
+  const float tol = 1e-5f * (1.0f + glm::max(glm::abs(a.x), glm::max(glm::abs(a.y), glm::abs(a.z))));
+  return d.x <= tol && d.y <= tol && d.z <= tol;
+}
+
+}  // namespace
+
+uint64_t ChainVersion(const SceneObject* o) {
+  uint64_t v = 0;
+  uint64_t depth = 0;
+  for (; o; o = o->parent()) {
+    v += o->transform().version();
+    ++depth;
+  }
+  return v + (depth << 48);
+}
+
+void WorldPose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
+  // Root first, whatever the depth.
+  if (const SceneObject* p = o->parent()) {
+    WorldPose(p, pos, rot, scale);
+  } else {
+    pos = glm::vec3(0.0f);
+    rot = glm::quat(1, 0, 0, 0);
+    scale = glm::vec3(1.0f);
+  }
+  const Transform& t = o->transform();
+  pos += rot * (scale * t.localPosition());
+  rot = rot * t.localRotation();
+  scale *= t.localScale();
+}
+
+void PoseCache::Begin(size_t objects) {
+  ++stamp_;
+  used_ = 0;
+  last_ = nullptr;
+  // At most half full: a skeleton's chain adds a few ancestors to its bodies.
+  size_t want = 64;
+  while (want < objects * 4) want *= 2;
+  if (slots_.size() < want || stamp_ == 0) {
+    slots_.assign(want, Slot{});
+    mask_ = want - 1;
+    stamp_ = 1;
+  }
+}
+
+size_t PoseCache::Find(const SceneObject* o) {
+  size_t i = (reinterpret_cast<uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask_;
+  for (;; i = (i + 1) & mask_) {
+    const Slot& s = slots_[i];
+    if (s.stamp != stamp_) break;
+    if (s.key == o) return i;
+  }
+  if (used_ * 2 >= slots_.size()) {  // more objects than planned: start over, larger
+    slots_.assign(slots_.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
+    stamp_ = 1;
+    used_ = 0;
+    ++resets_;
+    last_ = nullptr;
+    return Find(o);
+  }
+  Slot& s = slots_[i];
+  s.key = o;
+  s.stamp = stamp_;
+  s.chained = s.posed = false;
+  ++used_;
+  return i;
+}
+
+size_t PoseCache::ChainSlot(const SceneObject* o) {
+  size_t i = Find(o);
+  if (slots_[i].chained) return i;
+  int parent = -1;
+  uint64_t above = 0;
+  if (const SceneObject* p = o->parent()) {
+    const uint32_t resets = resets_;
+    const size_t pi = ChainSlot(p);
+    if (resets != resets_) i = Find(o);
+    parent = static_cast<int>(pi);
+    above = slots_[pi].chain;
+  }
+  Slot& s = slots_[i];
+  s.chain = above + o->transform().version() + (uint64_t{1} << 48);
+  s.parent = parent;
+  s.chained = true;
+  return i;
+}
+
+uint64_t PoseCache::Chain(const SceneObject* o) {
+  if (!o) return 0;
+  const size_t i = ChainSlot(o);
+  last_ = o;
+  lastSlot_ = i;
+  return slots_[i].chain;
+}
+
+void PoseCache::Pose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
+  PoseAt(o == last_ ? lastSlot_ : ChainSlot(o), pos, rot, scale);
+}
+
+void PoseCache::PoseAt(size_t i, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
+  // No lookups below: slot indices stay valid.
+  Slot& s = slots_[i];
+  if (s.posed) {
+    pos = s.pos;
+    rot = s.rot;
+    scale = s.scale;
+    return;
+  }
+  if (s.parent >= 0) {
+    PoseAt(static_cast<size_t>(s.parent), pos, rot, scale);
+  } else {
+    pos = glm::vec3(0.0f);
+    rot = glm::quat(1, 0, 0, 0);
+    scale = glm::vec3(1.0f);
+  }
+  const Transform& t = s.key->transform();
+  pos += rot * (scale * t.localPosition());
+  rot = rot * t.localRotation();
+  scale *= t.localScale();
+  s.pos = pos;
+  s.rot = rot;
+  s.scale = scale;
+  s.posed = true;
+}
+
+// ---- the sync pass ----
+
+bool PhysicsWorld::Impl::CheckEdits(const BodyRec* b) {
+  if (b->object->layer() != b->layer) return true;
+  if (const Collider* c = b->single) {
+    if (c->isTrigger != b->singleTrigger || c->center != b->singleCenter || c->shapeRevision() != b->singleRevision ||
+        ShapeParams(*c) != b->singleParams)
+      return true;
+    const SceneObject* o = c->gameObject();
+    if (o->parent() != b->singleParent) return true;
+    return !b->singleOwnObject && o->transform().version() != b->singleObjVersion;
+  }
+  for (ColliderEntry* e : b->colliders) {
+    const Collider* c = e->c;
+    if (!c) return true;
+    if (c->isTrigger != e->trigger || c->center != e->center || ShapeParams(*c) != e->params ||
+        c->shapeRevision() != e->revision)
+      return true;
+    if (c->gameObject()->parent() != e->parentAtBuild) return true;
+    if (c->gameObject() != b->object && c->gameObject()->transform().version() != e->objVersion) return true;
+  }
+  return false;
+}
+
+// A kinematic box on its own object whose scale alone changed (an arrow grows as it leaves the
+// bow) is sized again where it stands: the shape a rebuild would make, without a new body, shape
+// and broadphase proxy every step of the growth. Its pairs and its sweep carry on.
+bool PhysicsWorld::Impl::Resize(BodyRec* b, const glm::vec3& pos, const glm::quat& rot, const glm::vec3& scale) {
+  const Collider* c = b->single;
+  if (!c || !b->singleOwnObject || b->compound || c->kind() != ColliderKind::Box) return false;
+  if (b->mode != BodyMode::Kinematic && b->mode != BodyMode::InternalKinematic) return false;
+  SizeBox(static_cast<btBoxShape&>(*b->shape), static_cast<const BoxCollider&>(*c), scale);
+  b->builtScale = scale;
+  b->colliders[0]->scale = scale;
+  b->offset = RelativePose(pos, rot, *c);
+  b->offsetInv = b->offset.inverse();
+  b->motionDisc = b->shape->getAngularMotionDisc();
+  SetBounds(b);
+  // Contact points cached for the old size would outlive it (a box that shrinks keeps touching
+  // what it left): its pairs stay, their contacts start afresh (from Bullet's pools).
+  if (b->proxy) world.getPairCache()->cleanProxyFromPairs(b->proxy, &dispatcher);
+  return true;
+}
+
+void PhysicsWorld::Impl::ApplyRequests(RbRec& r) {
+  Rigidbody* rb = r.rb;
+  BodyRec* b = r.main.get();
+  if (!b || !b->inWorld) return;
+  btRigidBody* bt = b->bt.get();
+  if (b->mode != BodyMode::Dynamic) {
+    rb->pendingForce_ = rb->pendingTorque_ = rb->pendingDv_ = rb->pendingDw_ = glm::vec3(0.0f);
+    rb->velocitySet_ = rb->angularVelocitySet_ = false;
+    rb->sleepRequest_ = 0;
+    return;
+  }
+  bool any = false;
+  if (rb->velocitySet_) {
+    bt->setLinearVelocity(ToBt(rb->velocity_));
+    rb->velocitySet_ = false;
+    any = true;
+  }
+  if (rb->angularVelocitySet_) {
+    bt->setAngularVelocity(ToBt(rb->angularVelocity_));
+    rb->angularVelocitySet_ = false;
+    any = true;
+  }
+  if (rb->pendingDv_ != glm::vec3(0.0f)) {
+    bt->setLinearVelocity(bt->getLinearVelocity() + ToBt(rb->pendingDv_));
+    rb->pendingDv_ = glm::vec3(0.0f);
+    any = true;
+  }
+  if (rb->pendingDw_ != glm::vec3(0.0f)) {
+    bt->setAngularVelocity(bt->getAngularVelocity() + ToBt(rb->pendingDw_));
+    rb->pendingDw_ = glm::vec3(0.0f);
+    any = true;
+  }
+  if (rb->pendingForce_ != glm::vec3(0.0f)) {
+    bt->applyCentralForce(ToBt(rb->pendingForce_));  // Bullet clears forces after each step
+    rb->pendingForce_ = glm::vec3(0.0f);
+    any = true;
+  }
+  if (rb->pendingTorque_ != glm::vec3(0.0f)) {
+    bt->applyTorque(ToBt(rb->pendingTorque_));
+    rb->pendingTorque_ = glm::vec3(0.0f);
+    any = true;
+  }
+  rb->velocity_ = glm::vec3(0.0f);
+  rb->angularVelocity_ = glm::vec3(0.0f);
+  if (any) bt->activate(true);
+  if (rb->sleepRequest_ == 1) {
+    bt->setLinearVelocity(btVector3(0, 0, 0));
+    bt->setAngularVelocity(btVector3(0, 0, 0));
+    bt->forceActivationState(ISLAND_SLEEPING);
+  } else if (rb->sleepRequest_ == 2) {
+    bt->activate(true);
+  }
+  rb->sleepRequest_ = 0;
+}
+
+// The sync pass: what the scene changed since the last step reaches Bullet, in this order.
+void PhysicsWorld::Impl::Sync(bool forQuery) {
+  RefreshSettings();
+  BuildPending();
+  ReadPoses(forQuery);
+  BuildEdited();
+  SwitchModes();
+  BuildJoints();
+  RefreshLists();
+  ApplyListedRequests();
+}
+
+// Settings pass: gravity and the layer matrix.
+void PhysicsWorld::Impl::RefreshSettings() {
+  // Settings changed: refresh every body's filter and gravity.
+  if (settingsRevision != Physics::settingsRevision()) {
+    settingsRevision = Physics::settingsRevision();
+    world.setGravity(ToBt(Physics::gravity()));
+    for (BodyRec* b : bodies) {
+      RemoveFromWorld(b);
+      AddToWorld(b);
+    }
+  }
+}
+
+// Build pass: bodies whose colliders or rigidbody changed since the last sync.
+void PhysicsWorld::Impl::BuildPending() {
+  // Structure: bodies whose colliders or Rigidbody changed.
+  for (size_t i = 0; i < pendingRb.size(); ++i) {
+    RbRec* r = pendingRb[i];
+    if (r->rebuild || !r->main) BuildRb(*r);
+  }
+  pendingRb.clear();
+  for (size_t i = 0; i < pendingStatic.size(); ++i) BuildStatic(pendingStatic[i]);
+  pendingStatic.clear();
+}
+
+// Pose pass: each body against its scene object.
+void PhysicsWorld::Impl::ReadPoses(bool forQuery) {
+  // Edits of shape fields, trigger flags, layers and scale; poses. No transform changes in
+  // this pass, so the bodies of one skeleton share their ancestors' poses and versions.
+  poses.Begin(bodies.size());
+  for (size_t i = 0, n = bodies.size(); i < n; ++i) {
+    if (i + 8 < n) PrefetchRecord(bodies[i + 8]);
+    if (i + 4 < n) PrefetchEditCheck(bodies[i + 4]);
+    BodyRec* b = bodies[i];
+    bool rebuild = CheckEdits(b);
+    const uint64_t v = rebuild ? 0 : poses.Chain(b->object);
+    if (!rebuild && v != b->chainVersion) {
+      glm::vec3 p, s;
+      glm::quat q;
+      poses.Pose(b->object, p, q, s);
+      if (!NearlyEqual(s, b->builtScale) && !Resize(b, p, q, s)) {
+        rebuild = true;
+      } else {
+        b->chainVersion = v;
+        const btTransform t = MakeTransform(p, q) * b->offset;
+        if (b->mode == BodyMode::Static) {
+          // A static collider that moves becomes an internal kinematic body from now on.
+          RemoveFromWorld(b);
+          b->mode = BodyMode::InternalKinematic;
+          b->bt->setWorldTransform(t);
+          b->bt->setUserIndex2(0);
+          AddToWorld(b);
+          moversDirty = true;
+        } else {
+          KeepPrev(b);
+          b->bt->setWorldTransform(t);
+          b->bt->setUserIndex2(0);
+          if (b->mode == BodyMode::Dynamic) {
+            b->bt->setInterpolationWorldTransform(t);
+            b->bt->activate(true);
+          }
+          // The step refreshes the bounds of every active body; queries need them now.
+          if (forQuery) world.updateSingleAabb(b->bt.get());
+        }
+      }
+    }
+    if (rebuild) {
+      if (b->rb) {
+        b->rb->rebuild = true;
+        pendingRb.push_back(b->rb);
+      } else if (b->mode == BodyMode::InternalKinematic && b->colliders.size() == 1 && b->colliders[0]->owner) {
+        b->colliders[0]->owner->rebuild = true;
+        pendingRb.push_back(b->colliders[0]->owner);
+      } else if (!b->colliders.empty()) {
+        pendingStatic.push_back(b->colliders[0]);
+      }
+    }
+  }
+}
+
+// Rebuild pass: bodies the pose pass found edited beyond a pose or a resize.
+void PhysicsWorld::Impl::BuildEdited() {
+  for (size_t i = 0; i < pendingRb.size(); ++i)
+    if (pendingRb[i]->rebuild) BuildRb(*pendingRb[i]);
+  pendingRb.clear();
+  for (size_t i = 0; i < pendingStatic.size(); ++i) BuildStatic(pendingStatic[i]);
+  pendingStatic.clear();
+}
+
+// Mode pass: rigidbodies switched between kinematic and dynamic.
+void PhysicsWorld::Impl::SwitchModes() {
+  // Kinematic / dynamic / gravity / mass switches: remove, change, re-add.
+  for (size_t i = 0; i < pendingMode.size(); ++i) {
+    RbRec* r = pendingMode[i];
+    if (!r->modeDirty) continue;
+    r->modeDirty = false;
+    BodyRec* b = r->main.get();
+    if (!b) continue;
+    const BodyMode want = r->rb->isKinematic() ? BodyMode::Kinematic : BodyMode::Dynamic;
+    KeepPrev(b);
+    RemoveFromWorld(b);
+    if (want != b->mode) orderDirty = true;
+    b->mode = want;
+    moversDirty = true;
+    if (want == BodyMode::Dynamic) ListRequests(r);
+    // The body starts from its transform's pose.
+    glm::vec3 p, s;
+    glm::quat q;
+    WorldPose(b->object, p, q, s);
+    b->bt->setWorldTransform(MakeTransform(p, q) * b->offset);
+    b->chainVersion = ChainVersion(b->object);
+    AddToWorld(b);
+  }
+  pendingMode.clear();
+}
+
+// Joint pass: joints whose bodies are built.
+void PhysicsWorld::Impl::BuildJoints() {
+  for (JointRec* jr : jointList)
+    if (!jr->bt) BuildJoint(*jr);
+}
+
+// List pass: the dynamic bodies in depth order, and the movers the sweep pass visits.
+void PhysicsWorld::Impl::RefreshLists() {
+  if (orderDirty) {
+    dynamicOrder.clear();
+    for (BodyRec* b : bodies)
+      if (b->mode == BodyMode::Dynamic) dynamicOrder.push_back(b);
+    std::stable_sort(dynamicOrder.begin(), dynamicOrder.end(),
+                     [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+    orderDirty = false;
+  }
+  if (moversDirty) {
+    movers.clear();
+    for (BodyRec* b : bodies)
+      if (b->mode != BodyMode::Static && (b->mode != BodyMode::Dynamic || b->trigger) && b->inWorld &&
+          !b->colliders.empty())
+        movers.push_back(b);
+    moversDirty = false;
+  }
+}
+
+// Request pass: rigidbody requests kept until the body was dynamic.
+void PhysicsWorld::Impl::ApplyListedRequests() {
+  // Velocities and forces kept for bodies that were not dynamic and built when they were set.
+  for (RbRec* r : requests) {
+    r->requestsListed = false;
+    if (r->main && r->main->inWorld && r->main->mode == BodyMode::Dynamic) ApplyRequests(*r);
+  }
+  requests.clear();
+}
+
+void PhysicsWorld::Impl::ListRequests(RbRec* r) {
+  if (r->requestsListed) return;
+  r->requestsListed = true;
+  requests.push_back(r);
+}
+
+void PhysicsWorld::Impl::KeepPrev(BodyRec* b) {
+  // Dynamic solid bodies are not swept, so their pose after a step is only taken when it is
+  // about to change: until then Bullet's pose is that pose.
+  if (b->prevStep == steps || b->mode == BodyMode::Static) return;
+  b->prevStep = steps;
+  b->prev = b->bt->getWorldTransform();
+}
+
+void PhysicsWorld::Impl::ListTeleport(RbRec* r) {
+  if (r->teleportListed) return;
+  r->teleportListed = true;
+  teleports.push_back(r);
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+  // Parents first: a body's chain is final once its own pose is written (or skipped).
+  for (size_t i = 0, n = dynamicOrder.size(); i < n; ++i) {
+    if (i + 8 < n) PrefetchRecord(dynamicOrder[i + 8]);
+    if (i + 4 < n) PrefetchSpan(&dynamicOrder[i + 4]->object->transform(), sizeof(Transform) + 16);
+    BodyRec* b = dynamicOrder[i];
+    btRigidBody* bt = b->raw;
+    const uint64_t v = ChainVersion(b->object);
+    if (!bt->isActive() && v == b->chainVersion) continue;
+    const btTransform t = bt->getWorldTransform() * b->offsetInv;
+    const glm::vec3 worldPos = ToGlm(t.getOrigin());
+    const glm::quat worldRot = glm::normalize(ToGlm(t.getRotation()));
+    Transform& tr = b->object->transform();
+    const uint32_t before = tr.version();
+    if (SceneObject* parent = b->object->parent()) {
+      glm::vec3 pp, ps;
+      glm::quat pq;
+      WorldPose(parent, pp, pq, ps);
+      const glm::quat inv = glm::inverse(pq);
+      const glm::vec3 safe = glm::vec3(ps.x != 0 ? ps.x : 1, ps.y != 0 ? ps.y : 1, ps.z != 0 ? ps.z : 1);
+      tr.SetLocalPosition((inv * (worldPos - pp)) / safe);
+      tr.SetLocalRotation(glm::normalize(inv * worldRot));
+    } else {
+      tr.SetLocalPosition(worldPos);
+      tr.SetLocalRotation(worldRot);
+    }
+    b->chainVersion = v - before + tr.version();
+  }
+}
+
+void PhysicsWorld::Impl::RecordPoses() {
+  for (BodyRec* b : movers) {
+    b->prev = b->raw->getWorldTransform();
+    b->prevStep = steps;
+  }
+}
+
+}  // namespace engine
