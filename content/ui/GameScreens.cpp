@@ -395,15 +395,15 @@ UpgradeArrowViewRefs* BuildUpgradeArrow(SceneObject* canvas) {
   RectOf(description)->SetAnchored({0.5f, 1.0f}, {840, 200}, {0, -600}, {0.5f, 1.0f});
   engine::UIText* question = Label(c, "Question", "", 56.0f, FontStyle::Display, palette::kWhite);
   question->wrap = true;
-  RectOf(question)->SetAnchored({0.5f, 1.0f}, {860, 140}, {0, -810}, {0.5f, 1.0f});
+  RectOf(question)->SetAnchored({0.5f, 1.0f}, {860, 120}, {0, -760}, {0.5f, 1.0f});
 
   engine::UIButton* yes = Button(c, "BtnYes", "      UNLOCK", palette::kGreen, 80.0f);
-  RectOf(yes)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 210}, {0.5f, 0.0f});
+  RectOf(yes)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 195}, {0.5f, 0.0f});
   engine::UIImage* video = Icon(yes->gameObject(), "AdIcon", IconKind::AdVideo);
   video->raycastTarget = false;
   RectOf(video)->SetAnchored({0.0f, 0.5f}, {120, 120}, {40, 0}, {0.0f, 0.5f});
   engine::UIButton* free = Button(c, "MoneyYes", "GET IT FREE", palette::kGreen, 80.0f);
-  RectOf(free)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 210}, {0.5f, 0.0f});
+  RectOf(free)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 195}, {0.5f, 0.0f});
   free->gameObject()->SetActive(false);
   engine::UIButton* no = Button(c, "BtnNo", "No thanks", palette::kGrey, 54.0f);
   RectOf(no)->SetAnchored({0.5f, 0.0f}, {440, 140}, {0, 40}, {0.5f, 0.0f});
