@@ -18,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiPathRegistry.h"
+#include "game/core/AdsFeature.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/BossFeature.h"
 #include "game/core/BowFeature.h"
@@ -26,6 +27,8 @@
 #include "game/core/SaveAndLoadDataFeature.h"
 #include "game/core/SpriteTapCatcher.h"
 #include "game/core/UIFeature.h"
+#include "game/economy/ShootGameLogic.h"
+#include "game/economy/UpgradeArrowViewRefs.h"
 #include "game/enemy/BossRefs.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/EnemySettings.h"
@@ -193,6 +196,8 @@ bool AutoplayBot::FindFeatures() {
   ui_ = scene_.Find<UIFeature>();
   bosses_ = scene_.Find<BossFeature>();
   adCard_ = scene_.Find<content::ui::AdCard>();
+  shootGame_ = scene_.Find<ShootGameLogic>();
+  ads_ = scene_.Find<AdsFeature>();
   return level_ && bow_ && arrows_ && enemies_;
 }
 
@@ -248,12 +253,47 @@ void AutoplayBot::UpdateEnd(bool won) {
     TryClick("failView.retryButton");
     return;
   }
+  if (UpdateEconomy()) return;
   // No thanks is offered instead of Next when the bonus shot is shown.
   engine::SceneObject* noThanks = engine::UiPathRegistry::Find("completeView.NoThanksButton");
   if (noThanks && noThanks->activeInHierarchy()) {
     if (TryClick("completeView.NoThanksButton")) return;
   }
   TryClick("completeView.nextLevelBTN");
+}
+
+bool AutoplayBot::UpdateEconomy() {
+  UIFeature* ui = ui_.get();
+  if (!ui) return false;
+  auto emit = [](const char* action, const std::string& why) {
+    if (engine::Trace::enabled()) engine::Trace::Emit("bot", engine::OrderedJson{{"action", action}, {"why", why}});
+  };
+  // A skill offer covers the complete screen: a thrifty player takes the free one and declines
+  // those that cost an ad.
+  if (UpgradeArrowViewRefs* offer = ui->upgradeArrowView.get(); offer && offer->UIView && offer->UIView->IsShown()) {
+    if (offer->MoneyYes && offer->MoneyYes->gameObject()->activeInHierarchy()) {
+      if (TryClick("upgradeArrowView.MoneyYes")) emit("take_skill", "the first skill offer is free");
+    } else if (TryClick("upgradeArrowView.BtnNo")) {
+      emit("decline_skill", "this skill costs an ad");
+    }
+    return true;
+  }
+  CompleteViewRefs* complete = ui->completeView.get();
+  ShootGameLogic* game = shootGame_.get();
+  if (!complete || !game || !complete->ShootRewardObject || !complete->ShootRewardObject->activeInHierarchy())
+    return false;
+  engine::UIButton* shoot = complete->ShootButton.get();
+  if (game->isAiming) {
+    AdsFeature* ads = ads_.get();
+    if (!ads || !ads->isRewardReady || !shoot) return false;  // no ad to pay with: No thanks
+    // Stop the aim in the middle band: the best pay.
+    if (ShootGameLogic::Multiplier(game->AimSqrMagnitude) == 5 && TryClick("completeView.ShootButton"))
+      emit("bonus_shot", "the aim is in the x5 ring");
+    return true;
+  }
+  // The shot is in flight or its ad is playing: wait for Next.
+  engine::SceneObject* next = engine::UiPathRegistry::Find("completeView.nextLevelBTN");
+  return !(next && next->activeInHierarchy());
 }
 
 bool AutoplayBot::BodyHitKills(EnumArrowType arrow, EnumEnemyType enemy) {

@@ -42,6 +42,8 @@ class BowFeature;
 class ArrowFeature;
 class SaveAndLoadDataFeature;
 class UIFeature;
+class ShootGameLogic;
+class AdsFeature;
 class ExplosionRefs;
 class WaterRefs;
 class LevelRefs;
@@ -102,6 +104,7 @@ class AutoplayBot {
   void UpdateLobby();
   void UpdateRunning();
   void UpdateEnd(bool won);
+  bool UpdateEconomy();  // the skill offer and the bonus shot; true while they hold the screen
   void OnStateChange(EnumLevelState from, EnumLevelState to);
   EnemyRefs* PickTarget();
   // Taps where the loaded arrow will meet the target; with onlyCheck only tells whether some part
@@ -138,6 +141,8 @@ class AutoplayBot {
   engine::Ref<SaveAndLoadDataFeature> save_;
   engine::Ref<UIFeature> ui_;
   engine::Ref<content::ui::AdCard> adCard_;
+  engine::Ref<ShootGameLogic> shootGame_;
+  engine::Ref<AdsFeature> ads_;
   std::mt19937_64 rng_;
   EnumLevelState lastState_ = EnumLevelState::None;
   double nextActionAt_ = 0.0;  // unscaled game time of the next allowed tap or click

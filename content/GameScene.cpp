@@ -36,7 +36,10 @@
 #include "game/core/TutorialFeature.h"
 #include "game/core/UIFeature.h"
 #include "game/core/VibroFeature.h"
+#include "game/economy/ArrowUpgradeLogic.h"
 #include "game/economy/MoneyUpdateLogic.h"
+#include "game/economy/OpenBarLogic.h"
+#include "game/economy/ShootGameLogic.h"
 #include "game/enemy/BossActivateLogic.h"
 #include "game/enemy/BossAttacLogic.h"
 #include "game/enemy/BossGetDamageLogic.h"
@@ -274,6 +277,10 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<AdsControlLogic>();
   if (cheatPanel) logic->AddComponent<CheatPanelLogic>();
   if (fpsDisplay) logic->AddComponent<FPSDisplay>();
+  // Economy: the bonus shot, the unlock bar and the skill offers.
+  logic->AddComponent<ShootGameLogic>();
+  logic->AddComponent<OpenBarLogic>();
+  logic->AddComponent<ArrowUpgradeLogic>();
 
   game->SetActive(true);
 }

@@ -10,6 +10,9 @@
 #include "game/core/UIFeature.h"
 #include "game/core/VibroFeature.h"
 #include "game/economy/MoneyViewRefs.h"
+#include "game/economy/OpenBarRefs.h"
+#include "game/economy/ShootButtonRefs.h"
+#include "game/economy/UpgradeArrowViewRefs.h"
 #include "game/feedback/IconSwitchRefs.h"
 #include "game/level/CompleteViewRefs.h"
 #include "game/level/FailViewRefs.h"
@@ -129,7 +132,7 @@ MoneyViewRefs* BuildMoney(SceneObject* canvas) {
   RectOf(money)->SetStretch({120, 8, 20, 8});
   // The coins of a reward start from the middle of the screen (over the complete screen's stars).
   SceneObject* coins = Rect(root, "AddedMoney");
-  RectOf(coins)->SetAnchored({0.5f, 0.62f}, {0, 0});
+  RectOf(coins)->SetAnchored({0.5f, 0.74f}, {0, 0});
   std::vector<engine::Ref<SceneObject>> added;
   for (int i = 0; i < 10; ++i) {
     engine::UIImage* c = Icon(coins, "Coin" + std::to_string(i), IconKind::Coin);
@@ -214,17 +217,45 @@ CompleteViewRefs* BuildComplete(SceneObject* canvas) {
   engine::UIText* title = Label(root, "Title", "LEVEL COMPLETE!", 120.0f, FontStyle::Display, palette::kGold);
   title->outline = true;
   title->outlineColor = palette::kInk;
-  RectOf(title)->SetAnchored({0.5f, 0.74f}, {980, 200});
+  RectOf(title)->SetAnchored({0.5f, 0.84f}, {980, 200});
   for (int i = 0; i < 3; ++i) {
     engine::UIImage* star = Icon(root, "Star" + std::to_string(i), IconKind::Star, palette::kGold);
-    RectOf(star)->SetAnchored({0.5f, 0.62f}, {170, 170}, {static_cast<float>((i - 1) * 200), i == 1 ? 30.0f : 0.0f});
+    RectOf(star)->SetAnchored({0.5f, 0.74f}, {170, 170}, {static_cast<float>((i - 1) * 200), i == 1 ? 30.0f : 0.0f});
   }
   SceneObject* reward = Rect(root, "ShootReward");
-  RectOf(reward)->SetAnchored({0.5f, 0.45f}, {900, 260});
-  SceneObject* aim = Rect(reward, "Aim");
-  SceneObject* arrow = Rect(reward, "Arrow");
-  engine::UIButton* shoot = Button(reward, "ShootButton", "BONUS SHOT", palette::kOrange, 64.0f);
-  RectOf(shoot)->SetAnchored({0.5f, 0.5f}, {560, 170});
+  RectOf(reward)->SetAnchored({0.5f, 0.42f}, {900, 560});
+  // The target: its rings are the paying bands (x5 up to 30 from the centre, x4 up to 75, x3
+  // beyond), so what the player sees is what the shot pays.
+  engine::UIImage* target = Panel(reward, "Target", palette::kWhite, engine::UIImageShape::Circle);
+  target->raycastTarget = false;
+  RectOf(target)->SetAnchored({0.5f, 1.0f}, {330, 330}, {0, -10}, {0.5f, 1.0f});
+  engine::UIImage* ringX4 = Panel(target->gameObject(), "RingX4", palette::kBlue, engine::UIImageShape::Circle);
+  ringX4->raycastTarget = false;
+  RectOf(ringX4)->SetCentered({150, 150});
+  engine::UIImage* ringX5 = Panel(target->gameObject(), "RingX5", palette::kGold, engine::UIImageShape::Circle);
+  ringX5->raycastTarget = false;
+  RectOf(ringX5)->SetCentered({60, 60});
+  engine::UIImage* aimImg = Icon(target->gameObject(), "Aim", IconKind::GlowRing, palette::kRed);
+  aimImg->raycastTarget = false;
+  RectOf(aimImg)->SetCentered({90, 90});
+  SceneObject* aim = aimImg->gameObject();
+  engine::UIImage* arrowImg = Icon(reward, "Arrow", IconKind::ArrowPlain);
+  arrowImg->raycastTarget = false;
+  arrowImg->SetColor({1, 1, 1, 0});
+  RectOf(arrowImg)->SetCentered({120, 120});
+  SceneObject* arrow = arrowImg->gameObject();
+  engine::UIButton* shoot = Button(reward, "ShootButton", "", palette::kOrange, 64.0f);
+  RectOf(shoot)->SetAnchored({0.5f, 0.0f}, {560, 170}, {0, 20}, {0.5f, 0.0f});
+  engine::UIImage* adMark = Icon(shoot->gameObject(), "AdIcon", IconKind::AdVideo);
+  adMark->raycastTarget = false;
+  RectOf(adMark)->SetAnchored({0.0f, 0.5f}, {110, 110}, {30, 0}, {0.0f, 0.5f});
+  engine::UIText* shootText = Label(shoot->gameObject(), "Reward", "+0", 84.0f, FontStyle::Display);
+  RectOf(shootText)->SetStretch({150, 10, 30, 10});
+  auto* shootRefs = shoot->gameObject()->AddComponent<ShootButtonRefs>();
+  shootRefs->Button = shoot;
+  shootRefs->ImageButton = shoot->gameObject()->GetComponent<engine::UIImage>();
+  shootRefs->TextButton = shootText;
+  shootRefs->AdsIcon = adMark;
   reward->SetActive(false);
 
   engine::UIButton* next = Button(root, "NextButton", "NEXT", palette::kGreen, 100.0f);
@@ -276,6 +307,125 @@ FailViewRefs* BuildFail(SceneObject* canvas) {
   return refs;
 }
 
+// The unlock bar on the complete screen, under the stars: the next arrow's icon and name and how
+// far the wins have filled its bar.
+OpenBarRefs* BuildOpenBar(CompleteViewRefs& complete) {
+  SceneObject* root = complete.gameObject();
+  engine::UIImage* panel = Panel(root, "OpenBar", palette::kPanel, engine::UIImageShape::RoundedRect, 40.0f);
+  panel->raycastTarget = false;
+  RectOf(panel)->SetAnchored({0.5f, 0.62f}, {900, 170});
+  SceneObject* p = panel->gameObject();
+  engine::UIImage* frame = Panel(p, "ArrowUpgradeFrame", palette::kGold, engine::UIImageShape::RoundedRect, 30.0f);
+  frame->raycastTarget = false;
+  RectOf(frame)->SetAnchored({0.0f, 0.5f}, {140, 140}, {15, 0}, {0.0f, 0.5f});
+  engine::UIImage* iconBack =
+      Panel(frame->gameObject(), "IconBack", palette::kInk, engine::UIImageShape::RoundedRect, 26.0f);
+  iconBack->raycastTarget = false;
+  RectOf(iconBack)->SetStretch(glm::vec4(6.0f));
+  engine::UIImage* icon = Icon(iconBack->gameObject(), "ArrowIcon", IconKind::ArrowPlain);
+  icon->raycastTarget = false;
+  RectOf(icon)->SetStretch(glm::vec4(10.0f));
+  engine::UIText* caption =
+      Label(p, "Caption", "NEXT ARROW", 36.0f, FontStyle::Body, palette::kGrey, TextAlign::MiddleLeft);
+  RectOf(caption)->SetAnchored({0.0f, 1.0f}, {420, 50}, {180, -12}, {0.0f, 1.0f});
+  engine::UIText* name = Label(p, "ArrowName", "", 54.0f, FontStyle::Display, palette::kWhite, TextAlign::MiddleLeft);
+  RectOf(name)->SetAnchored({0.0f, 1.0f}, {500, 64}, {180, -56}, {0.0f, 1.0f});
+  engine::UIImage* track = Panel(p, "Track", palette::kShade, engine::UIImageShape::RoundedRect, 20.0f);
+  track->raycastTarget = false;
+  RectOf(track)->SetAnchored({0.0f, 0.0f}, {520, 40}, {180, 18}, {0.0f, 0.0f});
+  engine::UIImage* line = Panel(track->gameObject(), "Line", palette::kGreen, engine::UIImageShape::RoundedRect, 16.0f);
+  line->raycastTarget = false;
+  line->fillMethod = engine::UIFillMethod::Horizontal;
+  line->SetFillAmount(0.0f);
+  RectOf(line)->SetStretch(glm::vec4(4.0f));
+  engine::UIText* percent = Label(p, "Percent", "0", 64.0f, FontStyle::Display, palette::kGold, TextAlign::MiddleRight);
+  RectOf(percent)->SetAnchored({1.0f, 0.0f}, {150, 80}, {-50, 8}, {1.0f, 0.0f});
+  engine::UIText* sign = Label(p, "PercentSign", "%", 44.0f, FontStyle::Display, palette::kGold, TextAlign::MiddleLeft);
+  RectOf(sign)->SetAnchored({1.0f, 0.0f}, {50, 80}, {-4, 4}, {1.0f, 0.0f});
+
+  auto* refs = p->AddComponent<OpenBarRefs>();
+  refs->arrow_icon = icon;
+  refs->ArrowUpgradeFrame = frame->gameObject();
+  refs->progressLine = line;
+  refs->currentOpenPercent = percent;
+  refs->currentItem = name;
+  return refs;
+}
+
+// The skill offer: over the complete screen, the arrow before and after, what the skill does and
+// the answers (the free first offer has only its own button).
+UpgradeArrowViewRefs* BuildUpgradeArrow(SceneObject* canvas) {
+  engine::UIView* view = View(canvas, "UpgradeArrowView");
+  SceneObject* root = view->gameObject();
+  Panel(root, "Shade", {0.02f, 0.03f, 0.08f, 0.75f}, engine::UIImageShape::Rect);
+  RectOf(root->Find("Shade"))->SetStretch();
+  engine::UIImage* card = Panel(root, "Card", palette::kPanel, engine::UIImageShape::RoundedRect, 60.0f);
+  RectOf(card)->SetAnchored({0.5f, 0.5f}, {960, 1280});
+  SceneObject* c = card->gameObject();
+  engine::UIText* title = Label(c, "Title", "New upgrade available!", 76.0f, FontStyle::Display, palette::kGold);
+  title->outline = true;
+  title->outlineColor = palette::kInk;
+  RectOf(title)->SetAnchored({0.5f, 1.0f}, {880, 200}, {0, -40}, {0.5f, 1.0f});
+
+  // The arrow now and with its skill; tapping the upgraded one asks for the ad like the Yes button.
+  engine::UIButton* yesArea = Button(c, "YesArea", "", palette::kClear, 40.0f);
+  RectOf(yesArea)->SetAnchored({0.5f, 1.0f}, {760, 300}, {0, -270}, {0.5f, 1.0f});
+  SceneObject* icons = yesArea->gameObject();
+  engine::UIImage* before = Panel(icons, "Before", palette::kInk, engine::UIImageShape::Circle);
+  before->raycastTarget = false;
+  RectOf(before)->SetAnchored({0.5f, 0.5f}, {240, 240}, {-230, 0});
+  engine::UIImage* defaultIcon = Icon(before->gameObject(), "DefaultArrowIcon", IconKind::ArrowPlain);
+  RectOf(defaultIcon)->SetStretch(glm::vec4(30.0f));
+  engine::UIImage* to = Icon(icons, "To", IconKind::Play, palette::kGold);
+  to->raycastTarget = false;
+  RectOf(to)->SetCentered({110, 110});
+  engine::UIImage* after = Panel(icons, "After", {0.55f, 0.20f, 0.60f, 1.0f}, engine::UIImageShape::Circle);
+  after->raycastTarget = false;
+  RectOf(after)->SetAnchored({0.5f, 0.5f}, {280, 280}, {230, 0});
+  engine::UIImage* glow = Icon(after->gameObject(), "Glow", IconKind::GlowRing, {1.0f, 0.43f, 1.0f, 1.0f});
+  glow->raycastTarget = false;
+  RectOf(glow)->SetStretch(glm::vec4(-20.0f));
+  engine::UIImage* upgradeIcon = Icon(after->gameObject(), "UpgradeArrowIcon", IconKind::ArrowPlain);
+  RectOf(upgradeIcon)->SetStretch(glm::vec4(34.0f));
+  engine::UIImage* star = Icon(after->gameObject(), "Star", IconKind::Star, palette::kGold);
+  RectOf(star)->SetAnchored({1.0f, 1.0f}, {90, 90}, {0, 0});
+
+  engine::UIText* description = Label(c, "SkillDescription", "", 54.0f, FontStyle::Body, palette::kWhite);
+  description->wrap = true;
+  RectOf(description)->SetAnchored({0.5f, 1.0f}, {840, 200}, {0, -600}, {0.5f, 1.0f});
+  engine::UIText* question = Label(c, "Question", "", 56.0f, FontStyle::Display, palette::kWhite);
+  question->wrap = true;
+  RectOf(question)->SetAnchored({0.5f, 1.0f}, {860, 120}, {0, -760}, {0.5f, 1.0f});
+
+  engine::UIButton* yes = Button(c, "BtnYes", "      UNLOCK", palette::kGreen, 80.0f);
+  RectOf(yes)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 195}, {0.5f, 0.0f});
+  engine::UIImage* video = Icon(yes->gameObject(), "AdIcon", IconKind::AdVideo);
+  video->raycastTarget = false;
+  RectOf(video)->SetAnchored({0.0f, 0.5f}, {120, 120}, {40, 0}, {0.0f, 0.5f});
+  engine::UIButton* free = Button(c, "MoneyYes", "GET IT FREE", palette::kGreen, 80.0f);
+  RectOf(free)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 195}, {0.5f, 0.0f});
+  free->gameObject()->SetActive(false);
+  engine::UIButton* no = Button(c, "BtnNo", "No thanks", palette::kGrey, 54.0f);
+  RectOf(no)->SetAnchored({0.5f, 0.0f}, {440, 140}, {0, 40}, {0.5f, 0.0f});
+
+  auto* refs = root->AddComponent<UpgradeArrowViewRefs>();
+  refs->UIView = view;
+  refs->Title = title;
+  refs->Question = question;
+  refs->SkillDescription = description;
+  refs->YesArea = yesArea;
+  refs->BtnYes = yes;
+  refs->MoneyYes = free;
+  refs->BtnNo = no;
+  refs->DefaultArrowIcon = defaultIcon;
+  refs->UpgradeArrowIcon = upgradeIcon;
+  Register("upgradeArrowView.YesArea", yesArea);
+  Register("upgradeArrowView.BtnYes", yes);
+  Register("upgradeArrowView.MoneyYes", free);
+  Register("upgradeArrowView.BtnNo", no);
+  return refs;
+}
+
 }  // namespace
 
 void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, const ScreenOptions& options) {
@@ -287,6 +437,8 @@ void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, c
   ui.completeView = BuildComplete(canvas);
   ui.failView = BuildFail(canvas);
   ui.rateUsView = BuildRateUs(canvas);
+  ui.openBar = BuildOpenBar(*ui.completeView);
+  ui.upgradeArrowView = BuildUpgradeArrow(canvas);
 
   // Sound and haptics switches, top right, in the lobby.
   SceneObject* lobby = ui.lobbyView->gameObject();

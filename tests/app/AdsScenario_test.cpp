@@ -125,7 +125,7 @@ TEST(AdsScenario, InterstitialsWaitForTwoWinsAndThirtyFiveSecondsThenShowOnRetry
       RunAds(std::string(R"({"record": {"dataVersion": 1.0, "completeLevelsCount": 2}, "steps": [)") + kStartAndLose +
              R"(, {"click": "failView.retryButton"}, {"until": {"state": "Lobby"}, "timeout": 5}, {"wait": 2},
       {"autoplay": true, "levels": 1}, {"expect": {"state": "LevelComplete"}}, {"wait": 1.5},
-      {"click": "completeView.nextLevelBTN"}, {"wait": 8}]})");
+      {"click": "completeView.NoThanksButton"}, {"wait": 8}]})");
   ASSERT_EQ(r.exitCode, app::kExitOk) << r.err;
   const auto refused = r.Ads("refused");
   const auto requests = r.Ads("request", "interstitial");

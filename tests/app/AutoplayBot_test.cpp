@@ -23,6 +23,7 @@
 #include "game/enemy/EnemyGetDamageLogic.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/RagdollPartRefs.h"
+#include "game/services/AppEvents.h"
 #include "game/weapon/ArrowRefs.h"
 #include "tests/app/RunnerTestSupport.h"
 
@@ -125,6 +126,10 @@ TEST_F(BotGameTest, WinsLevelsOneToTenInARowAndTheRecordFollows) {
   app::AutoplayBot bot(*scene_, 3);
   int money = save->data.earnerdMoneyCount;
   std::vector<std::string> wrong;
+  // The bot takes the bonus shot after later wins: a watched ad pays the shot's reward on top.
+  AppEvents::ReceivedReward.Subscribe([&](bool rewarded, std::string placement) {
+    if (rewarded && placement == "x3_x5") money += level_->ShootReward;
+  });
   bot.onLevelEnd = [&](const app::AutoplayBot::LevelResult& r) {
     const int n = static_cast<int>(bot.results().size());
     if (!r.won || r.level != n) wrong.push_back(app::AutoplayBot::Describe(r));

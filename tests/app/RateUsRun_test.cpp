@@ -95,32 +95,40 @@ constexpr const char* kWinAndNext = R"({"autoplay": true, "levels": 1})";
 TEST(RateUsRun, ThreeShowingsADayApartWithTheClockMovedBothWaysThenRatedSilently) {
   // Enemies that never walk: a level can be held running as long as wanted, and the bot still wins it.
   const std::string win = kWinAndNext;
-  const GameRun r = Play("three",
-                         R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 5},
+  const GameRun r = Play(
+      "three",
+      R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 5, "ActiveArrowSkills": [1, 2, 3, 4, 5, 6, 7]},
       "settings": {"RateUsSettings": {"RateUsStartMinShowLevel": 5}, "EnemySettings": {"MoveSpeed": 0}},
-      "steps": [)" + win + R"(,
+      "steps": [)" +
+          win + R"(,
         {"expect": {"rateUs": {"shown": true, "ok": false}}},
         {"click": "rateUsView.BtnClose"}, {"frames": 1},
         {"expect": {"rateUs": {"shown": false}}},
-        )" + win + R"(,
+        )" +
+          win + R"(,
         {"expect": {"rateUs": {"shown": false}}},
         {"clock": 25},
-        )" + win + R"(,
+        )" +
+          win + R"(,
         {"expect": {"rateUs": {"shown": false}}},
-        {"wait": 1.5}, {"click": "completeView.nextLevelBTN"}, {"wait": 3}, {"click": "lobbyView.StartButton"},
+        {"wait": 1.5}, {"click": "completeView.NoThanksButton"}, {"wait": 3}, {"click": "lobbyView.StartButton"},
         {"wait": 240},
-        )" + win + R"(,
+        )" +
+          win + R"(,
         {"expect": {"rateUs": {"shown": true, "ok": false}}},
         {"click": "rateUsView.BtnClose"}, {"frames": 1},
         {"clock": -48},
-        )" + win + R"(,
+        )" +
+          win + R"(,
         {"expect": {"rateUs": {"shown": false}}},
         {"clock": 72},
-        )" + win + R"(,
+        )" +
+          win + R"(,
         {"expect": {"rateUs": {"shown": true}}},
         {"click": "rateUsView.BtnClose"}, {"frames": 1},
         {"clock": 25},
-        )" + win + R"(,
+        )" +
+          win + R"(,
         {"expect": {"rateUs": {"shown": false}}},
         {"quit": true}]})");
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -153,26 +161,27 @@ TEST(RateUsRun, OkNeedsAStarEndsThePromptForGoodAndOnlyFiveStarsOpenTheStorePage
   for (const Case c : {Case{3, false}, Case{5, true}}) {
     SCOPED_TRACE("stars " + std::to_string(c.stars));
     const std::string star = std::to_string(c.stars - 1);
-    const GameRun r =
-        Play("ok" + std::to_string(c.stars),
-             std::string(R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 5},
+    const GameRun r = Play(
+        "ok" + std::to_string(c.stars),
+        std::string(
+            R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 5, "ActiveArrowSkills": [1, 2, 3, 4, 5, 6, 7]},
         "settings": {"RateUsSettings": {"RateUsStartMinShowLevel": 5,
                                         "StorePageUrl": "https://store.invalid/STOREPAGE-c91d"},
                      "EnemySettings": {"MoveSpeed": 0}},
         "steps": [)") +
-                 kWinAndNext + R"(,
+            kWinAndNext + R"(,
           {"expect": {"rateUs": {"shown": true, "ok": false}}},
           {"click": "rateUsView.BtnStars[)" +
-                 star +
-                 R"(]"}, {"frames": 1},
+            star +
+            R"(]"}, {"frames": 1},
           {"expect": {"rateUs": {"shown": true, "ok": true}}},
           {"click": "rateUsView.BtnOk"}, {"frames": 1},
           {"pause": true}, {"resume": true},
           {"clock": 48},
-          {"wait": 1.5}, {"click": "completeView.nextLevelBTN"}, {"wait": 3}, {"click": "lobbyView.StartButton"},
+          {"wait": 1.5}, {"click": "completeView.NoThanksButton"}, {"wait": 3}, {"click": "lobbyView.StartButton"},
           {"wait": 310},
-          )" + kWinAndNext +
-                 R"(,
+          )" +
+            kWinAndNext + R"(,
           {"expect": {"rateUs": {"shown": false}}},
           {"quit": true}]})");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -197,14 +206,15 @@ TEST(RateUsRun, OkNeedsAStarEndsThePromptForGoodAndOnlyFiveStarsOpenTheStorePage
 TEST(RateUsRun, TheFirstPromptMayFollowARetryOnceEnoughLevelsAreWon) {
   // Three levels to win first: the third win (two before it) is too early; the fourth level,
   // lost and retried, shows the prompt.
-  const GameRun r =
-      Play("retry",
-           std::string(R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 2},
+  const GameRun r = Play(
+      "retry",
+      std::string(
+          R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 2, "ActiveArrowSkills": [1, 2, 3, 4, 5, 6, 7]},
       "settings": {"RateUsSettings": {"RateUsStartMinShowLevel": 3}},
       "steps": [)") +
-               kWinAndNext + R"(,
+          kWinAndNext + R"(,
         {"expect": {"rateUs": {"shown": false}}},
-        {"wait": 1.5}, {"click": "completeView.nextLevelBTN"}, {"wait": 3}, {"click": "lobbyView.StartButton"},
+        {"wait": 1.5}, {"click": "completeView.NoThanksButton"}, {"wait": 3}, {"click": "lobbyView.StartButton"},
         {"until": {"state": "LevelFailed"}, "timeout": 180},
         {"expect": {"rateUs": {"shown": false}}},
         {"wait": 1.5}, {"click": "failView.retryButton"}, {"frames": 1},

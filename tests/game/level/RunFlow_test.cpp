@@ -88,7 +88,7 @@ TEST_F(RunFlowTest, TheJumpToTheNextLevelsStartPassesNoStop) {
     ASSERT_TRUE(TickUntil([&] { return stops_ > stopsBefore; }, 90.0f)) << "stop " << stage;
   }
   ASSERT_EQ(level_->state, EnumLevelState::LevelComplete);
-  Click("completeView.nextLevelBTN");
+  Click("completeView.NoThanksButton");  // a second win offers the bonus shot in place of Next
   ASSERT_TRUE(TickUntil([&] { return spawns_ == 2; }, 5.0f));
   const int stopsAtSpawn = stops_;
   TickUntil([] { return false; }, 0.5f);
