@@ -548,7 +548,10 @@ void PhysicsWorld::Impl::ListTeleport(RbRec* r) {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-  // Parents first: a body's chain is final once its own pose is written (or skipped).
+  // Parents first: a body's chain is final once its own pose is written (or skipped). So the
+  // pose cache may serve the parents' poses: an object's pose is only cached once every body
+  // above it has been written (a body is never an ancestor of one before it in this order).
+  poses.Begin(dynamicOrder.size());
   for (size_t i = 0, n = dynamicOrder.size(); i < n; ++i) {
     if (i + 8 < n) PrefetchRecord(dynamicOrder[i + 8]);
     if (i + 4 < n) PrefetchSpan(&dynamicOrder[i + 4]->object->transform(), sizeof(Transform) + 16);
@@ -573,7 +576,7 @@ void PhysicsWorld::Impl::WriteBack() {
     if (SceneObject* parent = b->object->parent()) {
       glm::vec3 pp, ps;
       glm::quat pq;
-      WorldPose(parent, pp, pq, ps);
+      poses.Pose(parent, pp, pq, ps);
       const glm::quat inv = glm::inverse(pq);
       const glm::vec3 safe = glm::vec3(ps.x != 0 ? ps.x : 1, ps.y != 0 ? ps.y : 1, ps.z != 0 ? ps.z : 1);
       tr.SetLocalPosition((inv * (worldPos - pp)) / safe);
