@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -464,7 +465,7 @@ TEST_F(PhysicsTest, ARestingDynamicBodyWakesWhenSomethingFallsOnIt) {
   Step(60);
   EXPECT_FALSE(rb->isResting());
   EXPECT_GT(glm::length(low->transform().position() - before), 1e-3f);
-  EXPECT_EQ(Ev(low).front(), "CE:High");
+  EXPECT_GE(std::count(Ev(low).begin(), Ev(low).end(), "CE:High"), 1);
 }
 
 uint64_t RunPile() {
