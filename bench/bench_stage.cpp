@@ -402,6 +402,12 @@ struct Stage {
   }
 };
 
+// The timed frame, apart so that callgrind can count it alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*TimedTick*' ./bench_stage
+[[gnu::noinline]] void TimedTick(engine::Scene& scene) {
+  scene.Tick(kFrame);
+}
+
 void BM_BusyStage(benchmark::State& state) {
   engine::Log::SetConsoleEnabled(false);
   double wall = 0.0;
@@ -419,7 +425,7 @@ void BM_BusyStage(benchmark::State& state) {
       stage.Refill();
       const size_t before = bench::Allocations();
       const auto start = std::chrono::steady_clock::now();
-      stage.scene->Tick(kFrame);
+      TimedTick(*stage.scene);
       const auto end = std::chrono::steady_clock::now();
       allocations += bench::Allocations() - before;
       iterationWall += std::chrono::duration<double>(end - start).count();
@@ -469,7 +475,7 @@ void BM_EnvStage(benchmark::State& state) {
       stage.EnvironmentRefill();
       const size_t before = bench::Allocations();
       const auto start = std::chrono::steady_clock::now();
-      stage.scene->Tick(kFrame);
+      TimedTick(*stage.scene);
       const auto end = std::chrono::steady_clock::now();
       allocations += bench::Allocations() - before;
       iterationWall += std::chrono::duration<double>(end - start).count();

@@ -148,7 +148,13 @@ void Animator::Advance(float dt) {
   else if (ended)
     time_ = len;
   if (ended) OnClipEnd.Raise(finished);
-  Pose();
+  if (!resting_) Pose();
+}
+
+void Animator::SetResting(bool resting) {
+  if (resting_ == resting) return;
+  resting_ = resting;
+  if (!resting && bound_ && isActiveAndEnabled()) Pose();
 }
 
 void Animator::Pose() {

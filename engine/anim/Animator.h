@@ -62,6 +62,12 @@ class Animator : public Component {
   // speed). LateUpdate calls it with the frame time; tests may call it directly.
   void Advance(float dt);
 
+  // A resting animator keeps its clock and state machine going but leaves the bones where they
+  // stand (nothing follows a body no one can see move). Woken, it poses them at once as it
+  // would have all along.
+  void SetResting(bool resting);
+  bool isResting() const { return resting_; }
+
   Channel<std::string> OnClipEnd{"Animator", "OnClipEnd"};
 
   struct Bone {
@@ -89,6 +95,7 @@ class Animator : public Component {
   std::string state_ = "Idle";
   float time_ = 0.0f;  // seconds in the current state
   bool bound_ = false;
+  bool resting_ = false;
   std::vector<Bone> bones_;
 };
 

@@ -114,6 +114,7 @@ void PhysicsWorld::Impl::AddRigidbody(Rigidbody* rb) {
   pendingRb.push_back(raw);
   ListRequests(raw);  // set before it was enabled
   if (rb->teleportPending_) ListTeleport(raw);
+  if (rb->resting_) ListRest(raw);
   // Colliders below may now belong to this body instead of a farther one (or none).
   rb->gameObject()->Visit(true, [&](SceneObject& o) {
     for (auto& comp : o.components()) {
@@ -146,6 +147,7 @@ void PhysicsWorld::Impl::RemoveRigidbody(Rigidbody* rb) {
   pendingMode.erase(std::remove(pendingMode.begin(), pendingMode.end(), r), pendingMode.end());
   requests.erase(std::remove(requests.begin(), requests.end(), r), requests.end());
   teleports.erase(std::remove(teleports.begin(), teleports.end(), r), teleports.end());
+  restChanges.erase(std::remove(restChanges.begin(), restChanges.end(), r), restChanges.end());
   rbs.erase(it);
   rb->body_ = nullptr;
   rb->world_ = nullptr;
@@ -173,6 +175,7 @@ void PhysicsWorld::Add(Joint* j) {
   j->world_ = this;
   j->record_ = jr.get();
   impl_->jointList.push_back(jr.get());
+  impl_->jointsDirty = true;
   impl_->joints.emplace(j, std::move(jr));
 }
 
@@ -180,7 +183,7 @@ void PhysicsWorld::Remove(Joint* j) {
   auto it = impl_->joints.find(j);
   if (it == impl_->joints.end()) return;
   JointRec* jr = it->second.get();
-  if (jr->bt) impl_->world.removeConstraint(jr->bt.get());
+  if (jr->bt && !jr->parked) impl_->world.removeConstraint(jr->bt.get());
   auto& jl = impl_->jointList;
   jl.erase(std::remove(jl.begin(), jl.end(), jr), jl.end());
   impl_->joints.erase(it);
@@ -358,6 +361,10 @@ void PhysicsWorld::Impl::AddToWorld(BodyRec* b) {
   b->bt->setUserIndex2(0);  // placed: see StepWorld
   b->proxy = b->bt->getBroadphaseHandle();
   b->inWorld = true;
+  if (b->resting && (b->mode == BodyMode::Kinematic || b->mode == BodyMode::InternalKinematic)) {
+    b->bt->forceActivationState(ISLAND_SLEEPING);
+    world.SetParked(b->bt.get(), true);
+  }
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(BodyRec* b) {
@@ -369,6 +376,7 @@ void PhysicsWorld::Impl::RemoveFromWorld(BodyRec* b) {
 
 void PhysicsWorld::Impl::Unlist(BodyRec* b) {
   bodies.erase(std::remove(bodies.begin(), bodies.end(), b), bodies.end());
+  polled.erase(std::remove(polled.begin(), polled.end(), b), polled.end());
   dynamicOrder.erase(std::remove(dynamicOrder.begin(), dynamicOrder.end(), b), dynamicOrder.end());
   movers.erase(std::remove(movers.begin(), movers.end(), b), movers.end());
   moversDirty = true;
@@ -377,8 +385,10 @@ void PhysicsWorld::Impl::Unlist(BodyRec* b) {
 void PhysicsWorld::Impl::DropJointsOf(BodyRec* b) {
   for (JointRec* jr : jointList) {
     if (jr->a != b && jr->b != b) continue;
-    if (jr->bt) world.removeConstraint(jr->bt.get());
+    if (jr->bt && !jr->parked) world.removeConstraint(jr->bt.get());
     jr->bt.reset();
+    jr->parked = false;
+    jointsDirty = true;
     jr->a = jr->b = nullptr;
   }
 }
@@ -431,6 +441,7 @@ void PhysicsWorld::Impl::BuildRb(RbRec& r) {
   if (r.main) {
     AddToWorld(r.main.get());
     bodies.push_back(r.main.get());
+    polledDirty = true;
     if (mode == BodyMode::Dynamic) {
       orderDirty = true;
       ListRequests(&r);  // kept while it was kinematic or not built
@@ -441,7 +452,10 @@ void PhysicsWorld::Impl::BuildRb(RbRec& r) {
   for (auto& f : r.followers) {
     AddToWorld(f.get());
     bodies.push_back(f.get());
+    polledDirty = true;
   }
+  jointsDirty = true;
+  if (rb->resting_) ListRest(&r);  // rebuilt bodies start awake and rest again once still
 }
 
 void PhysicsWorld::Impl::BuildStatic(ColliderEntry* e) {
@@ -452,6 +466,7 @@ void PhysicsWorld::Impl::BuildStatic(ColliderEntry* e) {
   statics.emplace(e->c, std::move(b));
   AddToWorld(raw);
   bodies.push_back(raw);
+  polledDirty = true;
 }
 
 void PhysicsWorld::Impl::BuildJoint(JointRec& jr) {
@@ -486,6 +501,7 @@ void PhysicsWorld::Impl::BuildJoint(JointRec& jr) {
   }
   jr.a = a;
   jr.b = b;
+  jr.parked = false;
   world.addConstraint(jr.bt.get(), true);
 }
 

@@ -72,6 +72,7 @@ struct alignas(64) BodyRec {
   int pairs = 0;                       // broadphase pairs it is part of (kept by the pair cache's callback)
   bool continuous = false;             // its Rigidbody's mode when the body entered the world
   bool teleport = false;               // this step is a jump
+  bool resting = false;                // left out of the per-step passes (Rigidbody::SetResting)
   int64_t prevStep = 0;                // the step count when `prev` was taken
 
   std::unique_ptr<btRigidBody> bt;
@@ -93,6 +94,7 @@ struct JointRec {
   std::unique_ptr<btTypedConstraint> bt;
   BodyRec* a = nullptr;
   BodyRec* b = nullptr;
+  bool parked = false;  // built but out of Bullet's world: both its bodies rest, kinematic
 };
 
 struct RbRec {
@@ -104,6 +106,7 @@ struct RbRec {
   bool modeDirty = false;
   bool requestsListed = false;  // in the world's list of bodies with velocities / forces to apply
   bool teleportListed = false;  // in the world's list of bodies to place without a sweep
+  bool restListed = false;      // in the world's list of bodies to put to rest or wake
   bool hasPrev = false;
   btTransform prev = btTransform::getIdentity();  // the last main body's pose after its last step (for rebuilds)
 };
@@ -123,6 +126,11 @@ struct ContactPair {
 class StepWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  // A resting kinematic body leaves (or rejoins) the list of moving bodies Bullet walks in
+  // every pass of its step; it stays in the world (broadphase, pairs, queries). The bodies left
+  // in the list keep their order.
+  void SetParked(btRigidBody* body, bool parked);
 
  protected:
   void saveKinematicState(btScalar timeStep) override;
@@ -192,14 +200,18 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Rigidbody*, std::unique_ptr<RbRec>> rbs;
   std::unordered_map<const Collider*, std::unique_ptr<BodyRec>> statics;  // by the collider they carry
   std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints;
-  std::vector<BodyRec*> bodies;        // every built body, in build order
+  std::vector<BodyRec*> bodies;  // every built body, in build order
+  std::vector<BodyRec*> polled;  // the bodies the pose pass reads: all but resting ones
+  bool polledDirty = true;
+  bool jointsDirty = true;             // the joint pass has bodies built or rested since it last ran
   std::vector<BodyRec*> dynamicOrder;  // dynamic bodies, parents first
   bool orderDirty = true;
   // Bodies the sweep looks at (all but static and dynamic solid ones), in build order.
   std::vector<BodyRec*> movers;
   bool moversDirty = true;
-  std::vector<RbRec*> requests;   // Rigidbodies that may hold requests not yet given to Bullet
-  std::vector<RbRec*> teleports;  // Rigidbodies whose next step is a jump
+  std::vector<RbRec*> requests;     // Rigidbodies that may hold requests not yet given to Bullet
+  std::vector<RbRec*> teleports;    // Rigidbodies whose next step is a jump
+  std::vector<RbRec*> restChanges;  // Rigidbodies asked to rest (until they can) or to wake
   std::unique_ptr<btOverlappingPairCallback> pairCounter;
   std::vector<std::unique_ptr<ColliderEntry>> graveyard;  // removed entries, freed after delivery
   // Work for the next sync, in registration order (Bullet's results depend on insertion order).
@@ -238,6 +250,11 @@ struct PhysicsWorld::Impl {
   void BuildJoints();
   void RefreshLists();
   void ApplyListedRequests();
+  void WakeBodies();
+  void RestBodies();
+  void ListRest(RbRec* r);
+  bool CanRest(const BodyRec* b) const;
+  void SetBodyResting(BodyRec* b, bool resting);
   void BuildRb(RbRec& r);
   void DestroyRbBodies(RbRec& r);
   void BuildStatic(ColliderEntry* e);

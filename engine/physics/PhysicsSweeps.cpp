@@ -199,7 +199,7 @@ void PhysicsWorld::Impl::Sweep() {
     if (i + 2 < n)
       if (const auto* proxy = static_cast<const btDbvtProxy*>(movers[i + 2]->proxy)) __builtin_prefetch(proxy->leaf);
     BodyRec* b = movers[i];
-    if (b->teleport) continue;
+    if (b->teleport || b->resting) continue;
     const btTransform& now = b->raw->getWorldTransform();
     const float moved = (now.getOrigin() - b->prev.getOrigin()).length();
     if (moved <= b->sweepThreshold && !(b->continuous && moved > 1e-4f)) continue;

@@ -270,12 +270,14 @@ void PhysicsWorld::Impl::ApplyRequests(RbRec& r) {
 void PhysicsWorld::Impl::Sync(bool forQuery) {
   RefreshSettings();
   BuildPending();
+  WakeBodies();
   ReadPoses(forQuery);
   BuildEdited();
   SwitchModes();
   BuildJoints();
   RefreshLists();
   ApplyListedRequests();
+  RestBodies();
 }
 
 // Settings pass: gravity and the layer matrix.
@@ -307,11 +309,17 @@ void PhysicsWorld::Impl::BuildPending() {
 void PhysicsWorld::Impl::ReadPoses(bool forQuery) {
   // Edits of shape fields, trigger flags, layers and scale; poses. No transform changes in
   // this pass, so the bodies of one skeleton share their ancestors' poses and versions.
-  poses.Begin(bodies.size());
-  for (size_t i = 0, n = bodies.size(); i < n; ++i) {
-    if (i + 8 < n) PrefetchRecord(bodies[i + 8]);
-    if (i + 4 < n) PrefetchEditCheck(bodies[i + 4]);
-    BodyRec* b = bodies[i];
+  if (polledDirty) {
+    polled.clear();
+    for (BodyRec* b : bodies)
+      if (!b->resting) polled.push_back(b);
+    polledDirty = false;
+  }
+  poses.Begin(polled.size());
+  for (size_t i = 0, n = polled.size(); i < n; ++i) {
+    if (i + 8 < n) PrefetchRecord(polled[i + 8]);
+    if (i + 4 < n) PrefetchEditCheck(polled[i + 4]);
+    BodyRec* b = polled[i];
     bool rebuild = CheckEdits(b);
     const uint64_t v = rebuild ? 0 : poses.Chain(b->object);
     if (!rebuild && v != b->chainVersion) {
@@ -394,10 +402,27 @@ void PhysicsWorld::Impl::SwitchModes() {
   pendingMode.clear();
 }
 
-// Joint pass: joints whose bodies are built.
+// Joint pass: joints whose bodies are built. A joint between two resting kinematic bodies
+// holds nothing (Bullet solves no joint without a dynamic body) but costs its sort each
+// step: it waits out of Bullet's world until one of them wakes.
 void PhysicsWorld::Impl::BuildJoints() {
-  for (JointRec* jr : jointList)
+  if (!jointsDirty) return;
+  jointsDirty = false;
+  for (JointRec* jr : jointList) {
     if (!jr->bt) BuildJoint(*jr);
+    if (!jr->bt) {
+      jointsDirty = true;  // its bodies are not built yet: look again next time
+      continue;
+    }
+    const bool idle =
+        jr->a->resting && jr->b->resting && jr->a->mode != BodyMode::Dynamic && jr->b->mode != BodyMode::Dynamic;
+    if (idle == jr->parked) continue;
+    if (idle)
+      world.removeConstraint(jr->bt.get());
+    else
+      world.addConstraint(jr->bt.get(), true);
+    jr->parked = idle;
+  }
 }
 
 // List pass: the dynamic bodies in depth order, and the movers the sweep pass visits.
@@ -414,7 +439,7 @@ void PhysicsWorld::Impl::RefreshLists() {
     movers.clear();
     for (BodyRec* b : bodies)
       if (b->mode != BodyMode::Static && (b->mode != BodyMode::Dynamic || b->trigger) && b->inWorld &&
-          !b->colliders.empty())
+          !b->colliders.empty() && !b->resting)
         movers.push_back(b);
     moversDirty = false;
   }
@@ -428,6 +453,78 @@ void PhysicsWorld::Impl::ApplyListedRequests() {
     if (r->main && r->main->inWorld && r->main->mode == BodyMode::Dynamic) ApplyRequests(*r);
   }
   requests.clear();
+}
+
+// Wake pass: bodies woken since the last sync take part in the passes after it again (a pose
+// set while they rested is read in the pose pass that follows).
+void PhysicsWorld::Impl::WakeBodies() {
+  if (restChanges.empty()) return;
+  size_t kept = 0;
+  for (RbRec* r : restChanges) {
+    if (r->rb->resting_) {
+      restChanges[kept++] = r;
+      continue;
+    }
+    r->restListed = false;
+    if (r->main) SetBodyResting(r->main.get(), false);
+    for (auto& f : r->followers) SetBodyResting(f.get(), false);
+  }
+  restChanges.resize(kept);
+}
+
+bool PhysicsWorld::Impl::CanRest(const BodyRec* b) const {
+  if (!b->inWorld) return false;
+  switch (b->mode) {
+    case BodyMode::Kinematic:
+    case BodyMode::InternalKinematic:
+      // Unplaced for two steps: Bullet has seen it stand still, so its velocity is zero.
+      return b->bt->getUserIndex2() >= 2;
+    case BodyMode::Dynamic:
+      return b->bt->getActivationState() == ISLAND_SLEEPING;
+    case BodyMode::Static:
+      return false;
+  }
+  return false;
+}
+
+// Rest pass: bodies asked to rest start to when they stand still; until then they wait.
+void PhysicsWorld::Impl::RestBodies() {
+  if (restChanges.empty()) return;
+  size_t kept = 0;
+  for (RbRec* r : restChanges) {
+    bool ready = r->rb->resting_ && r->main && !r->rebuild && !r->modeDirty && CanRest(r->main.get());
+    for (auto& f : r->followers) ready = ready && CanRest(f.get());
+    if (!ready) {
+      if (r->rb->resting_)
+        restChanges[kept++] = r;
+      else
+        r->restListed = false;
+      continue;
+    }
+    r->restListed = false;
+    SetBodyResting(r->main.get(), true);
+    for (auto& f : r->followers) SetBodyResting(f.get(), true);
+  }
+  restChanges.resize(kept);
+}
+
+void PhysicsWorld::Impl::SetBodyResting(BodyRec* b, bool resting) {
+  if (b->resting == resting) return;
+  b->resting = resting;
+  polledDirty = true;
+  moversDirty = true;
+  jointsDirty = true;
+  if (!b->inWorld || (b->mode != BodyMode::Kinematic && b->mode != BodyMode::InternalKinematic)) return;
+  // Asleep, a kinematic body keeps its bounds and pairs but is neither refreshed nor tested
+  // against other sleepers and static colliders; awake, it never sleeps by itself.
+  b->bt->forceActivationState(resting ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+  world.SetParked(b->bt.get(), resting);
+}
+
+void PhysicsWorld::Impl::ListRest(RbRec* r) {
+  if (r->restListed) return;
+  r->restListed = true;
+  restChanges.push_back(r);
 }
 
 void PhysicsWorld::Impl::ListRequests(RbRec* r) {
@@ -451,12 +548,24 @@ void PhysicsWorld::Impl::ListTeleport(RbRec* r) {
 }
 
 void PhysicsWorld::Impl::WriteBack() {
-  // Parents first: a body's chain is final once its own pose is written (or skipped).
+  // Parents first: a body's chain is final once its own pose is written (or skipped). So the
+  // pose cache may serve the parents' poses: an object's pose is only cached once every body
+  // above it has been written (a body is never an ancestor of one before it in this order).
+  poses.Begin(dynamicOrder.size());
   for (size_t i = 0, n = dynamicOrder.size(); i < n; ++i) {
     if (i + 8 < n) PrefetchRecord(dynamicOrder[i + 8]);
     if (i + 4 < n) PrefetchSpan(&dynamicOrder[i + 4]->object->transform(), sizeof(Transform) + 16);
     BodyRec* b = dynamicOrder[i];
     btRigidBody* bt = b->raw;
+    if (b->resting) {
+      if (!bt->isActive()) continue;
+      // Bullet woke it (a body ran into it): it moves, so it takes part again.
+      b->rb->rb->resting_ = false;
+      b->rb->restListed = false;
+      restChanges.erase(std::remove(restChanges.begin(), restChanges.end(), b->rb), restChanges.end());
+      SetBodyResting(b, false);
+      for (auto& f : b->rb->followers) SetBodyResting(f.get(), false);
+    }
     const uint64_t v = ChainVersion(b->object);
     if (!bt->isActive() && v == b->chainVersion) continue;
     const btTransform t = bt->getWorldTransform() * b->offsetInv;
@@ -467,7 +576,7 @@ void PhysicsWorld::Impl::WriteBack() {
     if (SceneObject* parent = b->object->parent()) {
       glm::vec3 pp, ps;
       glm::quat pq;
-      WorldPose(parent, pp, pq, ps);
+      poses.Pose(parent, pp, pq, ps);
       const glm::quat inv = glm::inverse(pq);
       const glm::vec3 safe = glm::vec3(ps.x != 0 ? ps.x : 1, ps.y != 0 ? ps.y : 1, ps.z != 0 ? ps.z : 1);
       tr.SetLocalPosition((inv * (worldPos - pp)) / safe);
@@ -482,6 +591,7 @@ void PhysicsWorld::Impl::WriteBack() {
 
 void PhysicsWorld::Impl::RecordPoses() {
   for (BodyRec* b : movers) {
+    if (b->resting) continue;  // where it stands
     b->prev = b->raw->getWorldTransform();
     b->prevStep = steps;
   }

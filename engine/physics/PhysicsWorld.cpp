@@ -69,6 +69,18 @@ void StepWorld::saveKinematicState(btScalar timeStep) {
   }
 }
 
+void StepWorld::SetParked(btRigidBody* body, bool parked) {
+  auto& list = m_nonStaticRigidBodies;
+  const int at = list.findLinearSearch(body);
+  if (!parked) {
+    if (at == list.size()) list.push_back(body);
+    return;
+  }
+  if (at == list.size()) return;
+  for (int i = at; i + 1 < list.size(); ++i) list[i] = list[i + 1];
+  list.pop_back();
+}
+
 bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
   if (a == b) return false;
   if (a->group && a->group == b->group) return false;
@@ -96,7 +108,7 @@ PhysicsWorld::Impl::Impl() {
 
 PhysicsWorld::Impl::~Impl() {
   for (auto& [j, jr] : joints)
-    if (jr->bt) world.removeConstraint(jr->bt.get());
+    if (jr->bt && !jr->parked) world.removeConstraint(jr->bt.get());
   for (BodyRec* b : bodies)
     if (b->inWorld) world.removeRigidBody(b->bt.get());
   world.getPairCache()->setInternalGhostPairCallback(nullptr);
@@ -161,6 +173,10 @@ uint64_t PhysicsWorld::ColliderSerial(const Collider* c) const {
 
 void PhysicsWorld::NoteTeleport(Rigidbody* rb) {
   if (auto* r = static_cast<RbRec*>(rb->body_)) impl_->ListTeleport(r);
+}
+
+void PhysicsWorld::NoteResting(Rigidbody* rb) {
+  if (auto* r = static_cast<RbRec*>(rb->body_)) impl_->ListRest(r);
 }
 
 void PhysicsWorld::ForwardRequests(Rigidbody* rb) {

@@ -73,6 +73,7 @@ class PhysicsWorld : public SceneSystem {
   void Touch(Rigidbody* rb);            // mode fields changed
   void ForwardRequests(Rigidbody* rb);  // velocities / forces set: push to Bullet now if built
   void NoteTeleport(Rigidbody* rb);     // its next step places it without a sweep
+  void NoteResting(Rigidbody* rb);      // asked to rest or to wake
   glm::vec3 Velocity(const Rigidbody* rb, bool angular) const;
   bool IsSleeping(const Rigidbody* rb) const;
   glm::vec3 CenterOfMass(const Rigidbody* rb) const;

@@ -31,6 +31,7 @@ void Rigidbody::Touch() {
 }
 
 void Rigidbody::SetKinematic(bool kinematic) {
+  Wake();
   if (isKinematic_ == kinematic) return;
   isKinematic_ = kinematic;
   if (kinematic) {
@@ -41,12 +42,14 @@ void Rigidbody::SetKinematic(bool kinematic) {
 }
 
 void Rigidbody::SetUseGravity(bool gravity) {
+  Wake();
   if (useGravity_ == gravity) return;
   useGravity_ = gravity;
   Touch();
 }
 
 void Rigidbody::SetMass(float kg) {
+  Wake();
   kg = kg > 1e-6f ? kg : 1e-6f;
   if (mass_ == kg) return;
   mass_ = kg;
@@ -61,6 +64,7 @@ glm::vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetVelocity(const glm::vec3& v) {
+  Wake();
   if (isKinematic_) return;
   velocity_ = v;
   pendingDv_ = glm::vec3(0.0f);
@@ -69,6 +73,7 @@ void Rigidbody::SetVelocity(const glm::vec3& v) {
 }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
+  Wake();
   if (isKinematic_) return;
   angularVelocity_ = w;
   pendingDw_ = glm::vec3(0.0f);
@@ -77,6 +82,7 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& w) {
 }
 
 void Rigidbody::AddForce(const glm::vec3& f, ForceMode mode) {
+  Wake();
   if (isKinematic_) return;
   switch (mode) {
     case ForceMode::Force:
@@ -96,6 +102,7 @@ void Rigidbody::AddForce(const glm::vec3& f, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const glm::vec3& t, ForceMode mode) {
+  Wake();
   if (isKinematic_) return;
   // Angular modes treat the body as a unit-inertia sphere for the instant kinds.
   switch (mode) {
@@ -139,6 +146,7 @@ void Rigidbody::AddExplosionForce(float force, const glm::vec3& center, float ra
 }
 
 void Rigidbody::Teleport() {
+  Wake();
   teleportPending_ = true;
   if (world_) world_->NoteTeleport(this);
 }
@@ -149,8 +157,15 @@ void Rigidbody::Sleep() {
 }
 
 void Rigidbody::WakeUp() {
+  Wake();
   sleepRequest_ = 2;
   if (world_) world_->ForwardRequests(this);
+}
+
+void Rigidbody::SetResting(bool resting) {
+  if (resting_ == resting) return;
+  resting_ = resting;
+  if (world_) world_->NoteResting(this);
 }
 
 bool Rigidbody::IsSleeping() const {

@@ -75,6 +75,17 @@ class Rigidbody : public Component {
   void WakeUp();
   bool IsSleeping() const;
 
+  // Resting: nothing will move this body until it is woken, so the world leaves it out of its
+  // per-step work. Its transform is not read, its broadphase entry stays where it stands (rays,
+  // sweeps, overlaps and moving bodies still find it and report their contacts) and Bullet holds
+  // it asleep. A kinematic body starts to rest once it has stood still for two steps, a dynamic
+  // one once Bullet has put it to sleep; until then the request waits. Any mode switch (also
+  // one to the mode it has), force, velocity, teleport, WakeUp or SetResting(false) wakes it,
+  // and so does Bullet waking a dynamic body by a contact. A transform moved while its body
+  // rests is seen when the body wakes: wake it before moving it.
+  void SetResting(bool resting);
+  bool isResting() const { return resting_; }
+
   // World-space centre of the body as simulated.
   glm::vec3 worldCenterOfMass() const;
   bool inWorld() const { return world_ != nullptr; }
@@ -86,6 +97,9 @@ class Rigidbody : public Component {
  private:
   friend class PhysicsWorld;
   void Touch();  // a mode field changed
+  void Wake() {
+    if (resting_) SetResting(false);
+  }
 
   bool isKinematic_ = false;
   bool useGravity_ = true;
@@ -102,6 +116,7 @@ class Rigidbody : public Component {
   bool angularVelocitySet_ = false;
   int sleepRequest_ = 0;  // 1 sleep, 2 wake
   bool teleportPending_ = false;
+  bool resting_ = false;
 
   PhysicsWorld* world_ = nullptr;
   void* body_ = nullptr;  // the world's body record

@@ -52,6 +52,7 @@ void Ragdoll::InitParts() {
 }
 
 void Ragdoll::InitRagdoll() {
+  Wake();
   Parts.clear();
   Animator = gameObject()->GetComponent<engine::Animator>();
   FillParts();
@@ -68,6 +69,7 @@ void Ragdoll::PushPart(RagdollPartRefs& part) {
 }
 
 void Ragdoll::ActivateRagdoll() {
+  Wake();
   DisabledTrigger(MainCollider.get());
   Kinematic(MainRigibody.get());
   for (auto& ref : Parts) {
@@ -81,6 +83,7 @@ void Ragdoll::ActivateRagdoll() {
 }
 
 void Ragdoll::DeActivateRagdoll() {
+  Wake();
   Solid(MainCollider.get());
   Dynamic(MainRigibody.get());
   for (auto& ref : Parts) {
@@ -94,6 +97,7 @@ void Ragdoll::DeActivateRagdoll() {
 }
 
 void Ragdoll::AddForce() {
+  Wake();
   for (auto& ref : Parts) {
     RagdollPartRefs* p = ref.get();
     if (!p) continue;
@@ -103,21 +107,43 @@ void Ragdoll::AddForce() {
 }
 
 void Ragdoll::ActivateRagdollRigidbodies() {
+  Wake();
   for (auto& ref : Parts)
     if (RagdollPartRefs* p = ref.get()) Dynamic(p->Rigidbody.get());
 }
 
 void Ragdoll::DeActivateRagdollRigidbodies() {
+  Wake();
   for (auto& ref : Parts)
     if (RagdollPartRefs* p = ref.get()) Kinematic(p->Rigidbody.get());
 }
 
 void Ragdoll::ActivateRagdollColliders() {
+  Wake();
   for (auto& ref : Parts)
     if (RagdollPartRefs* p = ref.get()) Solid(p->Collider.get());
 }
 
 void Ragdoll::DeactivateRagdollColliders() {
+  Wake();
   for (auto& ref : Parts)
     if (RagdollPartRefs* p = ref.get()) DisabledTrigger(p->Collider.get());
+}
+
+void Ragdoll::Rest() {
+  SetResting(true);
+}
+
+void Ragdoll::Wake() {
+  if (resting_) SetResting(false);
+}
+
+void Ragdoll::SetResting(bool resting) {
+  resting_ = resting;
+  if (engine::Animator* a = Animator.get()) a->SetResting(resting);
+  for (auto& ref : Parts)
+    if (RagdollPartRefs* p = ref.get())
+      if (engine::Rigidbody* rb = p->Rigidbody.get()) rb->SetResting(resting);
+  if (engine::Rigidbody* rb = MainRigibody.get()) rb->SetResting(resting);
+  if (engine::Rigidbody* rb = gameObject()->GetComponentInParent<engine::Rigidbody>()) rb->SetResting(resting);
 }

@@ -41,7 +41,19 @@ class Ragdoll : public engine::Component {
   void ActivateRagdollColliders();
   void DeactivateRagdollColliders();
 
+  // A body nothing can reach yet (an enemy of a camp the player has not come to) rests: its
+  // parts, its main body and the rigid body that carries it (the enemy's main trigger) are left
+  // out of the physics world's per-step work and its animator stands still, though arrows and
+  // the environment still find its parts. It wakes when its camp comes to life, when any
+  // operation above switches it, and when anything pushes one of its rigid bodies.
+  void Rest();
+  void Wake();
+  bool isResting() const { return resting_; }
+
  private:
   void FillParts();
   void PushPart(RagdollPartRefs& part);
+  void SetResting(bool resting);
+
+  bool resting_ = false;
 };

@@ -9,6 +9,7 @@
 #include "game/enemy/BossRefs.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/EnemyStageRefs.h"
+#include "game/enemy/Ragdoll.h"
 #include "game/level/PlayerRefs.h"
 
 void EnemyActivateLogic::Awake() {
@@ -33,6 +34,16 @@ void EnemyActivateLogic::OnEnable() {
   enemyFeature->OnNextStage.Subscribe(this, [this] { ActivateStageEnemy(); });
   enemyFeature->OnNextStage.Subscribe(this, [this] { TryNextStage(); });
   enemyFeature->OnDeadEnemy.Subscribe(this, [this] { TryNextStage(); });
+  // A new level's camps stand idle until the player comes to them: their bodies rest.
+  enemyFeature->OnEnemyInit.Subscribe(this, [this] { RestStages(); });
+}
+
+void EnemyActivateLogic::RestStages() {
+  for (auto& stage : enemyFeature->stagesList)
+    if (EnemyStageRefs* refs = stage.get())
+      for (auto& ref : refs->enemies)
+        if (EnemyRefs* enemy = ref.get())
+          if (Ragdoll* body = enemy->ragdoll.get()) body->Rest();
 }
 
 void EnemyActivateLogic::ActivateStageEnemy() {
@@ -45,6 +56,7 @@ void EnemyActivateLogic::ActivateStageEnemy() {
   if (!refs) return;
   for (auto& ref : refs->enemies) {
     EnemyRefs* enemy = ref.get();
+    if (enemy && enemy->ragdoll) enemy->ragdoll->Wake();
     if (!enemy || !enemy->isAlive()) continue;
     enemy->isMove = true;
     if (enemy->animator) enemy->animator->SetBool(enemyFeature->Move, true);

@@ -14,6 +14,8 @@ class EnemyActivateLogic : public engine::Component {
  public:
   void ActivateStageEnemy();
   void TryNextStage();
+  // Every enemy of the level's camps at rest (Ragdoll::Rest) until its camp is activated.
+  void RestStages();
 
  protected:
   void Awake() override;

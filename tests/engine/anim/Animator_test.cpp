@@ -102,4 +102,36 @@ TEST(Animator, PosesNamedBonesAndLeavesThemAloneWhenDisabledOrAtSpeedZero) {
   EXPECT_NE(leg->transform().localRotation(), glm::quat(1, 0, 0, 0));
 }
 
+// A resting animator leaves its bones alone but keeps time: woken, it poses them as one that
+// never rested.
+TEST(Animator, ARestingAnimatorKeepsTimeAndPosesAsIfItHadNeverRested) {
+  Scene scene;
+  auto make = [&scene](const char* name) {
+    SceneObject* body = scene.CreateObject(name);
+    body->AddChild("LeftUpLeg");
+    body->AddChild("RightArm");
+    auto* a = body->AddComponent<Animator>();
+    a->SetBool("isWalk", true);
+    return a;
+  };
+  Animator* awake = make("Awake");
+  Animator* resting = make("Resting");
+  Transform& leg = resting->gameObject()->FindInChildren("LeftUpLeg", true)->transform();
+  awake->Advance(0.1f);
+  resting->Advance(0.1f);
+  resting->SetResting(true);
+  const glm::quat held = leg.localRotation();
+  for (int i = 0; i < 17; ++i) {
+    awake->Advance(1.0f / 60.0f);
+    resting->Advance(1.0f / 60.0f);
+  }
+  EXPECT_EQ(leg.localRotation(), held);
+  EXPECT_EQ(resting->currentState(), "Walk");
+  EXPECT_EQ(resting->normalizedTime(), awake->normalizedTime());
+  resting->SetResting(false);
+  Transform& awakeLeg = awake->gameObject()->FindInChildren("LeftUpLeg", true)->transform();
+  EXPECT_EQ(leg.localRotation(), awakeLeg.localRotation());
+  EXPECT_NE(leg.localRotation(), held);
+}
+
 }  // namespace

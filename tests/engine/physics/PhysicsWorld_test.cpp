@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -401,6 +402,70 @@ TEST_F(PhysicsTest, AKinematicPlatformCarriesWhatLiesOnItAfterStandingStill) {
   Step(30);
   EXPECT_NEAR(crate->transform().position().x, rest, 1e-3f);
   EXPECT_NEAR(crate->GetComponent<Rigidbody>()->velocity().x, 0.0f, 1e-3f);
+}
+
+// A resting body is out of the per-step work: its transform is not read until it wakes, but
+// queries and moving colliders still find it where it rests.
+TEST_F(PhysicsTest, ARestingKinematicBodyIsFoundWhereItRestsAndFollowsItsTransformOnceWoken) {
+  struct Case {
+    const char* name;
+    void (*wake)(Rigidbody&);
+  };
+  const Case cases[] = {
+      {"SetResting(false)", [](Rigidbody& rb) { rb.SetResting(false); }},
+      {"WakeUp", [](Rigidbody& rb) { rb.WakeUp(); }},
+      {"SetKinematic to its own mode", [](Rigidbody& rb) { rb.SetKinematic(true); }},
+      {"AddForce",
+       [](Rigidbody& rb) {
+         rb.AddForce({0, 1, 0}, ForceMode::VelocityChange);
+       }},
+      {"Teleport", [](Rigidbody& rb) { rb.Teleport(); }},
+  };
+  float x = 0.0f;  // each case in a place of its own
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    x += 20.0f;
+    SceneObject* body = Box("Body", {x, 0, 0}, {1, 1, 1}, false, 1);
+    auto* rb = body->GetComponent<Rigidbody>();
+    rb->SetResting(true);
+    Step(4);  // still for two steps: it rests
+    body->transform().SetPosition({x + 5, 0, 0});
+    Step(2);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::Raycast({x, 5, 0}, {0, -1, 0}, hit, 10.0f)) << "found where it rests";
+    EXPECT_FALSE(Physics::Raycast({x + 5, 5, 0}, {0, -1, 0}, hit, 10.0f)) << "its moved transform is not read";
+    // A thin trigger flying through the resting body reports the meeting on both sides.
+    SceneObject* arrow = Box("Arrow", {x, 0, -4}, {0.05f, 0.05f, 0.5f}, true, 1);
+    Step();
+    arrow->transform().SetPosition({x, 0, 4});
+    Step();
+    EXPECT_EQ(Ev(body), std::vector<std::string>{"TE:Arrow"});
+    EXPECT_EQ(Ev(arrow), std::vector<std::string>{"TE:Body"});
+    c.wake(*rb);
+    EXPECT_FALSE(rb->isResting());
+    Step();
+    EXPECT_TRUE(Physics::Raycast({x + 5, 5, 0}, {0, -1, 0}, hit, 10.0f)) << "woken, it stands at its transform";
+    EXPECT_EQ(hit.collider->gameObject(), body);
+    EXPECT_FALSE(Physics::Raycast({x, 5, 0}, {0, -1, 0}, hit, 10.0f));
+  }
+}
+
+TEST_F(PhysicsTest, ARestingDynamicBodyWakesWhenSomethingFallsOnIt) {
+  Box("Ground", {0, -0.5f, 0}, {20, 1, 20}, false, 0);
+  SceneObject* low = Box("Low", {0, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, false, 2);
+  auto* rb = low->GetComponent<Rigidbody>();
+  rb->SetResting(true);
+  Step(150);  // settles, falls asleep, rests
+  ASSERT_TRUE(rb->IsSleeping());
+  EXPECT_TRUE(rb->isResting());
+  // A box dropped off-centre onto it: Bullet wakes the resting one, which is pushed and moves.
+  SceneObject* high = Box("High", {0.3f, 1.5f, 0}, {0.5f, 0.5f, 0.5f}, false, 2);
+  high->transform().SetRotation(Transform::Euler({0, 0, 30}));
+  const glm::vec3 before = low->transform().position();
+  Step(60);
+  EXPECT_FALSE(rb->isResting());
+  EXPECT_GT(glm::length(low->transform().position() - before), 1e-3f);
+  EXPECT_GE(std::count(Ev(low).begin(), Ev(low).end(), "CE:High"), 1);
 }
 
 uint64_t RunPile() {
