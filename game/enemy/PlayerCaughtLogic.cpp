@@ -17,7 +17,7 @@
 namespace {
 
 constexpr float kDefaultHeight = 1.8f;      // a man's height, for an attacker without a main trigger
-constexpr float kViewAngleDegrees = 32.0f;  // below the horizon: the top of the attacker, near the view's foot
+constexpr float kViewAngleDegrees = 20.0f;  // below the horizon: the top of the attacker, its feet still in view
 constexpr float kMinDistance = 2.2f;
 
 }  // namespace
@@ -57,7 +57,7 @@ void PlayerCaughtLogic::StepIntoView(engine::SceneObject& attacker) {
   const glm::vec3 feet = t.position();
   glm::vec3 ahead = camera->transform().forward();
   ahead.y = 0.0f;
-  if (glm::length(ahead) < 1e-4f) ahead = feet - eye, ahead.y = 0.0f;
+  if (glm::length(ahead) < 1e-4f) ahead = glm::vec3(feet.x - eye.x, 0.0f, feet.z - eye.z);  // looking straight down
   if (glm::length(ahead) < 1e-4f) return;
   ahead = glm::normalize(ahead);
   float height = kDefaultHeight;

@@ -18,8 +18,11 @@ void PlayerHitFlashLogic::Awake() {
 }
 
 void PlayerHitFlashLogic::Flash() {
-  engine::Trace::Emit("attack",
-                      engine::OrderedJson{{"event", "hit"}, {"flash", kFlashAlpha}, {"shake", kShakeSeconds}});
+  // Rounded to the hundredth, so the trace reads 0.55 and not the float's widening.
+  auto hundredths = [](float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; };
+  engine::Trace::Emit(
+      "attack",
+      engine::OrderedJson{{"event", "hit"}, {"flash", hundredths(kFlashAlpha)}, {"shake", hundredths(kShakeSeconds)}});
   if (engine::UIImage* flash = uiFeature ? uiFeature->AttackFlash.get() : nullptr) {
     engine::Tweens::Kill(flash);
     flash->gameObject()->SetActive(true);
