@@ -18,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/UiPathRegistry.h"
 #include "game/core/BossFeature.h"
 #include "game/core/BowFeature.h"
 #include "game/core/EnemyFeature.h"
@@ -201,6 +202,21 @@ TEST_F(PlayerCaughtTest, AWalkerThatReachesThePlayerIsSeenToStrikeBeforeTheRunFa
     if (!e) continue;
     EXPECT_FALSE(e->isMove) << "the camp stands once the player is caught";
   }
+}
+
+TEST_F(PlayerCaughtTest, RestartingWhileTheAttackPlaysRebuildsTheLevelWithoutAFailedRun) {
+  Start(2, 1);
+  app::AutoplayBot bot(*scene_, 1);
+  ASSERT_TRUE(TickUntil([&] { return level_->state == EnumLevelState::Running; }, 20.0f, [&] { bot.Update(); }));
+  ASSERT_TRUE(TickUntil([&] { return enemies_->isPlayerCaught; }, 60.0f)) << "nobody reached the player";
+  TickUntil([] { return false; }, 0.1f);
+  std::string error;
+  ASSERT_TRUE(engine::UiPathRegistry::Click("playView.RestartButton", error)) << error;
+  ASSERT_TRUE(TickUntil([&] { return !enemies_->isPlayerCaught; }, 3.0f)) << "the attack ends with the level build";
+  TickUntil([] { return false; }, 2.0f);
+  EXPECT_EQ(level_->state, EnumLevelState::Lobby);
+  EXPECT_EQ(Count("state", "LevelFailed"), 0) << "the restart wins over the attack";
+  EXPECT_TRUE(ui_->playView->arrowShootArea->enabled()) << "shots are back for the rebuilt level";
 }
 
 TEST_F(PlayerCaughtTest, TheBossThatReachesThePlayerIsSeenToStrikeBeforeTheRunFails) {
