@@ -48,6 +48,7 @@
 #include "game/enemy/EnemyCollideReactionLogic.h"
 #include "game/enemy/EnemyGetDamageLogic.h"
 #include "game/enemy/EnemyMoveLogic.h"
+#include "game/enemy/PlayerCaughtLogic.h"
 #include "game/env/DayNightChangeLogic.h"
 #include "game/env/DragonLogic.h"
 #include "game/env/ExplodeObjectsLogic.h"
@@ -63,11 +64,13 @@
 #include "game/feedback/AudioFeature.h"
 #include "game/feedback/AudioOnOffButtonLogic.h"
 #include "game/feedback/IconSwitchRefs.h"
+#include "game/feedback/PlayerHitFlashLogic.h"
 #include "game/feedback/VibroLogic.h"
 #include "game/level/ChangeViewsLogic.h"
 #include "game/level/CheatPanelLogic.h"
 #include "game/level/EnemyActivateLogic.h"
 #include "game/level/FPSDisplay.h"
+#include "game/level/FirstTimeHintsLogic.h"
 #include "game/level/InitLevelTextsLogic.h"
 #include "game/level/InitStateButtonsLogic.h"
 #include "game/level/LevelGenerationLogic.h"
@@ -281,6 +284,10 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<ShootGameLogic>();
   logic->AddComponent<OpenBarLogic>();
   logic->AddComponent<ArrowUpgradeLogic>();
+  // A loss that reads (the attack played out, the red flash and the shake) and the first-time hints.
+  logic->AddComponent<PlayerCaughtLogic>();
+  logic->AddComponent<PlayerHitFlashLogic>();
+  logic->AddComponent<FirstTimeHintsLogic>();
 
   game->SetActive(true);
 }

@@ -2,6 +2,7 @@
 
 #include "content/ui/AdCard.h"
 #include "content/ui/ArrowButtons.h"
+#include "content/ui/PlayHints.h"
 #include "content/ui/RateUsScreen.h"
 #include "content/ui/UiKit.h"
 #include "engine/ui/UICanvasGroup.h"
@@ -432,6 +433,7 @@ void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, c
   // Draw order is child order: the game screens first, then the overlays, then the load screen.
   ui.moneyView = BuildMoney(canvas);
   ui.playView = BuildPlay(canvas);
+  BuildPlayHints(*ui.playView, ui);
   ui.progressBarView = BuildProgress(canvas);
   ui.lobbyView = BuildLobby(canvas);
   ui.completeView = BuildComplete(canvas);

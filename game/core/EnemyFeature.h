@@ -64,11 +64,20 @@ class EnemyFeature : public engine::Component {
   engine::Channel<EnemyRefs*, RagdollPartRefs*, glm::vec3, bool> OnArrowKinematicReaction{"EnemyFeature",
                                                                                           "OnArrowKinematicReaction"};
 
+  // An enemy or the boss (its object) has reached the player: its attack plays out in front of
+  // the camera before the run fails; by EnemyCollideReactionLogic and BossAttacLogic.
+  engine::Channel<engine::SceneObject*> OnPlayerCaught{"EnemyFeature", "OnPlayerCaught"};
+  // The caught player's blow lands (the red flash and the shake); by PlayerCaughtLogic.
+  engine::Channel<> OnPlayerHit{"EnemyFeature", "OnPlayerHit"};
+
   std::shared_ptr<EnemySettings> Settings;  // empty until "EnemySettings" has loaded
   int stage = 0;                            // index of the current stage, from 0
   std::vector<engine::Ref<EnemyStageRefs>> stagesList;
   int Move = 0;    // animator id of "isWalk"
   int Attack = 0;  // animator id of "Attack"
+  // An attack on the player is playing out (from OnPlayerCaught to the failed state): a second
+  // enemy reaching the player meanwhile starts no other.
+  bool isPlayerCaught = false;
 
  protected:
   void Awake() override;

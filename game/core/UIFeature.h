@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/UIImage.h"
 #include "game/economy/MoneyViewRefs.h"
 #include "game/economy/OpenBarRefs.h"
 #include "game/economy/RewardArrowViewRefs.h"
@@ -13,6 +14,7 @@
 #include "game/feedback/IconSwitchRefs.h"
 #include "game/level/CompleteViewRefs.h"
 #include "game/level/FailViewRefs.h"
+#include "game/level/HintViewRefs.h"
 #include "game/level/LevelLoadViewRefs.h"
 #include "game/level/LobbyViewRefs.h"
 #include "game/level/PlayViewRefs.h"
@@ -63,4 +65,6 @@ class UIFeature : public engine::Component {
   engine::Ref<engine::SceneObject> MediationDebuggerButton;
   engine::Ref<engine::SceneObject> PrevLevelButton;
   engine::Ref<engine::SceneObject> NextLevelButton;
+  engine::Ref<HintViewRefs> hintView;        // the one-line hint over the play screen
+  engine::Ref<engine::UIImage> AttackFlash;  // the red flash of a caught player's blow
 };

@@ -31,9 +31,17 @@ void BossAttacLogic::SubsctibeAttakBoss() {
 
 void BossAttacLogic::TryAttack(engine::Collider* collider, BossRefs* boss) {
   if (!boss->isAlive() || !collider || !collider->gameObject()->GetComponent<PlayerRefs>()) return;
+  if (enemyFeature && enemyFeature->isPlayerCaught) return;  // another attack is already playing out
   if (audioFeature) audioFeature->PlaySound(EnumSound::PlayerDead);
   if (boss->animator && enemyFeature) boss->animator->SetTrigger(enemyFeature->Attack);
   boss->isMove = false;
   if (boss->animator && enemyFeature) boss->animator->SetBool(enemyFeature->Move, false);
-  if (levelFeature) levelFeature->ChangeState(EnumLevelState::LevelFailed);
+  // The attack is shown before the run fails (PlayerCaughtLogic sets LevelFailed when it has
+  // played out); the camp's walkers stand meanwhile, as they would once the run had failed.
+  if (enemyFeature && enemyFeature->OnPlayerCaught.HasHandlers()) {
+    if (enemyFeature->OnStopEnemies.HasHandlers()) enemyFeature->OnStopEnemies.Raise();
+    enemyFeature->OnPlayerCaught.Raise(boss->gameObject());
+  } else if (levelFeature) {
+    levelFeature->ChangeState(EnumLevelState::LevelFailed);
+  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The boss that reaches the player ends the run: its main trigger meeting the player plays
-// PlayerDead, sets its "Attack" trigger, stops it and sets LevelFailed.
+// PlayerDead, sets its "Attack" trigger and stops it; the attack then plays out in front of the
+// camera (PlayerCaughtLogic) and the run becomes LevelFailed.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 

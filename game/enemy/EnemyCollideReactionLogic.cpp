@@ -55,10 +55,16 @@ void EnemyCollideReactionLogic::SubsctibeEnemy(EnemyRefs* enemy) {
 
 void EnemyCollideReactionLogic::TryAttack(engine::Collider* collider, EnemyRefs* enemy) {
   if (!enemy->isAlive() || !collider || !collider->gameObject()->GetComponent<PlayerRefs>()) return;
+  if (enemyFeature->isPlayerCaught) return;  // another one's attack is already playing out
   if (audioFeature) audioFeature->PlaySound(EnumSound::PlayerDead);
   if (enemy->animator) enemy->animator->SetTrigger(enemyFeature->Attack);
-  levelFeature->ChangeState(EnumLevelState::LevelFailed);
   if (enemyFeature->OnStopEnemies.HasHandlers()) enemyFeature->OnStopEnemies.Raise();
+  // The attack is shown before the run fails: PlayerCaughtLogic sets LevelFailed when it has
+  // played out. Without that component the run fails at once.
+  if (enemyFeature->OnPlayerCaught.HasHandlers())
+    enemyFeature->OnPlayerCaught.Raise(enemy->gameObject());
+  else
+    levelFeature->ChangeState(EnumLevelState::LevelFailed);
 }
 
 void EnemyCollideReactionLogic::BounceParts(EnemyRefs* enemy) {

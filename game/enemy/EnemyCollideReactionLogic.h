@@ -1,5 +1,6 @@
 #pragma once
-// Physical reactions of enemies: an enemy whose main trigger touches the player ends the run;
+// Physical reactions of enemies: an enemy whose main trigger touches the player ends the run
+// (its attack plays out in front of the camera first, PlayerCaughtLogic);
 // knock-backs throw the body down as a ragdoll and it gets up again after WakeUpDelay unless
 // something keeps it down; tornadoes carry bodies by the chest. Routines run in scaled time.
 #include <glm/glm.hpp>
