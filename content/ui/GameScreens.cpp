@@ -3,6 +3,7 @@
 #include "content/ui/AdCard.h"
 #include "content/ui/ArrowButtons.h"
 #include "content/ui/RateUsScreen.h"
+#include "content/ui/ShopScreen.h"
 #include "content/ui/UiKit.h"
 #include "engine/ui/UICanvasGroup.h"
 #include "engine/ui/UiPathRegistry.h"
@@ -439,6 +440,7 @@ void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, c
   ui.rateUsView = BuildRateUs(canvas);
   ui.openBar = BuildOpenBar(*ui.completeView);
   ui.upgradeArrowView = BuildUpgradeArrow(canvas);
+  ui.shopView = BuildShop(canvas, options.moneyPerReward);
 
   // Sound and haptics switches, top right, in the lobby.
   SceneObject* lobby = ui.lobbyView->gameObject();

@@ -20,6 +20,7 @@ struct RenderStats {
   int triangles = 0;
   int visibleRenderers = 0;
   int culledRenderers = 0;
+  int renderTargets = 0;  // render textures drawn this frame
 };
 
 class GlRenderer {
@@ -77,6 +78,17 @@ class GlRenderer {
   void SetFogUniforms(unsigned program);
   bool PrepareSceneTarget(const glm::ivec2& size);  // the scaled-down target, made or resized
   void ReleaseSceneTarget();
+  // Render textures (GlRenderTargets.cpp): every enabled camera with a target texture draws
+  // into it before the screen; UI images of that id then show it.
+  struct Target {
+    uint32_t image = 0;
+    unsigned fbo = 0, color = 0, depth = 0;
+    glm::ivec2 size{0};
+  };
+  void RenderTargets();
+  Target* PrepareTarget(uint32_t image, const glm::ivec2& size);  // made or resized; nullptr if refused
+  unsigned TargetTextureFor(uint32_t image) const;                // 0: not a drawn target
+  void ReleaseTargets();
 
   bool ready_ = false;
   bool prepared_ = false;  // the batches hold this frame already
@@ -94,6 +106,8 @@ class GlRenderer {
   glm::ivec2 sceneSize_{0};
   RenderBatcher batcher_;
   RenderStats stats_;
+  std::vector<Target> targets_;
+  RenderBatcher targetBatcher_;  // what the target cameras see, rebuilt per target
 };
 
 }  // namespace engine
