@@ -25,9 +25,9 @@ using engine::TextAlign;
 
 constexpr glm::vec4 kBackdrop{0.07f, 0.09f, 0.15f, 1.0f};  // opaque: the world is not drawn under it
 constexpr glm::vec4 kStage{0.16f, 0.20f, 0.32f, 1.0f};     // the preview's backdrop
-// The preview texture, the size of its frame on a 720 x 1280 window (960 x 600 reference).
-constexpr int kPreviewWidth = 640;
-constexpr int kPreviewHeight = 400;
+// The preview texture, of the picture's aspect; a little under its size on a 720 x 1280 window.
+constexpr int kPreviewWidth = 512;
+constexpr int kPreviewHeight = 320;  // shown at 960 x 600 reference (640 x 400 pixels there)
 // Far below every level: no level camera (1000 m far plane) sees the stage.
 constexpr glm::vec3 kStagePosition{0.0f, -3000.0f, 0.0f};
 
@@ -142,21 +142,24 @@ ShopViewRefs* BuildShop(SceneObject* canvas, int moneyPerReward) {
   RectOf(extraCoin)->SetAnchored({1.0f, 0.5f}, {64, 64}, {-20, 4}, {1.0f, 0.5f});
   Rewarded(extra);
 
-  // The stand: the shop camera's picture under the bow's name.
-  engine::UIImage* frame = Panel(root, "PreviewFrame", palette::kGold, engine::UIImageShape::RoundedRect, 44.0f);
-  frame->raycastTarget = false;
+  // The stand: the shop camera's picture in a thin gold border, the bow's name over it. Nothing is
+  // drawn under the picture: on a software rasteriser every pixel drawn twice shows in the frame
+  // rate.
+  SceneObject* frame = Rect(root, "PreviewFrame");
   RectOf(frame)->SetAnchored({0.5f, 1.0f}, {980, 620}, {0, -350}, {0.5f, 1.0f});
-  engine::UIImage* stage = Panel(frame->gameObject(), "Stage", kStage, engine::UIImageShape::RoundedRect, 36.0f);
-  stage->raycastTarget = false;
-  RectOf(stage)->SetStretch(glm::vec4(10.0f));
-  engine::UIImage* preview = Panel(stage->gameObject(), "Preview", palette::kWhite, engine::UIImageShape::Rect);
+  engine::UIImage* preview = Panel(frame, "Preview", palette::kWhite, engine::UIImageShape::Rect);
   preview->raycastTarget = false;
-  RectOf(preview)->SetStretch(glm::vec4(0.0f, 0.0f, 0.0f, 0.0f));
+  RectOf(preview)->SetStretch(glm::vec4(10.0f));
   preview->SetColor(kStage);  // headless, or before the first frame: the stage colour
-  engine::UIText* name = Label(stage->gameObject(), "BowName", "", 72.0f, FontStyle::Display, palette::kWhite);
-  name->outline = true;
-  name->outlineColor = palette::kInk;
-  RectOf(name)->SetAnchored({0.5f, 1.0f}, {900, 100}, {0, -12}, {0.5f, 1.0f});
+  const glm::vec4 edges[4] = {{0, 0, 0, 610}, {0, 610, 0, 0}, {0, 10, 970, 10}, {970, 10, 0, 10}};
+  for (int i = 0; i < 4; ++i) {
+    engine::UIImage* edge = Panel(frame, "Edge" + std::to_string(i), palette::kGold, engine::UIImageShape::Rect);
+    edge->raycastTarget = false;
+    RectOf(edge)->SetStretch(edges[i]);
+  }
+  engine::UIText* name = Label(frame, "BowName", "", 72.0f, FontStyle::Display, palette::kWhite);
+  name->shadow = true;
+  RectOf(name)->SetAnchored({0.5f, 1.0f}, {900, 100}, {0, -22}, {0.5f, 1.0f});
 
   // One of these under the stand, by the bow's state.
   SceneObject* buy = Rect(root, "BuyArea");

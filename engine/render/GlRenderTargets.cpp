@@ -35,21 +35,25 @@ GlRenderer::Target* GlRenderer::PrepareTarget(uint32_t image, const glm::ivec2& 
   }
   Target& t = *it;
   t.image = image;
-  if (!t.fbo) glGenFramebuffers(1, &t.fbo);
-  if (!t.color) glGenTextures(1, &t.color);
+  t.fresh = true;
   if (!t.depth) glGenRenderbuffers(1, &t.depth);
-  glBindTexture(GL_TEXTURE_2D, t.color);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-  const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  bool ok = true;
+  for (int i = 0; i < 2; ++i) {
+    if (!t.fbo[i]) glGenFramebuffers(1, &t.fbo[i]);
+    if (!t.color[i]) glGenTextures(1, &t.color[i]);
+    glBindTexture(GL_TEXTURE_2D, t.color[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo[i]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color[i], 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (!ok) {
     Log::Warning("RENDER: cannot make the render texture " + std::to_string(image) + "; it stays blank");
@@ -61,12 +65,17 @@ GlRenderer::Target* GlRenderer::PrepareTarget(uint32_t image, const glm::ivec2& 
 }
 
 void GlRenderer::RenderTargets() {
+  for (Target& t : targets_)
+    if (!t.fresh) t.front = t.drawn;  // last frame's picture is finished: show it
   for (Camera* cam : RenderList<Camera>::all()) {
     if (cam->targetTexture == 0 || !cam->isActiveAndEnabled()) continue;
     const glm::ivec2 size = RenderTexture::Size(cam->targetTexture);
     if (size.x <= 0 || size.y <= 0) continue;
     Target* t = PrepareTarget(cam->targetTexture, size);
     if (!t) continue;
+    // Draw into the picture the UI does not show; show the one drawn last frame (or, the first
+    // time, this one).
+    const int back = t->fresh ? 0 : 1 - t->front;
     targetBatcher_.Build(cam);
     const FrameParams& f = targetBatcher_.frame();
     // Flipped vertically: row 0 of the texture is the top of the picture, as UI images expect.
@@ -74,7 +83,7 @@ void GlRenderer::RenderTargets() {
     const glm::quat q = cam->transform().rotation();
     const glm::vec3 toLight = glm::normalize(q * kStudioToLight);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->fbo[back]);
     glViewport(0, 0, size.x, size.y);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, size.x, size.y);
@@ -128,20 +137,23 @@ void GlRenderer::RenderTargets() {
     glDisable(GL_SCISSOR_TEST);
     glFrontFace(GL_CW);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (t->fresh) t->front = back;
+    t->fresh = false;
+    t->drawn = back;
     ++stats_.renderTargets;
   }
 }
 
 unsigned GlRenderer::TargetTextureFor(uint32_t image) const {
   for (const Target& t : targets_)
-    if (t.image == image && t.size.x > 0) return t.color;
+    if (t.image == image && t.size.x > 0) return t.color[t.front];
   return 0;
 }
 
 void GlRenderer::ReleaseTargets() {
   for (Target& t : targets_) {
-    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-    if (t.color) glDeleteTextures(1, &t.color);
+    glDeleteFramebuffers(2, t.fbo);
+    glDeleteTextures(2, t.color);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
   }
   targets_.clear();

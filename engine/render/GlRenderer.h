@@ -80,9 +80,14 @@ class GlRenderer {
   void ReleaseSceneTarget();
   // Render textures (GlRenderTargets.cpp): every enabled camera with a target texture draws
   // into it before the screen; UI images of that id then show it.
+  // Two pictures a target: the camera draws into one while the UI shows the other, drawn the
+  // frame before, so no draw waits for the other to finish (a software rasteriser would stall).
   struct Target {
     uint32_t image = 0;
-    unsigned fbo = 0, color = 0, depth = 0;
+    unsigned fbo[2] = {0, 0}, color[2] = {0, 0}, depth = 0;
+    int front = 0;      // the picture the UI shows
+    int drawn = 0;      // the picture drawn last
+    bool fresh = true;  // nothing drawn yet: the first picture is shown the frame it is drawn
     glm::ivec2 size{0};
   };
   void RenderTargets();
