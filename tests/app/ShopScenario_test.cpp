@@ -141,7 +141,7 @@ TEST(ShopScenario, AShortBalanceLeavesTheBuyButtonDeadAndTheRecordAsItWas) {
   EXPECT_NE(failed[0]["error"].get<std::string>().find("MoneyBuyButton"), std::string::npos) << failed[0].dump();
   const json saved = run.LastSave();
   EXPECT_EQ(saved["earnerdMoneyCount"], 999);
-  EXPECT_EQ(saved["buyedBows"], json({0}));
+  EXPECT_EQ(saved["buyedBows"], json::array({0}));
   EXPECT_EQ(saved["selectedBow"], 0);
 }
 
