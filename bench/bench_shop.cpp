@@ -32,7 +32,8 @@ double ProcessCpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
-// Arg 0: the lobby of level 5; arg 1: the same lobby with the shop open on a bow not owned.
+// Arg 0: the lobby of level 5; arg 1: the same lobby with the shop open on a bow not owned; arg 2:
+// the shop open with its preview camera off (what the turning preview costs).
 void BM_GlFrameShop(benchmark::State& state) {
   if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   Log::SetConsoleEnabled(false);
@@ -70,13 +71,15 @@ void BM_GlFrameShop(benchmark::State& state) {
   };
   for (int i = 0; i < 600 && !(level && level->level && level->state == EnumLevelState::Lobby); ++i) frame();
   for (int i = 0; i < 60; ++i) frame();
-  if (state.range(0) == 1) {
+  if (state.range(0) >= 1) {
     UiPathRegistry::Click("lobbyView.ShopButton", error);
     for (int i = 0; i < 30; ++i) frame();
     UiPathRegistry::Click("shopView.ItemButtons[3]", error);
     for (int i = 0; i < 60; ++i) frame();
     UIFeature* ui = scene.Find<UIFeature>();
     if (!ui || !ui->shopView || !ui->shopView->UIView->IsShown()) state.SkipWithError("the shop did not open");
+    if (SceneObject* camera = scene.FindObject("ShopItemsCamera"); camera && state.range(0) == 2)
+      camera->SetActive(false);
   }
   const double cpu0 = ProcessCpuMs();
   for (auto _ : state) frame();
@@ -91,7 +94,7 @@ void BM_GlFrameShop(benchmark::State& state) {
   renderer.Shutdown();
   window.Close();
 }
-BENCHMARK(BM_GlFrameShop)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlFrameShop)->Arg(0)->Arg(1)->Arg(2)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
