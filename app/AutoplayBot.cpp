@@ -25,9 +25,11 @@
 #include "game/core/EnemyFeature.h"
 #include "game/core/LevelFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
+#include "game/core/ShopFeature.h"
 #include "game/core/SpriteTapCatcher.h"
 #include "game/core/UIFeature.h"
 #include "game/economy/ShootGameLogic.h"
+#include "game/economy/ShopViewRefs.h"
 #include "game/economy/UpgradeArrowViewRefs.h"
 #include "game/enemy/BossRefs.h"
 #include "game/enemy/EnemyRefs.h"
@@ -244,7 +246,71 @@ bool AutoplayBot::UpdateAd() {
 
 void AutoplayBot::UpdateLobby() {
   if (!level_->level || Now() < nextActionAt_) return;  // the level is still being built
+  if (UpdateShop()) return;
   TryClick("lobbyView.StartButton");
+}
+
+int AutoplayBot::NextBowToBuy() const {
+  UIFeature* ui = ui_.get();
+  ShopViewRefs* shop = ui ? ui->shopView.get() : nullptr;
+  SaveAndLoadDataFeature* save = save_.get();
+  if (!shop || !save) return -1;
+  const StoredData& data = save->data;
+  int best = -1, bestCost = 0;
+  for (size_t i = 0; i < shop->ItemButtons.size(); ++i) {
+    const ShopButtonRefs* item = shop->ItemButtons[i].get();
+    const BowRefs* bow = item ? item->BowRefs.get() : nullptr;
+    if (!bow || bow->isRewarded || bow->Cost < 0) continue;
+    if (std::find(data.buyedBows.begin(), data.buyedBows.end(), bow->Type) != data.buyedBows.end()) continue;
+    if (best < 0 || bow->Cost < bestCost) {
+      best = static_cast<int>(i);
+      bestCost = bow->Cost;
+    }
+  }
+  return best >= 0 && data.earnerdMoneyCount >= bestCost ? best : -1;
+}
+
+bool AutoplayBot::UpdateShop() {
+  UIFeature* ui = ui_.get();
+  ShopViewRefs* shop = ui ? ui->shopView.get() : nullptr;
+  SaveAndLoadDataFeature* save = save_.get();
+  if (!shop || !shop->UIView || !save) return false;
+  const int level = save->data.LevelNumber();
+  const int next = NextBowToBuy();
+  if (!shop->UIView->IsShown()) {
+    if (next < 0 || shopVisitLevel_ == level) return false;
+    engine::SceneObject* button = engine::UiPathRegistry::Find("lobbyView.ShopButton");
+    if (!button || !button->activeInHierarchy()) return false;
+    shopVisitLevel_ = level;
+    if (TryClick("lobbyView.ShopButton")) nextActionAt_ = Now() + Delay(kButtonMin, kButtonMax);
+    return true;
+  }
+  if (next < 0) {  // nothing (more) to buy: back to the lobby
+    if (TryClick("shopView.ShopCloseButton")) nextActionAt_ = Now() + Delay(kButtonMin, kButtonMax);
+    return true;
+  }
+  const ShopButtonRefs* item = shop->ItemButtons[static_cast<size_t>(next)].get();
+  ShopFeature* hub = scene_.Find<ShopFeature>();
+  const BowRefs* shown = hub ? hub->ItemObject.get() : nullptr;
+  if (!shown || shown->Type != item->BowType) {
+    if (TryClick("shopView.ItemButtons[" + std::to_string(next) + "]"))
+      nextActionAt_ = Now() + Delay(kButtonMin, kButtonMax);
+    return true;
+  }
+  const int price = item->BowRefs->Cost;
+  const int balance = save->data.earnerdMoneyCount;
+  const std::string name = item->BowRefs->Name;
+  if (TryClick("shopView.MoneyBuyButton")) {
+    nextActionAt_ = Now() + Delay(kButtonMin, kButtonMax);
+    if (engine::Trace::enabled())
+      engine::Trace::Emit("bot", engine::OrderedJson{{"action", "buy_bow"},
+                                                     {"why", "the balance of " + std::to_string(balance) +
+                                                                 " covers the cheapest bow not owned"},
+                                                     {"price", price},
+                                                     {"bow", name},
+                                                     {"level", level}});
+  }
+  return true;
 }
 
 void AutoplayBot::UpdateEnd(bool won) {

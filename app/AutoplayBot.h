@@ -9,7 +9,8 @@
 // boss is shot at when it is the nearest walker (or the others only wait): an ice arrow in its
 // chest first when ice is open, then head shots, the aim raised or lowered by how far its arrows
 // went in below or above the point aimed at. After a win it presses No thanks or Next, after a
-// loss Retry.
+// loss Retry. In the lobby, before Start, it buys the cheapest bow paid with money that it does
+// not own once the balance covers it (a thrifty player: no ads for bows, no saving past it).
 //
 // Call Update() once per frame, before the scene ticks. Delays are in unscaled game seconds
 // (a player's reactions do not slow down with the game's slow motion).
@@ -105,6 +106,11 @@ class AutoplayBot {
   void UpdateRunning();
   void UpdateEnd(bool won);
   bool UpdateEconomy();  // the skill offer and the bonus shot; true while they hold the screen
+  // The bow shop, from the lobby: the cheapest bow paid with money that is not owned yet, bought
+  // once the balance covers it. True while the shop holds the bot (opening it, choosing, buying).
+  bool UpdateShop();
+  // The item button of that bow, or -1 when there is none or the balance does not cover it.
+  int NextBowToBuy() const;
   void OnStateChange(EnumLevelState from, EnumLevelState to);
   EnemyRefs* PickTarget();
   // Taps where the loaded arrow will meet the target; with onlyCheck only tells whether some part
@@ -167,6 +173,7 @@ class AutoplayBot {
   std::vector<EnumArrowType> openKinds_;
 
   std::vector<LevelResult> results_;
+  int shopVisitLevel_ = -1;  // the level whose lobby has been to the shop (one visit per lobby)
 
   // The environment: a fire arrow into a barrel with walkers inside its blast, an ice arrow into
   // a pool two or more of them wade in. Such a shot is waited for (up to a few seconds, while no

@@ -10,6 +10,7 @@
 #include "content/scenery/SceneryTemplates.h"
 #include "content/scenery/SkyTemplates.h"
 #include "content/ui/GameScreens.h"
+#include "content/ui/ShopScreen.h"
 #include "content/weapon/WeaponTemplates.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Scene.h"
@@ -40,6 +41,8 @@
 #include "game/economy/MoneyUpdateLogic.h"
 #include "game/economy/OpenBarLogic.h"
 #include "game/economy/ShootGameLogic.h"
+#include "game/economy/ShopInitLogic.h"
+#include "game/economy/ShopOpenLogic.h"
 #include "game/enemy/BossActivateLogic.h"
 #include "game/enemy/BossAttacLogic.h"
 #include "game/enemy/BossGetDamageLogic.h"
@@ -202,7 +205,7 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   player->playerSettings = engine::Assets::LoadSettings<PlayerSettings>("PlayerSettings");
   auto* ui = Hub<UIFeature>(hubs, "UIFeature");
   auto* vibro = Hub<VibroFeature>(hubs, "VibroFeature");
-  Hub<ShopFeature>(hubs, "ShopFeature");
+  auto* shop = Hub<ShopFeature>(hubs, "ShopFeature");
   auto* rateUs = Hub<RateUsFeature>(hubs, "RateUsFeature");
   rateUs->Settings = engine::Assets::LoadSettings<RateUsSettings>("RateUsSettings");
   auto* ads = Hub<AdsFeature>(hubs, "AdsFeature");
@@ -221,7 +224,8 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   auto dev = engine::Assets::LoadSettings<DeveloperSettings>("DeveloperSettings");
   const bool cheatPanel = options.developerBuild && dev && dev->cheatPanel;
   const bool fpsDisplay = options.developerBuild && dev && dev->fpsDisplay;
-  ui::BuildGameScreens(canvas, *ui, vibro, {cheatPanel});
+  ui::BuildGameScreens(canvas, *ui, vibro, {cheatPanel, level->Settings ? level->Settings->MoneyPerReward : 300});
+  if (ui->shopView) ui::BuildShopStage(world, *shop, *ui->shopView);
   scene.System<engine::UISystem>();
 
   engine::SceneObject* logic = game->AddChild("Logic");
@@ -288,6 +292,15 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<PlayerCaughtLogic>();
   logic->AddComponent<PlayerHitFlashLogic>();
   logic->AddComponent<FirstTimeHintsLogic>();
+  // The bow shop; its two ad buttons follow the ads' availability.
+  if (ShopViewRefs* shopView = ui->shopView.get()) {
+    for (engine::UIButton* b : {shopView->ExtraMoneyButton.get(),
+                                shopView->RewardWatchButton ? shopView->RewardWatchButton->Button.get() : nullptr})
+      if (auto* refs = b ? b->gameObject()->GetComponent<RewardedButtonRefs>() : nullptr)
+        ads->RewardedButtons.emplace_back(refs);
+  }
+  logic->AddComponent<ShopOpenLogic>();
+  logic->AddComponent<ShopInitLogic>();
 
   game->SetActive(true);
 }

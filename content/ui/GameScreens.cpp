@@ -4,6 +4,7 @@
 #include "content/ui/ArrowButtons.h"
 #include "content/ui/PlayHints.h"
 #include "content/ui/RateUsScreen.h"
+#include "content/ui/ShopScreen.h"
 #include "content/ui/UiKit.h"
 #include "engine/ui/UICanvasGroup.h"
 #include "engine/ui/UiPathRegistry.h"
@@ -441,6 +442,7 @@ void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, c
   ui.rateUsView = BuildRateUs(canvas);
   ui.openBar = BuildOpenBar(*ui.completeView);
   ui.upgradeArrowView = BuildUpgradeArrow(canvas);
+  ui.shopView = BuildShop(canvas, options.moneyPerReward);
 
   // Sound and haptics switches, top right, in the lobby.
   SceneObject* lobby = ui.lobbyView->gameObject();

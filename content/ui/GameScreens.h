@@ -13,6 +13,7 @@ namespace content::ui {
 
 struct ScreenOptions {
   bool developerPanel = true;
+  int moneyPerReward = 300;  // shown on the shop's extra-money button
 };
 
 void BuildGameScreens(engine::SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, const ScreenOptions& options);

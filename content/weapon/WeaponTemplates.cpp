@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "content/weapon/BowIcons.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/assets/Assets.h"
 #include "engine/physics/Collider.h"
@@ -110,7 +112,7 @@ void BuildBow(engine::SceneObject& root, const BowKind& k) {
   refs->Type = k.type;
   refs->isRewarded = k.rewarded;
   refs->Cost = k.cost;
-  refs->Icon = engine::Icons::Get(engine::IconKind::ArrowPlain);
+  refs->Icon = BowIcon(k.key, k.wood, k.trim);
   // A recurve bow held upright: grip, two limbs and a string, the arrow on the rest.
   engine::SceneObject* grip = root.AddChild("Grip");
   grip->transform().SetLocalScale({0.05f, 0.08f, 0.06f});
@@ -126,6 +128,22 @@ void BuildBow(engine::SceneObject& root, const BowKind& k) {
   engine::SceneObject* spawn = root.AddChild("ArrowSpawn");
   spawn->transform().SetLocalPosition({0.0f, 0.0f, 0.25f});
   refs->arrowsSpawnTransform = &spawn->transform();
+  // The arrow shown on the bow in the shop (hidden in the player's hands).
+  engine::SceneObject* preview = root.AddChild("PreviewArrow");
+  preview->transform().SetLocalPosition({0.0f, 0.0f, 0.1f});
+  engine::SceneObject* shaft = preview->AddChild("Shaft");
+  shaft->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+  shaft->transform().SetLocalScale({0.014f, 0.3f, 0.014f});
+  shaft->AddComponent<engine::MeshRenderer>(engine::Mesh::Cylinder(),
+                                            engine::Material::Create("preview-shaft", k.trim));
+  engine::SceneObject* head = preview->AddChild("Head");
+  head->transform().SetLocalPosition({0.0f, 0.0f, 0.32f});
+  head->transform().SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+  head->transform().SetLocalScale({0.035f, 0.06f, 0.035f});
+  head->AddComponent<engine::MeshRenderer>(engine::Mesh::Cone(),
+                                           engine::Material::Create("preview-head", {0.85f, 0.85f, 0.9f, 1}));
+  preview->SetActive(false);
+  refs->PreviewArrow = preview;
   // The archer's hand on the grip.
   engine::SceneObject* arms = root.AddChild("Arms");
   engine::SceneObject* hand = arms->AddChild("Hand");

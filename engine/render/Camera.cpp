@@ -7,12 +7,14 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/render/RenderList.h"
+#include "engine/render/RenderTexture.h"
 
 namespace engine {
 
 Camera* Camera::main() {
   Camera* fallback = nullptr;
   for (Camera* c : RenderList<Camera>::all()) {
+    if (c->targetTexture != 0) continue;  // draws into a texture, not the screen
     if (c->isMain) return c;
     if (!fallback) fallback = c;
   }
@@ -30,6 +32,10 @@ Camera::~Camera() {
 }
 
 float Camera::aspect() const {
+  if (targetTexture != 0) {
+    const glm::ivec2 size = RenderTexture::Size(targetTexture);
+    if (size.x > 0 && size.y > 0) return static_cast<float>(size.x) / static_cast<float>(size.y);
+  }
   return Screen::height > 0 ? static_cast<float>(Screen::width) / static_cast<float>(Screen::height) : 1.0f;
 }
 

@@ -2,6 +2,8 @@
 // A perspective camera. Screen points are pixels of engine::Screen with the origin at the
 // bottom left; a screen point's z is the distance in metres along the camera's forward axis.
 // The view looks along the object's +Z, with +Y up and +X right (left-handed).
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -23,11 +25,14 @@ class Camera : public Component {
   float farClipPlane = 1000.0f;  // metres
   bool isMain = true;            // candidates for main(); a preview camera sets this false
   int depth = 0;                 // lower draws first when several cameras are enabled
+  // A RenderTexture image id: the camera draws into that texture instead of the screen, its
+  // aspect is the texture's, and it is never main(). 0: the screen.
+  uint32_t targetTexture = 0;
 
   // The enabled main camera (the first enabled one when none is marked main), or nullptr.
   static Camera* main();
 
-  float aspect() const;                // Screen width / height
+  float aspect() const;                // Screen width / height (the target texture's when it has one)
   glm::mat4 viewMatrix() const;        // world -> camera space (+Z forward)
   glm::mat4 projectionMatrix() const;  // camera space -> clip space (GL depth -1..1)
   glm::mat4 viewProjectionMatrix() const { return projectionMatrix() * viewMatrix(); }

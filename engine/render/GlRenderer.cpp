@@ -205,6 +205,7 @@ void GlRenderer::Shutdown() {
     textures_.clear();
     whiteTexture_ = sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
     sceneSize_ = {0, 0};
+    targets_.clear();
     ready_ = prepared_ = false;
     return;
   }
@@ -231,6 +232,7 @@ void GlRenderer::Shutdown() {
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
   whiteTexture_ = 0;
   ReleaseSceneTarget();
+  ReleaseTargets();
   ready_ = prepared_ = false;
 }
 
@@ -250,6 +252,7 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   prepared_ = false;
   stats_.visibleRenderers = batcher_.visibleRenderers();
   stats_.culledRenderers = batcher_.culledRenderers();
+  RenderTargets();  // before the screen: the UI may show them this frame
 
   // A loading screen's backdrop hides the scene (and the UI under it): nothing of it is drawn.
   const std::optional<UIOpaqueCover> cover =
@@ -498,6 +501,7 @@ void GlRenderer::DrawUi(const UIDrawList& ui, size_t firstCommand, uint32_t firs
 // ---- [SECTION] textures and read-back ----
 
 GLuint GlRenderer::TextureFor(uint32_t imageId) {
+  if (const GLuint target = TargetTextureFor(imageId)) return target;
   Image* img = ImageRegistry::Get(imageId);
   if (!img || img->width <= 0 || img->height <= 0 ||
       img->rgba.size() < static_cast<size_t>(img->width) * static_cast<size_t>(img->height) * 4)

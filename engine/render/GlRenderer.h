@@ -20,6 +20,7 @@ struct RenderStats {
   int triangles = 0;
   int visibleRenderers = 0;
   int culledRenderers = 0;
+  int renderTargets = 0;  // render textures drawn this frame
 };
 
 class GlRenderer {
@@ -77,6 +78,22 @@ class GlRenderer {
   void SetFogUniforms(unsigned program);
   bool PrepareSceneTarget(const glm::ivec2& size);  // the scaled-down target, made or resized
   void ReleaseSceneTarget();
+  // Render textures (GlRenderTargets.cpp): every enabled camera with a target texture draws
+  // into it before the screen; UI images of that id then show it.
+  // Two pictures a target: the camera draws into one while the UI shows the other, drawn the
+  // frame before, so no draw waits for the other to finish (a software rasteriser would stall).
+  struct Target {
+    uint32_t image = 0;
+    unsigned fbo[2] = {0, 0}, color[2] = {0, 0}, depth = 0;
+    int front = 0;      // the picture the UI shows
+    int drawn = 0;      // the picture drawn last
+    bool fresh = true;  // nothing drawn yet: the first picture is shown the frame it is drawn
+    glm::ivec2 size{0};
+  };
+  void RenderTargets();
+  Target* PrepareTarget(uint32_t image, const glm::ivec2& size);  // made or resized; nullptr if refused
+  unsigned TargetTextureFor(uint32_t image) const;                // 0: not a drawn target
+  void ReleaseTargets();
 
   bool ready_ = false;
   bool prepared_ = false;  // the batches hold this frame already
@@ -94,6 +111,8 @@ class GlRenderer {
   glm::ivec2 sceneSize_{0};
   RenderBatcher batcher_;
   RenderStats stats_;
+  std::vector<Target> targets_;
+  RenderBatcher targetBatcher_;  // what the target cameras see, rebuilt per target
 };
 
 }  // namespace engine

@@ -65,8 +65,12 @@ void AdsControlLogic::SubscribeAdButtons() {
     if (engine::UIButton* noThanks = complete->NoThanksButton.get())
       noThanks->onClick.Subscribe(this, [this] { TryShowInterstitialAd("next_level"); });
   }
-  // The shop's extra-money and watch-for-a-bow buttons call ShowRewardedForExtraMoney and
-  // ShowRewardedForBows once the shop screen has them.
+  if (ShopViewRefs* shop = ui->shopView.get()) {
+    if (engine::UIButton* extra = shop->ExtraMoneyButton.get())
+      extra->onClick.Subscribe(this, [this] { ShowRewardedForExtraMoney(); });
+    if (RewardBuyButtonRefs* watch = shop->RewardWatchButton.get(); watch && watch->Button)
+      watch->Button->onClick.Subscribe(this, [this] { ShowRewardedForBows(); });
+  }
   if (engine::SceneObject* debug = ui->MediationDebuggerButton.get()) {
     if (auto* b = debug->GetComponent<engine::UIButton>()) {
       b->interactable = false;  // until the SDK reports it is initialised (see StateSetter)

@@ -333,7 +333,11 @@ TEST(AdsScenario, RewardedButtonsDimWithinTwoSecondsOfTheAdGoingAndBrightenWithi
   if (auto* ui = scene.FindSystem<engine::UISystem>()) ui->buildDrawList = false;
   AdsFeature* ads = scene.Find<AdsFeature>();
   ASSERT_TRUE(ads);
-  ASSERT_EQ(ads->RewardedButtons.size(), 1u) << "the revive button";
+  ASSERT_EQ(ads->RewardedButtons.size(), 3u) << "the revive button, the shop's extra-money and watch buttons";
+  for (auto& other : ads->RewardedButtons) {  // every one starts dimmed, as no ad is ready yet
+    ASSERT_TRUE(other && other->CanvasGroup);
+    EXPECT_FLOAT_EQ(other->CanvasGroup->alpha, 0.4f);
+  }
   RewardedButtonRefs* button = ads->RewardedButtons[0].get();
   ASSERT_TRUE(button && button->CanvasGroup);
   engine::UICanvasGroup* group = button->CanvasGroup.get();

@@ -9,12 +9,14 @@
 
 #include "app/AutoplayBot.h"
 #include "app/GameSession.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiPathRegistry.h"
+#include "game/core/AnalyticsFeature.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/BowFeature.h"
 #include "game/core/EnemyFeature.h"
@@ -25,6 +27,7 @@
 #include "game/enemy/RagdollPartRefs.h"
 #include "game/services/AppEvents.h"
 #include "game/weapon/ArrowRefs.h"
+#include "game/weapon/BowRefs.h"
 #include "tests/app/RunnerTestSupport.h"
 
 namespace {
@@ -130,6 +133,17 @@ TEST_F(BotGameTest, WinsLevelsOneToTenInARowAndTheRecordFollows) {
   AppEvents::ReceivedReward.Subscribe([&](bool rewarded, std::string placement) {
     if (rewarded && placement == "x3_x5") money += level_->ShootReward;
   });
+  // In the lobby it buys the cheapest bow it does not own once the balance covers it: a bow paid
+  // with money costs its price.
+  if (auto* analytics = scene_->Find<AnalyticsFeature>())
+    analytics->OnReportEvent.Subscribe([&](const std::string& name, const engine::AnalyticsParams& p) {
+      const auto* bowName = p.Find("skin_name");
+      if (name != "skin_unlock" || !bowName) return;
+      for (const std::string& key : scene_->Find<BowFeature>()->Settings->BowList)
+        if (auto* bow = engine::Assets::GetTemplate(key)->GetComponent<BowRefs>();
+            !bow->isRewarded && bow->AnaliticsName == std::get<std::string>(*bowName))
+          money -= bow->Cost;
+    });
   bot.onLevelEnd = [&](const app::AutoplayBot::LevelResult& r) {
     const int n = static_cast<int>(bot.results().size());
     if (!r.won || r.level != n) wrong.push_back(app::AutoplayBot::Describe(r));
