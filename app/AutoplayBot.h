@@ -42,6 +42,7 @@ class BowFeature;
 class ArrowFeature;
 class SaveAndLoadDataFeature;
 class UIFeature;
+class TutorialFeature;
 class ShootGameLogic;
 class AdsFeature;
 class ExplosionRefs;
@@ -103,6 +104,9 @@ class AutoplayBot {
  private:
   void UpdateLobby();
   void UpdateRunning();
+  // A tutorial step on screen: presses the button its pointer hint shows, taps its aim marks in
+  // turn once the bow is loaded, and waits while it holds the controls; true while it does.
+  bool UpdateTutorial();
   void UpdateEnd(bool won);
   bool UpdateEconomy();  // the skill offer and the bonus shot; true while they hold the screen
   void OnStateChange(EnumLevelState from, EnumLevelState to);
@@ -140,12 +144,15 @@ class AutoplayBot {
   engine::Ref<EnemyFeature> enemies_;
   engine::Ref<SaveAndLoadDataFeature> save_;
   engine::Ref<UIFeature> ui_;
+  engine::Ref<TutorialFeature> tutorial_;
   engine::Ref<content::ui::AdCard> adCard_;
   engine::Ref<ShootGameLogic> shootGame_;
   engine::Ref<AdsFeature> ads_;
   std::mt19937_64 rng_;
   EnumLevelState lastState_ = EnumLevelState::None;
-  double nextActionAt_ = 0.0;  // unscaled game time of the next allowed tap or click
+  double nextActionAt_ = 0.0;   // unscaled game time of the next allowed tap or click
+  bool tutorialInRun_ = false;  // a tutorial step has held this run (it may leave enemies standing)
+  double lastWalkerAt_ = 0.0;   // unscaled game time a walker of the stage was last seen
   double runStartedAt_ = 0.0;
   int levelAtStart_ = 0;
   int shots_ = 0;
