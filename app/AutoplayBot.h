@@ -8,8 +8,9 @@
 // button lying over the aim point, and taps when the bow is loaded, at a human pace. A walking
 // boss is shot at when it is the nearest walker (or the others only wait): an ice arrow in its
 // chest first when ice is open, then head shots, the aim raised or lowered by how far its arrows
-// went in below or above the point aimed at. After a win it presses No thanks or Next, after a
-// loss Retry.
+// went in below or above the point aimed at. A tutorial step on screen is followed: the button
+// its hint points at, then its aim marks in turn once the bow is loaded. After a win it presses
+// No thanks or Next, after a loss Retry.
 //
 // Call Update() once per frame, before the scene ticks. Delays are in unscaled game seconds
 // (a player's reactions do not slow down with the game's slow motion).
