@@ -89,6 +89,11 @@ class TutorialSceneTest : public GameSceneTest {
     engine::Input::Tap({p.x, p.y});
     Ticks(1);
     EXPECT_EQ(Raises("BowFeature.OnPlayerTap", before), 1) << name << ": one tap, one shot";
+    for (size_t i = before; i < trace_.size(); ++i)
+      if (trace_[i]["kind"] == "channel" && trace_[i]["channel"] == "OnPlayerTap") {
+        EXPECT_NEAR(trace_[i]["args"][0][0].get<float>(), p.x, 3.0f) << name << ": shot at the mark's point";
+        EXPECT_NEAR(trace_[i]["args"][0][1].get<float>(), p.y, 3.0f) << name;
+      }
     EXPECT_FALSE(aim->gameObject()->activeSelf()) << name << " is removed once tapped";
     EXPECT_TRUE(aim->isClicked);
   }
