@@ -115,7 +115,7 @@ TEST_F(TutorialSceneTest, AFailedStepRunsAgainFromItsStartWhenTheLevelIsPlayedAg
   ASSERT_TRUE(TickUntil([this] { return level_->state == EnumLevelState::LevelFailed; }, 60.0f));
   const size_t before = trace_.size();
   ASSERT_TRUE(TickUntil(
-      [this] {
+      [] {
         std::string error;
         return engine::UiPathRegistry::Click("failView.retryButton", error);
       },
