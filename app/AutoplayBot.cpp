@@ -206,6 +206,7 @@ bool AutoplayBot::FindFeatures() {
   shootGame_ = scene_.Find<ShootGameLogic>();
   ads_ = scene_.Find<AdsFeature>();
   tutorial_ = scene_.Find<TutorialFeature>();
+  players_ = scene_.Find<PlayerFeature>();
   return level_ && bow_ && arrows_ && enemies_;
 }
 
@@ -381,7 +382,7 @@ EnemyRefs* AutoplayBot::PickTarget() {
   int living = 0;
   LivingEnemy(enemies_.get(), 0, &living);
   // Standing enemies count only where the player stands at their camp's stop.
-  PlayerFeature* players = scene_.Find<PlayerFeature>();
+  PlayerFeature* players = players_.get();
   PlayerRefs* player = players ? players->player.get() : nullptr;
   const bool atCamp = player && !player->isMove && player->playerStage == enemies_->stage;
   if (!atCamp) lastWalkerAt_ = Now();

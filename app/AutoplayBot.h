@@ -44,6 +44,7 @@ class ArrowFeature;
 class SaveAndLoadDataFeature;
 class UIFeature;
 class TutorialFeature;
+class PlayerFeature;
 class ShootGameLogic;
 class AdsFeature;
 class ExplosionRefs;
@@ -146,6 +147,7 @@ class AutoplayBot {
   engine::Ref<SaveAndLoadDataFeature> save_;
   engine::Ref<UIFeature> ui_;
   engine::Ref<TutorialFeature> tutorial_;
+  engine::Ref<PlayerFeature> players_;
   engine::Ref<content::ui::AdCard> adCard_;
   engine::Ref<ShootGameLogic> shootGame_;
   engine::Ref<AdsFeature> ads_;
