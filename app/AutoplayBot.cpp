@@ -24,9 +24,11 @@
 #include "game/core/BowFeature.h"
 #include "game/core/EnemyFeature.h"
 #include "game/core/LevelFeature.h"
+#include "game/core/PlayerFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
 #include "game/core/ShopFeature.h"
 #include "game/core/SpriteTapCatcher.h"
+#include "game/core/TutorialFeature.h"
 #include "game/core/UIFeature.h"
 #include "game/economy/ShootGameLogic.h"
 #include "game/economy/ShopViewRefs.h"
@@ -42,6 +44,7 @@
 #include "game/env/WaterRefs.h"
 #include "game/level/LevelRefs.h"
 #include "game/level/PlayViewRefs.h"
+#include "game/level/PlayerRefs.h"
 #include "game/weapon/ArrowRefs.h"
 #include "game/weapon/ArrowSelectButtonRefs.h"
 #include "game/weapon/ArrowSettings.h"
@@ -55,7 +58,9 @@ constexpr double kReactionMin = 0.25;  // from the bow being loaded to the tap
 constexpr double kReactionMax = 0.45;
 constexpr double kButtonMin = 0.6;  // from a screen appearing to pressing its button
 constexpr double kButtonMax = 1.0;
-constexpr double kRetryClick = 0.5;  // a refused click (a button still animating in) is tried again after this
+constexpr double kRetryClick = 0.5;
+constexpr double kStandingWait = 3.0;  // seconds without a walker before standing enemies are shot  // a refused click
+                                       // (a button still animating in) is tried again after this
 // The bow turns for 0.1 s before the arrow leaves, and the arrow turns for another 0.1 s in flight.
 constexpr float kReleaseDelay = 0.15f;
 constexpr float kMaxLead = 3.0f;         // seconds; beyond this the estimate is not worth trusting
@@ -173,6 +178,8 @@ void AutoplayBot::OnStateChange(EnumLevelState from, EnumLevelState to) {
     bossShots_.clear();
     bossTarget_ = nullptr;
     bossLift_ = 0.0f;
+    tutorialInRun_ = false;
+    lastWalkerAt_ = Now();
   }
   const bool ended = to == EnumLevelState::LevelComplete || to == EnumLevelState::LevelFailed;
   if (ended && from == EnumLevelState::Running) {
@@ -200,6 +207,8 @@ bool AutoplayBot::FindFeatures() {
   adCard_ = scene_.Find<content::ui::AdCard>();
   shootGame_ = scene_.Find<ShootGameLogic>();
   ads_ = scene_.Find<AdsFeature>();
+  tutorial_ = scene_.Find<TutorialFeature>();
+  players_ = scene_.Find<PlayerFeature>();
   return level_ && bow_ && arrows_ && enemies_;
 }
 
@@ -438,12 +447,21 @@ EnemyRefs* AutoplayBot::PickTarget() {
   candidates.clear();
   int living = 0;
   LivingEnemy(enemies_.get(), 0, &living);
+  // Standing enemies count only where the player stands at their camp's stop.
+  PlayerFeature* players = players_.get();
+  PlayerRefs* player = players ? players->player.get() : nullptr;
+  const bool atCamp = player && !player->isMove && player->playerStage == enemies_->stage;
+  if (!atCamp) lastWalkerAt_ = Now();
   for (int i = 0; i < living; ++i) {
     EnemyRefs* e = LivingEnemy(enemies_.get(), i);
     // Only a camp that has come alive (walking at the stopped player) is shot at: a camp killed
     // before the player reaches its stop is never counted as cleared, and the run stalls. A
     // knocked-down or burning enemy is not walking either: it gets up later or burns away.
-    if (!e->isMove) continue;
+    if (e->isMove) lastWalkerAt_ = Now();
+    // A tutorial step may leave the camp it stopped standing: after a while with no walker,
+    // the standing ones are shot too.
+    const bool leftStanding = tutorialInRun_ && !e->isOnTornado && Now() - lastWalkerAt_ > kStandingWait;
+    if (!e->isMove && !leftStanding) continue;
     const glm::vec3 p = PartPosition(*e, RagdollPartType::Chest);
     const glm::vec3 s = camera->WorldToScreenPoint(p);
     // Only what the player can see is a target.
@@ -466,7 +484,71 @@ EnemyRefs* AutoplayBot::PickTarget() {
   return candidates.front().second;
 }
 
+bool AutoplayBot::UpdateTutorial() {
+  TutorialFeature* tutorial = tutorial_.get();
+  UIFeature* ui = ui_.get();
+  PlayViewRefs* view = ui ? ui->playView.get() : nullptr;
+  SaveAndLoadDataFeature* save = save_.get();
+  if (!tutorial || !view || !save || !tutorial->TutorView || !tutorial->TutorView->IsShown()) return false;
+  tutorialInRun_ = true;
+  // The step asks for an arrow kind: its hint points at the button.
+  const engine::Ref<engine::SceneObject>* hints[] = {&tutorial->defaultArrowClick, &tutorial->fireArrowClick,
+                                                     &tutorial->iceArrowClick,     &tutorial->electroArrowClick,
+                                                     &tutorial->tornadoArrowClick, &tutorial->magicArrowClick,
+                                                     &tutorial->universeArrowClick};
+  for (size_t i = 0; i < std::size(hints) && i < view->SelectButtons.size(); ++i) {
+    engine::SceneObject* hint = hints[i]->get();
+    ArrowSelectButtonRefs* button = view->SelectButtons[i].get();
+    if (!hint || !hint->activeInHierarchy() || !button) continue;
+    if (button->type == save->data.loadedArrowType) break;  // chosen: the step moves on next frame
+    if (Now() >= nextActionAt_ && TryClick("playView.SelectButtons[" + std::to_string(i) + "]")) {
+      nextActionAt_ = Now() + Delay(kReactionMin, kReactionMax);
+      waitingForLoad_ = true;
+      if (engine::Trace::enabled())
+        engine::Trace::Emit("bot", engine::OrderedJson{{"action", "tutorial_choice"},
+                                                       {"why", "the tutorial's hint points at this arrow"},
+                                                       {"arrow", static_cast<int>(button->type)}});
+    }
+    return true;
+  }
+  // An aim mark on screen: tapped once the arrow is on the string.
+  const std::vector<engine::Ref<AimRefs>>* arrays[] = {
+      &tutorial->firstAims, &tutorial->secondAims, &tutorial->thirdAims,   &tutorial->fourthAims,
+      &tutorial->fifthAims, &tutorial->sixthAims,  &tutorial->seventhAims, &tutorial->eighthAims};
+  for (const auto* aims : arrays) {
+    for (const engine::Ref<AimRefs>& ref : *aims) {
+      AimRefs* aim = ref.get();
+      if (!aim || !aim->gameObject()->activeInHierarchy()) continue;
+      BowFeature* bow = bow_.get();
+      if (!bow->isLoaded) {
+        waitingForLoad_ = true;
+        return true;
+      }
+      if (waitingForLoad_) {
+        waitingForLoad_ = false;
+        nextActionAt_ = std::max(nextActionAt_, Now() + Delay(kReactionMin, kReactionMax));
+      }
+      if (Now() < nextActionAt_) return true;
+      const glm::vec3 p = aim->transform().position();
+      engine::Input::Tap({p.x, p.y});
+      ++shots_;
+      waitingForLoad_ = true;
+      nextActionAt_ = Now() + Delay(kReactionMin, kReactionMax);
+      if (engine::Trace::enabled())
+        engine::Trace::Emit("bot", engine::OrderedJson{{"target", aim->gameObject()->name()},
+                                                       {"why", "tutorial: the step's aim mark"},
+                                                       {"arrow", static_cast<int>(save->data.loadedArrowType)},
+                                                       {"tap", {p.x, p.y}}});
+      return true;
+    }
+  }
+  // The step holds the controls (and nothing is to be tapped yet): wait. Where it lets the
+  // player shoot freely, the bot plays as usual.
+  return !view->arrowShootArea || !view->arrowShootArea->enabled();
+}
+
 void AutoplayBot::UpdateRunning() {
+  if (UpdateTutorial()) return;
   BowFeature* bow = bow_.get();
   const double now = engine::Time::time;
   inFlight_.erase(std::remove_if(inFlight_.begin(), inFlight_.end(),

@@ -8,9 +8,11 @@
 // button lying over the aim point, and taps when the bow is loaded, at a human pace. A walking
 // boss is shot at when it is the nearest walker (or the others only wait): an ice arrow in its
 // chest first when ice is open, then head shots, the aim raised or lowered by how far its arrows
-// went in below or above the point aimed at. After a win it presses No thanks or Next, after a
-// loss Retry. In the lobby, before Start, it buys the cheapest bow paid with money that it does
-// not own once the balance covers it (a thrifty player: no ads for bows, no saving past it).
+// went in below or above the point aimed at. A tutorial step on screen is followed: the button
+// its hint points at, then its aim marks in turn once the bow is loaded. After a win it presses
+// No thanks or Next, after a loss Retry. In the lobby, before Start, it buys the cheapest bow paid
+// with money that it does not own once the balance covers it (a thrifty player: no ads for bows,
+// no saving past it).
 //
 // Call Update() once per frame, before the scene ticks. Delays are in unscaled game seconds
 // (a player's reactions do not slow down with the game's slow motion).
@@ -43,6 +45,8 @@ class BowFeature;
 class ArrowFeature;
 class SaveAndLoadDataFeature;
 class UIFeature;
+class TutorialFeature;
+class PlayerFeature;
 class ShootGameLogic;
 class AdsFeature;
 class ExplosionRefs;
@@ -104,6 +108,9 @@ class AutoplayBot {
  private:
   void UpdateLobby();
   void UpdateRunning();
+  // A tutorial step on screen: presses the button its pointer hint shows, taps its aim marks in
+  // turn once the bow is loaded, and waits while it holds the controls; true while it does.
+  bool UpdateTutorial();
   void UpdateEnd(bool won);
   bool UpdateEconomy();  // the skill offer and the bonus shot; true while they hold the screen
   // The bow shop, from the lobby: the cheapest bow paid with money that is not owned yet, bought
@@ -146,12 +153,16 @@ class AutoplayBot {
   engine::Ref<EnemyFeature> enemies_;
   engine::Ref<SaveAndLoadDataFeature> save_;
   engine::Ref<UIFeature> ui_;
+  engine::Ref<TutorialFeature> tutorial_;
+  engine::Ref<PlayerFeature> players_;
   engine::Ref<content::ui::AdCard> adCard_;
   engine::Ref<ShootGameLogic> shootGame_;
   engine::Ref<AdsFeature> ads_;
   std::mt19937_64 rng_;
   EnumLevelState lastState_ = EnumLevelState::None;
-  double nextActionAt_ = 0.0;  // unscaled game time of the next allowed tap or click
+  double nextActionAt_ = 0.0;   // unscaled game time of the next allowed tap or click
+  bool tutorialInRun_ = false;  // a tutorial step has held this run (it may leave enemies standing)
+  double lastWalkerAt_ = 0.0;   // unscaled game time a walker of the stage was last seen
   double runStartedAt_ = 0.0;
   int levelAtStart_ = 0;
   int shots_ = 0;

@@ -9,6 +9,7 @@
 #include "app/Options.h"
 #include "app/Scenario.h"
 #include "app/TraceWriter.h"
+#include "app/TutorialVerbs.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
@@ -19,6 +20,7 @@ bool LoadScenarioOption(const Options& options, Scenario& scenario, std::ostream
   RegisterArrowVerbs();
   RegisterClockVerbs();
   RegisterEnvVerbs();
+  RegisterTutorialVerbs();
   if (options.scenarioFile.empty()) return true;
   std::string error;
   if (LoadScenario(options.scenarioFile, scenario, error)) return true;

@@ -11,6 +11,7 @@
 #include "content/scenery/SkyTemplates.h"
 #include "content/ui/GameScreens.h"
 #include "content/ui/ShopScreen.h"
+#include "content/ui/TutorialView.h"
 #include "content/weapon/WeaponTemplates.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Scene.h"
@@ -95,6 +96,15 @@
 #include "game/services/SociumInit.h"
 #include "game/services/TrackionObject.h"
 #include "game/services/TrackionSettings.h"
+#include "game/tutorial/TutorLogic_01.h"
+#include "game/tutorial/TutorLogic_02.h"
+#include "game/tutorial/TutorLogic_03.h"
+#include "game/tutorial/TutorLogic_04.h"
+#include "game/tutorial/TutorLogic_05.h"
+#include "game/tutorial/TutorLogic_06.h"
+#include "game/tutorial/TutorLogic_07.h"
+#include "game/tutorial/TutorLogic_08.h"
+#include "game/tutorial/TutorialActivatorLogic.h"
 #include "game/tutorial/TutorialSettings.h"
 #include "game/weapon/ArrowCollisisonLogic.h"
 #include "game/weapon/ArrowMoveLogic.h"
@@ -301,6 +311,17 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   }
   logic->AddComponent<ShopOpenLogic>();
   logic->AddComponent<ShopInitLogic>();
+  // The tutorial: its overlay on the play screen, the activator and the eight steps.
+  if (PlayViewRefs* play = ui->playView.get()) ui::BuildTutorialView(*tutorial, *play);
+  logic->AddComponent<TutorialActivatorLogic>();
+  logic->AddComponent<TutorLogic_01>();
+  logic->AddComponent<TutorLogic_02>();
+  logic->AddComponent<TutorLogic_03>();
+  logic->AddComponent<TutorLogic_04>();
+  logic->AddComponent<TutorLogic_05>();
+  logic->AddComponent<TutorLogic_06>();
+  logic->AddComponent<TutorLogic_07>();
+  logic->AddComponent<TutorLogic_08>();
 
   game->SetActive(true);
 }

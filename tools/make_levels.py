@@ -39,10 +39,11 @@ TURN_SCALE = 2.5      # the table's turns are written small; the roads meander t
 # finish: extra items of the finish camp ("P x z" the princess).
 # ---------------------------------------------------------------------------------------------
 LEVELS = [
-    # 1: one enemy at a time, straight ahead, nothing else to think about.
-    dict(theme="meadow", note="first shots: one enemy per camp on a straight road",
+    # 1: straight ahead, nothing else to think about; the first camp's pair is where the
+    # tutorial teaches the plain shot and the fire arrow.
+    dict(theme="meadow", note="first shots: a pair, then one enemy, on a straight road",
          legs=[[(34, 0)], [(36, 6)]],
-         camps=["D 2.5 16", "D -3 18"]),
+         camps=["D 2.5 16; D -3 18", "D -3 18"]),
     # 2: the second camp brings a pair.
     dict(theme="meadow", note="a pair at the second camp, a gentle bend",
          legs=[[(32, 8)], [(34, -10)]],

@@ -9,6 +9,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/UIText.h"
+#include "engine/ui/UIView.h"
 #include "game/tutorial/AimRefs.h"
 #include "game/tutorial/TutorialSettings.h"
 
@@ -28,7 +30,8 @@ class TutorialFeature : public engine::Component {
 
   bool isShowTutor = true;                     // master switch: when false no step runs
   std::shared_ptr<TutorialSettings> settings;  // designer-set (assets/TutorialSettings.json)
-  engine::Ref<engine::SceneObject> TutorView;  // the overlay view
+  engine::Ref<engine::UIView> TutorView;       // the overlay, shown while a step runs
+  // Pointer hints over the arrow buttons, in button order.
   engine::Ref<engine::SceneObject> defaultArrowClick;
   engine::Ref<engine::SceneObject> fireArrowClick;
   engine::Ref<engine::SceneObject> iceArrowClick;
@@ -36,7 +39,8 @@ class TutorialFeature : public engine::Component {
   engine::Ref<engine::SceneObject> tornadoArrowClick;
   engine::Ref<engine::SceneObject> magicArrowClick;
   engine::Ref<engine::SceneObject> universeArrowClick;
-  engine::Ref<engine::SceneObject> chooseText;  // the instruction line's label
+  engine::Ref<engine::UIText> chooseText;  // the instruction line ("Choose the Fire Arrow")
+  // The aim marks of each step, in the order the step shows them.
   std::vector<engine::Ref<AimRefs>> firstAims;
   std::vector<engine::Ref<AimRefs>> secondAims;
   std::vector<engine::Ref<AimRefs>> thirdAims;

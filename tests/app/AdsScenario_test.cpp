@@ -162,13 +162,14 @@ TEST(AdsScenario, InterstitialsWaitForTwoWinsAndThirtyFiveSecondsThenShowOnRetry
 }
 
 TEST(AdsScenario, RewardedAdRestartsThePacingAndRevivesTheRunWhichGoesOn) {
-  const AdRun r =
-      RunAds(std::string(R"({"record": {"dataVersion": 1.0, "completeLevelsCount": 4}, "steps": [{"wait": 40},)") +
-             kStartAndLose +
-             R"(, {"click": "failView.ReviveButton"},
+  const AdRun r = RunAds(
+      std::string(
+          R"({"record": {"dataVersion": 1.0, "completeLevelsCount": 4}, "steps": [{"show_tutor": false}, {"wait": 40},)") +
+      kStartAndLose +
+      R"(, {"click": "failView.ReviveButton"},
       {"until": {"state": "Running"}, "timeout": 20}, {"wait": 2},
       {"click": "playView.RestartButton"},)" +
-             kAgainAndLose + R"(, {"click": "failView.retryButton"}, {"wait": 1}]})");
+      kAgainAndLose + R"(, {"click": "failView.retryButton"}, {"wait": 1}]})");
   ASSERT_EQ(r.exitCode, app::kExitOk) << r.err;
   // The revive: a rewarded ad watched to its reward, then the stage's enemies are removed and
   // the run resumes.
@@ -211,7 +212,8 @@ TEST(AdsScenario, RewardedAdRestartsThePacingAndRevivesTheRunWhichGoesOn) {
 
 TEST(AdsScenario, FailedDisplayAndEarlyCloseGiveNoRewardAndTheReviveWorksAfterwards) {
   const AdRun r = RunAds(std::string(R"({"ads": {"rewarded": {"show": [{"fail": "AdDisplayFailed"}, "close", "watch"]}},
-      "steps": [)") + kStartAndLose +
+      "steps": [{"show_tutor": false}, )") +
+                         kStartAndLose +
                          R"(, {"click": "failView.ReviveButton"}, {"wait": 3}, {"expect": {"state": "LevelFailed"}},
       {"click": "failView.ReviveButton"}, {"wait": 6}, {"expect": {"state": "LevelFailed"}},
       {"click": "failView.ReviveButton"}, {"until": {"state": "Running"}, "timeout": 20},
@@ -253,7 +255,7 @@ TEST(AdsScenario, FailedDisplayAndEarlyCloseGiveNoRewardAndTheReviveWorksAfterwa
 TEST(AdsScenario, FailedLoadsAreRetriedWithGrowingWaitsAndASuccessStartsThemAgain) {
   const AdRun r = RunAds(std::string(R"({"ads": {"rewarded": {"load": ["NoFill", "NoFill", "NetworkError", "NoFill",
       "NoFill", "NoFill", "NoFill", "fill", "NetworkTimeout", "fill"], "latency": 0.5}},
-      "steps": [{"until": {"log": "Rewarded ad loaded"}, "timeout": 250}, {"wait": 2},)") +
+      "steps": [{"show_tutor": false}, {"until": {"log": "Rewarded ad loaded"}, "timeout": 250}, {"wait": 2},)") +
                          kStartAndLose + R"(, {"click": "failView.ReviveButton"},
       {"until": {"state": "Running"}, "timeout": 20}, {"until": {"log": "NetworkTimeout"}, "timeout": 5},
       {"wait": 4}]})");
@@ -287,7 +289,7 @@ TEST(AdsScenario, ADuplicateInterstitialCloseWithinThreeSecondsIsIgnored) {
   // One close sends three hidden callbacks 2 s apart: the second falls in the 3 s block, the
   // third after it.
   const AdRun r = RunAds(std::string(R"({"record": {"dataVersion": 1.0, "completeLevelsCount": 3},
-      "ads": {"interstitial": {"show": {"player": "watch", "closes": 3, "gap": 2}}}, "steps": [{"wait": 36},)") +
+      "ads": {"interstitial": {"show": {"player": "watch", "closes": 3, "gap": 2}}}, "steps": [{"show_tutor": false}, {"wait": 36},)") +
                          kStartAndLose + R"(, {"click": "failView.retryButton"}, {"wait": 12}]})");
   ASSERT_EQ(r.exitCode, app::kExitOk) << r.err;
   const auto hidden = r.Ads("hidden", "interstitial");
@@ -304,7 +306,7 @@ TEST(AdsScenario, NeitherTheSdkKeyNorAnyAdUnitIdReachesTheLogOrTheTrace) {
   std::ifstream in(std::string(QUIVER_SOURCE_ASSETS) + "/AdsSettings.json");
   const json settings = json::parse(in);
   const AdRun r = RunAds(std::string(R"({"record": {"dataVersion": 1.0, "completeLevelsCount": 3},
-      "ads": {"rewarded": {"load": ["NoFill", "fill"]}}, "steps": [{"wait": 3}, {"click": "MediationDebuggerButton"},
+      "ads": {"rewarded": {"load": ["NoFill", "fill"]}}, "steps": [{"show_tutor": false}, {"wait": 3}, {"click": "MediationDebuggerButton"},
       {"wait": 33},)") + kStartAndLose +
                          R"(, {"click": "failView.ReviveButton"},
       {"until": {"state": "Running"}, "timeout": 20}, {"wait": 1}]})");

@@ -211,7 +211,7 @@ TEST(RateUsRun, TheFirstPromptMayFollowARetryOnceEnoughLevelsAreWon) {
       std::string(
           R"({"ads": {"interstitial": "nofill"}, "record": {"dataVersion": 1, "completeLevelsCount": 2, "ActiveArrowSkills": [1, 2, 3, 4, 5, 6, 7]},
       "settings": {"RateUsSettings": {"RateUsStartMinShowLevel": 3}},
-      "steps": [)") +
+      "steps": [{"show_tutor": false}, )") +
           kWinAndNext + R"(,
         {"expect": {"rateUs": {"shown": false}}},
         {"wait": 1.5}, {"click": "completeView.NoThanksButton"}, {"wait": 3}, {"click": "lobbyView.StartButton"},

@@ -11,6 +11,7 @@
 #include "game/core/CollisionCatcher.h"
 #include "game/core/EnemyFeature.h"
 #include "game/core/LevelFeature.h"
+#include "game/core/TutorialFeature.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/EnemyStageRefs.h"
 #include "game/enemy/Ragdoll.h"
@@ -25,6 +26,7 @@ TEST(EnemyDamageInGameTest, ArrowsInTheShippedLevelHurtAndKill) {
   std::string error;
   ASSERT_TRUE(session.Begin("", 11, nullptr, error)) << error;
   engine::Scene& scene = session.BuildScene();
+  scene.Find<TutorialFeature>()->isShowTutor = false;  // the first level's step would hold the field
   auto* level = scene.Find<LevelFeature>();
   auto* enemies = scene.Find<EnemyFeature>();
   auto* arrows = scene.Find<ArrowFeature>();

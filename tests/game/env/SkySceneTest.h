@@ -25,6 +25,7 @@
 #include "game/core/LevelFeature.h"
 #include "game/core/PlayerFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
+#include "game/core/TutorialFeature.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/EnemyStageRefs.h"
 #include "game/enemy/Ragdoll.h"
@@ -50,6 +51,8 @@ class SkySceneTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(session_.Begin(dataDir, seed, fields.is_null() ? nullptr : &scenario, error)) << error;
     scene_ = &session_.BuildScene();
+    // The tutorial's steps would hold the enemies and the controls of the levels played here.
+    if (auto* tutorial = scene_->Find<TutorialFeature>()) tutorial->isShowTutor = false;
     level_ = scene_->Find<LevelFeature>();
     enemies_ = scene_->Find<EnemyFeature>();
     env_ = scene_->Find<EnvFeature>();

@@ -15,6 +15,7 @@
 #include "game/core/LevelFeature.h"
 #include "game/core/PlayerFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
+#include "game/core/TutorialFeature.h"
 #include "game/core/UIFeature.h"
 #include "game/weapon/EnumArrowType.h"
 
@@ -53,6 +54,9 @@ class GameSceneTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(session_.Begin("", seed, scenario, error)) << error;
     scene_ = &session_.BuildScene();
+    // These tests play the levels themselves: the tutorial's steps (which hold the enemies and
+    // the controls on the first level and others) run only where a test asks for them.
+    if (auto* tutorial = scene_->Find<TutorialFeature>()) tutorial->isShowTutor = showTutor;
     level_ = scene_->Find<LevelFeature>();
     enemies_ = scene_->Find<EnemyFeature>();
     player_ = scene_->Find<PlayerFeature>();
@@ -85,6 +89,7 @@ class GameSceneTest : public ::testing::Test {
     scene_->Tick(kFrame);
   }
 
+  bool showTutor = false;  // set before StartGame
   app::GameSession session_;
   engine::Scene* scene_ = nullptr;
   LevelFeature* level_ = nullptr;

@@ -22,6 +22,7 @@
 #include "game/core/BowFeature.h"
 #include "game/core/LevelFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
+#include "game/core/TutorialFeature.h"
 #include "game/core/UIFeature.h"
 #include "game/core/VibroFeature.h"
 #include "game/level/PlayViewRefs.h"
@@ -46,6 +47,8 @@ class ArrowSelectTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(session_.Begin("", 11, &scenario, error)) << error;
     scene_ = &session_.BuildScene();
+    // The tutorial's steps hold the arrow buttons where they teach a kind.
+    scene_->Find<TutorialFeature>()->isShowTutor = false;
     level_ = scene_->Find<LevelFeature>();
     ui_ = scene_->Find<UIFeature>();
     bow_ = scene_->Find<BowFeature>();

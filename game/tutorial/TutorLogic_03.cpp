@@ -1,0 +1,12 @@
+#include "game/tutorial/TutorLogic_03.h"
+
+engine::Routine TutorLogic_03::TutorActions() {
+  co_await WhileInLobby();
+  Block(2, false);
+  StopEnemies();
+  engine::SceneObject* hint = Hint(&TutorialFeature::iceArrowClick);
+  co_await BeginChoice(2, EnumArrowType::Ice, "Choose the Ice Arrow", hint);
+  EndChoice(2, hint);
+  co_await ShowAim(0);
+  Finish(2, false);
+}
