@@ -20,6 +20,7 @@
 #include "engine/services/LocalAttributionSdk.h"
 #include "engine/services/LocalSocialSdk.h"
 #include "engine/services/SocialSdk.h"
+#include "engine/ui/ImmediateGui.h"
 #include "engine/ui/UiPathRegistry.h"
 #include "game/core/SaveAndLoadDataFeature.h"
 
@@ -62,8 +63,10 @@ bool GameSession::Begin(const std::string& dataDir, uint64_t seed, const Scenari
   engine::Platform::SetDataDir(dataDir_);
   engine::Input::Clear();
   engine::UiPathRegistry::Clear();
+  engine::ImmediateGui::Clear();
   engine::Log::SetFile(dataDir_ + "/quiver.log");
   engine::Prefs::Open(dataDir_ + "/prefs.json");
+  engine::Log::Info("APP: assets from " + engine::Assets::root());
   // The SDKs of this machine: analytics into the data folder, social and attribution local.
   engine::AnalyticsSink::Install(std::make_unique<engine::JsonlAnalyticsSink>(dataDir_ + "/analytics.jsonl"));
   engine::SocialSdk::Install(std::make_unique<engine::LocalSocialSdk>("quiver-desktop"));
@@ -97,7 +100,7 @@ bool GameSession::Begin(const std::string& dataDir, uint64_t seed, const Scenari
 
 engine::Scene& GameSession::BuildScene() {
   scene_ = std::make_unique<engine::Scene>();  // resets the clock
-  content::BuildGameScene(*scene_);
+  content::BuildGameScene(*scene_, {developerAids});
   return *scene_;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/DeveloperAids.h"
 #include "app/Options.h"
 #include "app/Scenario.h"
 
@@ -29,6 +30,8 @@ class GameSession {
   // Set before Begin: the window's person (or the bot) acts on the ad card; headless the
   // scenario's "ads" script does.
   bool interactiveAds = false;
+  // Set before BuildScene: the level-jump buttons and the frame-rate label (DeveloperAids.h).
+  bool developerAids = DeveloperAidsByDefault();
 
   // Builds the game's scene (after Begin). The scene lives until End().
   engine::Scene& BuildScene();

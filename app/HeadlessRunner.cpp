@@ -49,6 +49,7 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   if (writer.isOpen() || hasScenario) hookup.emplace(ctx, writer);
 
   GameSession session;
+  session.developerAids = DeveloperAidsOn(options);
   {
     std::string error;
     if (!session.Begin(options.dataDir, options.seed, hasScenario ? &scenario : nullptr, error)) {

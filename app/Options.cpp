@@ -78,6 +78,9 @@ std::optional<int> ParseOptions(int argc, const char* const* argv, Options& opti
                                  ->needs(screenshot);
   cli.add_option("--log-level", options.logLevel, "Console log level: info, warning, error or off")
       ->check(CLI::IsMember({"info", "warning", "error", "off"}));
+  cli.add_flag("--dev", options.dev,
+               "Developer aids in any build: the level-jump buttons and the frame-rate label (on by default "
+               "only in a development build run from its build folder)");
 
   try {
     cli.parse(argc, argv);

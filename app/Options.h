@@ -36,6 +36,7 @@ struct Options {
   std::string logLevel;           // empty: the mode's default ("info" in a window, "warning" headless)
   bool consoleLogOff = false;     // --log-level off
   engine::LogLevel consoleLevel = engine::LogLevel::Warning;
+  bool dev = false;  // the developer aids in any build (see DeveloperAids.h)
 };
 
 // Parses argv. Returns nullopt when the program should go on with `options`; otherwise the exit

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/core/Time.h"
+#include "engine/ui/ImmediateGui.h"
 
 namespace app {
 namespace {
@@ -61,6 +62,22 @@ ConditionCheck ChannelCondition(const json& v, std::string& error) {
   };
 }
 
+ConditionCheck GuiLabelCondition(const json& v, std::string& error) {
+  if (!v.is_string() || v.get<std::string>().empty()) {
+    error = "\"gui_label\" takes the text an overlay label must contain, e.g. \" fps)\"";
+    return {};
+  }
+  const std::string want = v.get<std::string>();
+  return [want](RunContext&, std::string& detail) {
+    // The labels of the frame just played; an older list is what an overlay no longer draws.
+    if (engine::ImmediateGui::frame() == engine::Time::frameCount)
+      for (size_t i = 0; i < engine::ImmediateGui::count(); ++i)
+        if (engine::ImmediateGui::label(i).text.find(want) != std::string::npos) return true;
+    detail = "no overlay label of the last frame contains \"" + want + "\"";
+    return false;
+  };
+}
+
 std::map<std::string, ConditionFactory>& Registry() {
   static std::map<std::string, ConditionFactory> registry{
       {"state", StateCondition},
@@ -70,6 +87,12 @@ std::map<std::string, ConditionFactory>& Registry() {
   };
   return registry;
 }
+
+// The immediate-mode overlay's labels (the frame-rate label) are a condition of their own.
+[[maybe_unused]] const bool kGuiLabelRegistered = [] {
+  ScenarioConditions::Register("gui_label", GuiLabelCondition);
+  return true;
+}();
 
 }  // namespace
 

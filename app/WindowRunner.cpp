@@ -80,6 +80,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
 
   GameSession session;
   session.interactiveAds = true;
+  session.developerAids = DeveloperAidsOn(options);
   std::string error;
   const std::string dataDir = options.dataDir.empty() ? engine::Platform::DefaultDataDir() : options.dataDir;
   if (!session.Begin(dataDir, options.seed, hasScenario ? &scenario : nullptr, error)) {

@@ -80,9 +80,21 @@ const std::string& Assets::root() {
   return S().root;
 }
 
+std::string Assets::InstalledRoot() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path dir = (exe.parent_path() / QUIVER_INSTALLED_ASSETS).lexically_normal();
+  // A folder of settings assets, not just any folder of that name.
+  if (!fs::is_regular_file(dir / "LevelCollection.json", ec)) return {};
+  return dir.string();
+}
+
 std::string Assets::FindDefaultRoot() {
   namespace fs = std::filesystem;
   if (const char* env = std::getenv("QUIVER_ASSETS"); env && *env) return env;
+  if (std::string installed = InstalledRoot(); !installed.empty()) return installed;
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {

@@ -66,8 +66,12 @@ class Assets {
   // ---- the assets folder ----
   static void SetRoot(const std::string& dir);
   static const std::string& root();
-  // $QUIVER_ASSETS, then assets/ beside the executable, then ./assets, then the source tree's.
+  // $QUIVER_ASSETS, then an installed game's folder (InstalledRoot), then assets/ beside the
+  // executable or in a folder above it, then ./assets, then the source tree's.
   static std::string FindDefaultRoot();
+  // The assets of an installed game, found from the executable's own path (bin/quiver reads
+  // share/quiver under the same prefix); empty when this executable is not installed so.
+  static std::string InstalledRoot();
 
   static bool IsValidKey(std::string_view key);
   // Logs "ASSETS: refused key ..." and returns false for a bad key.

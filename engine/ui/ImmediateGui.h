@@ -39,6 +39,8 @@ class ImmediateGui {
     ++count_;
   }
   static size_t count() { return count_; }
+  // The frame whose labels the list holds (-1: none yet).
+  static int64_t frame() { return frame_; }
   static const GuiLabel& label(size_t i) { return labels_[i]; }
   static void Clear() { count_ = 0; }
 

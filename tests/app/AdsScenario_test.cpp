@@ -75,7 +75,8 @@ struct AdRun {
   }
 };
 
-AdRun RunAds(const std::string& scenarioText) {
+// `dev`: with the developer aids, whose panel has the ad network's debugger button.
+AdRun RunAds(const std::string& scenarioText, bool dev = false) {
   const auto dir = ScratchDir("ads");
   WriteFile(dir / "s.json", scenarioText);
   app::Options o;
@@ -84,6 +85,7 @@ AdRun RunAds(const std::string& scenarioText) {
   o.traceFile = (dir / "trace.jsonl").string();
   o.dataDir = (dir / "data").string();
   o.consoleLogOff = true;
+  o.dev = dev;
   std::ostringstream out, err;
   AdRun r;
   r.exitCode = app::RunHeadless(o, out, err);
@@ -308,8 +310,9 @@ TEST(AdsScenario, NeitherTheSdkKeyNorAnyAdUnitIdReachesTheLogOrTheTrace) {
   const AdRun r = RunAds(std::string(R"({"record": {"dataVersion": 1.0, "completeLevelsCount": 3},
       "ads": {"rewarded": {"load": ["NoFill", "fill"]}}, "steps": [{"show_tutor": false}, {"wait": 3}, {"click": "MediationDebuggerButton"},
       {"wait": 33},)") + kStartAndLose +
-                         R"(, {"click": "failView.ReviveButton"},
-      {"until": {"state": "Running"}, "timeout": 20}, {"wait": 1}]})");
+                             R"(, {"click": "failView.ReviveButton"},
+      {"until": {"state": "Running"}, "timeout": 20}, {"wait": 1}]})",
+                         true);
   ASSERT_EQ(r.exitCode, app::kExitOk) << r.err;
   ASSERT_FALSE(r.logText.empty());
   EXPECT_TRUE(r.Logged("Interstitial loaded"));

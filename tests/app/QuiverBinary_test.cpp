@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/DeveloperAids.h"
 #include "game/core/SaveAndLoadDataFeature.h"
 #include "tests/app/RunnerTestSupport.h"
 
@@ -220,6 +221,31 @@ TEST(QuiverBinary, WindowModePlaysFramesAndQuits) {
   EXPECT_TRUE(std::filesystem::exists(data / "quiver.log"));
   // A scenario is headless only.
   EXPECT_EQ(RunQuiver("--scenario '" + (dir / "stdout.txt").string() + "'", dir).exitCode, 2);
+}
+
+// The level-jump buttons and the frame-rate label are a developer's: a development build run from
+// its build folder shows them, a player's build (./play builds Release) and an installed game do
+// not (tests/app/Install_test.cpp plays the installed one), and --dev shows them in any build.
+TEST(QuiverBinary, DeveloperAidsShowInADevelopmentBuildOrWithDevOnly) {
+  struct Rule {
+    bool developmentBuild, installed, dev, on;
+  };
+  for (const Rule& r :
+       {Rule{false, false, false, false}, Rule{false, false, true, true}, Rule{true, false, false, true},
+        Rule{true, true, false, false}, Rule{true, true, true, true}, Rule{false, true, true, true}})
+    EXPECT_EQ(app::DeveloperAidsOn(r.developmentBuild, r.installed, r.dev), r.on)
+        << r.developmentBuild << r.installed << r.dev;
+
+  // This build as it is: Debug under ./test shows them; the release preset's tests see them hidden.
+  const bool developmentBuild = QUIVER_DEVELOPMENT_BUILD != 0;
+  for (const char* args : {"", "--dev"}) {
+    SCOPED_TRACE(args);
+    const auto dir = ScratchDir(*args ? "dev" : "default");
+    const bool on = *args || developmentBuild;
+    const auto seen = runner_test::SeeDeveloperAids(runner_test::QuiverBinary(), args, dir);
+    EXPECT_EQ(seen.levelJump, on);
+    EXPECT_EQ(seen.frameCounter, on);
+  }
 }
 
 TEST(QuiverBinary, TerminateSignalQuitsCleanly) {

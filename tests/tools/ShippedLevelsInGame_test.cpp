@@ -26,7 +26,8 @@ TEST(ShippedLevelsInGame, EveryLevelBuildsCleanlyInPlayOrderThenLoopsFromTheSixt
   fs::remove_all(dir);
   fs::create_directories(dir);
 
-  // The developer panel's next-level button counts one more win and builds the next level.
+  // The developer panel's next-level button (--dev: in any build) counts one more win and builds
+  // the next level.
   const int jumps = 32;
   nlohmann::json steps = nlohmann::json::array();
   // 40 frames each: the level-load view covers the panel until it has faded out.
@@ -37,7 +38,7 @@ TEST(ShippedLevelsInGame, EveryLevelBuildsCleanlyInPlayOrderThenLoopsFromTheSixt
     steps.push_back({{"frames", 40}});
   }
   std::ofstream(dir / "scenario.json") << nlohmann::json{{"steps", steps}}.dump();
-  const std::string cmd = std::string(QUIVER_BINARY_DIR) + "/quiver --headless --log-level off --data-dir " +
+  const std::string cmd = std::string(QUIVER_BINARY_DIR) + "/quiver --headless --dev --log-level off --data-dir " +
                           (dir / "data").string() + " --scenario " + (dir / "scenario.json").string() + " --trace " +
                           (dir / "trace.jsonl").string() + " > /dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
