@@ -131,6 +131,8 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // every pass of its step; it stays in the world (broadphase, pairs, queries). The bodies left
   // in the list keep their order.
   void SetParked(btRigidBody* body, bool parked);
+  // Room in the step's array of sorted joints.
+  void Reserve(int joints);
 
  protected:
   void saveKinematicState(btScalar timeStep) override;
@@ -173,6 +175,14 @@ class PoseCache {
   size_t lastSlot_ = 0;
 };
 
+// Bullet's solver with room made ahead: its work arrays grow to the largest island step they have
+// seen, and a level's first busy moments would otherwise grow them (from the heap) frame by frame.
+class ReservedSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  // Room for this many bodies (solver bodies, contacts, friction rows and joint rows for them).
+  void Reserve(int bodies);
+};
+
 struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
@@ -191,7 +201,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  ReservedSolver solver;
   StepWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
 
@@ -204,6 +214,7 @@ struct PhysicsWorld::Impl {
   std::vector<BodyRec*> polled;  // the bodies the pose pass reads: all but resting ones
   bool polledDirty = true;
   bool jointsDirty = true;             // the joint pass has bodies built or rested since it last ran
+  size_t reservedFor = 0;              // the body count Bullet's arrays have room for (ReserveRoom)
   std::vector<BodyRec*> dynamicOrder;  // dynamic bodies, parents first
   bool orderDirty = true;
   // Bodies the sweep looks at (all but static and dynamic solid ones), in build order.
@@ -244,6 +255,7 @@ struct PhysicsWorld::Impl {
   // The passes of Sync, in its order (PhysicsSync.cpp).
   void RefreshSettings();
   void BuildPending();
+  void ReserveRoom();
   void ReadPoses(bool forQuery);
   void BuildEdited();
   void SwitchModes();

@@ -303,6 +303,17 @@ void PhysicsWorld::Impl::BuildPending() {
   pendingRb.clear();
   for (size_t i = 0; i < pendingStatic.size(); ++i) BuildStatic(pendingStatic[i]);
   pendingStatic.clear();
+  ReserveRoom();
+}
+
+// Room in Bullet's step arrays for the bodies built so far (a level is built before it plays, so
+// this grows them while it loads, in doublings, and not in the middle of a fight).
+void PhysicsWorld::Impl::ReserveRoom() {
+  if (bodies.size() <= reservedFor) return;
+  reservedFor = std::max<size_t>(bodies.size() * 2, 256);
+  const int n = static_cast<int>(reservedFor);
+  solver.Reserve(n);
+  world.Reserve(std::max(n, static_cast<int>(jointList.size()) * 2));
 }
 
 // Pose pass: each body against its scene object.

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BulletHeap.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/CollisionGroup.h"
 #include "engine/physics/Joint.h"
@@ -81,6 +82,24 @@ void StepWorld::SetParked(btRigidBody* body, bool parked) {
   list.pop_back();
 }
 
+void StepWorld::Reserve(int joints) {
+  m_sortedConstraints.reserve(joints);  // its predictive contacts are freed each step: small blocks
+}
+
+void ReservedSolver::Reserve(int bodies) {
+  // A body of a ragdoll on the ground keeps a few contacts of up to four points, each with two
+  // friction rows; a joint gives up to six rows.
+  m_tmpSolverBodyPool.reserve(bodies + 1);
+  m_tmpSolverContactConstraintPool.reserve(bodies * 8);
+  m_tmpSolverContactFrictionConstraintPool.reserve(bodies * 16);
+  m_tmpSolverContactRollingFrictionConstraintPool.reserve(bodies * 2);
+  m_tmpSolverNonContactConstraintPool.reserve(bodies * 6);
+  m_tmpConstraintSizesPool.reserve(bodies);
+  m_orderTmpConstraintPool.reserve(bodies * 8);
+  m_orderNonContactConstraintPool.reserve(bodies * 6);
+  m_orderFrictionConstraintPool.reserve(bodies * 16);
+}
+
 bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
   if (a == b) return false;
   if (a->group && a->group == b->group) return false;
@@ -117,7 +136,14 @@ PhysicsWorld::Impl::~Impl() {
   for (auto& [j, jr] : joints) const_cast<Joint*>(j)->world_ = nullptr, const_cast<Joint*>(j)->record_ = nullptr;
 }
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+namespace {
+std::unique_ptr<PhysicsWorld::Impl> MakeImpl() {
+  InstallBulletHeap();  // before Bullet's first block
+  return std::make_unique<PhysicsWorld::Impl>();
+}
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() : impl_(MakeImpl()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 // ---- the fixed step ----
