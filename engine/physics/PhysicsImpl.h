@@ -73,7 +73,11 @@ struct alignas(64) BodyRec {
   bool continuous = false;             // its Rigidbody's mode when the body entered the world
   bool teleport = false;               // this step is a jump
   bool resting = false;                // left out of the per-step passes (Rigidbody::SetResting)
-  int64_t prevStep = 0;                // the step count when `prev` was taken
+  bool staleVelocity = false;          // kinematic: velocities not yet worked out for this pose
+  bool staleListed = false;            // in the world's list of such bodies
+  btTransform velocityFrom = btTransform::getIdentity();  // the poses they are worked out between
+  btTransform velocityTo = btTransform::getIdentity();
+  int64_t prevStep = 0;  // the step count when `prev` was taken
 
   std::unique_ptr<btRigidBody> bt;
   std::unique_ptr<btCollisionShape> shape;
@@ -127,6 +131,13 @@ class StepWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+  // The velocities of a kinematic body that nothing can feel (no contact, no joint to a dynamic
+  // body) are left stale at the start of the step; the step works them out, from the same two
+  // poses and so to the same bits, for those that meet something after all: at the island pass
+  // (contacts found in this step) or when a sweep hits (FreshVelocity).
+  void FreshVelocity(btRigidBody* body);
+  void ForgetStale(btRigidBody* body);  // it leaves the world (with its velocities worked out)
+
   // A resting kinematic body leaves (or rejoins) the list of moving bodies Bullet walks in
   // every pass of its step; it stays in the world (broadphase, pairs, queries). The bodies left
   // in the list keep their order.
@@ -136,9 +147,11 @@ class StepWorld : public btDiscreteDynamicsWorld {
 
  protected:
   void saveKinematicState(btScalar timeStep) override;
+  void calculateSimulationIslands() override;
 
  private:
   btScalar lastStep_ = -1;
+  std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
 };
 
 // World poses and chain versions of scene objects, shared between the bodies of one pass

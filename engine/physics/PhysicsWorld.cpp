@@ -54,6 +54,18 @@ struct PairCounter : btOverlappingPairCallback {
 
 }  // namespace
 
+namespace {
+// A joint to a dynamic body is solved every step: it needs this body's velocities.
+bool JointedToDynamic(btRigidBody* body) {
+  for (int i = 0, n = body->getNumConstraintRefs(); i < n; ++i) {
+    const btTypedConstraint* c = body->getConstraintRef(i);
+    const btRigidBody& other = &c->getRigidBodyA() == body ? c->getRigidBodyB() : c->getRigidBodyA();
+    if (!other.isStaticOrKinematicObject()) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void StepWorld::saveKinematicState(btScalar timeStep) {
   // Bullet's own loop (over every object: a body may have turned kinematic after it was added),
   // less the bodies not placed in this step or the one before.
@@ -65,9 +77,70 @@ void StepWorld::saveKinematicState(btScalar timeStep) {
     if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
     const int still = body->getUserIndex2();
     if (sameStep && still >= 2) continue;
-    body->saveKinematicState(timeStep);
     if (still < 2) body->setUserIndex2(still + 1);
+    auto* b = static_cast<BodyRec*>(body->getUserPointer());
+    if (b && sameStep && b->pairs == 0 && !JointedToDynamic(body)) {
+      // Nothing feels its velocities now: keep the pose they come from, and leave the body's
+      // last pose where Bullet leaves it, for the next step's velocities.
+      b->staleVelocity = true;
+      if (!b->staleListed) {
+        b->staleListed = true;
+        stale_.push_back(body);
+      }
+      b->velocityFrom = body->getInterpolationWorldTransform();
+      b->velocityTo = body->getWorldTransform();
+      body->setInterpolationWorldTransform(b->velocityTo);
+      continue;
+    }
+    if (b) b->staleVelocity = false;
+    body->saveKinematicState(timeStep);
   }
+  size_t kept = 0;
+  for (btRigidBody* body : stale_) {
+    auto* b = static_cast<BodyRec*>(body->getUserPointer());
+    if (b->staleVelocity)
+      stale_[kept++] = body;
+    else
+      b->staleListed = false;
+  }
+  stale_.resize(kept);
+}
+
+void StepWorld::ForgetStale(btRigidBody* body) {
+  auto* b = static_cast<BodyRec*>(body->getUserPointer());
+  if (!b || !b->staleListed) return;
+  FreshVelocity(body);  // a body switched to dynamic starts with them
+  b->staleListed = false;
+  stale_.erase(std::remove(stale_.begin(), stale_.end(), body), stale_.end());
+}
+
+void StepWorld::FreshVelocity(btRigidBody* body) {
+  auto* b = body ? static_cast<BodyRec*>(body->getUserPointer()) : nullptr;
+  if (!b || !b->staleVelocity) return;
+  b->staleVelocity = false;
+  // Worked out between the two poses of the step that left them, as that step would have (the
+  // body may have been placed again since: it keeps its pose).
+  const btTransform now = body->getWorldTransform();
+  body->setWorldTransform(b->velocityTo);
+  body->setInterpolationWorldTransform(b->velocityFrom);
+  body->saveKinematicState(lastStep_);
+  body->setWorldTransform(now);
+}
+
+void StepWorld::calculateSimulationIslands() {
+  // A body jointed to one that has turned dynamic since its velocities were left, and contacts
+  // found in this step (also predictive ones), which reach the solver through the manifolds.
+  for (btRigidBody* body : stale_)
+    if (body->getNumConstraintRefs() && JointedToDynamic(body)) FreshVelocity(body);
+  if (!stale_.empty()) {
+    btDispatcher* d = getDispatcher();
+    for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
+      const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+      FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody0())));
+      FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody1())));
+    }
+  }
+  btDiscreteDynamicsWorld::calculateSimulationIslands();
 }
 
 void StepWorld::SetParked(btRigidBody* body, bool parked) {
