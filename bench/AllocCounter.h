@@ -19,6 +19,8 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include "engine/physics/BulletHeap.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -72,6 +74,9 @@ inline void BulletFree(void* p) {
   std::free(p);
 }
 inline const bool g_bulletCounted = (btAlignedAllocSetCustom(&BulletAlloc, &BulletFree), true);
+// The physics world keeps Bullet's small blocks on free lists of its own; what those lists take
+// from the heap beneath is counted here.
+inline const bool g_bulletHeapCounted = (engine::SetBulletHeapBeneath(&BulletAlloc, &BulletFree), true);
 
 }  // namespace bench
 

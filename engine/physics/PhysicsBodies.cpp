@@ -369,6 +369,7 @@ void PhysicsWorld::Impl::AddToWorld(BodyRec* b) {
 
 void PhysicsWorld::Impl::RemoveFromWorld(BodyRec* b) {
   if (!b->inWorld) return;
+  world.ForgetStale(b->bt.get());
   world.removeRigidBody(b->bt.get());
   b->proxy = nullptr;
   b->inWorld = false;

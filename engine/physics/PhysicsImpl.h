@@ -73,7 +73,11 @@ struct alignas(64) BodyRec {
   bool continuous = false;             // its Rigidbody's mode when the body entered the world
   bool teleport = false;               // this step is a jump
   bool resting = false;                // left out of the per-step passes (Rigidbody::SetResting)
-  int64_t prevStep = 0;                // the step count when `prev` was taken
+  bool staleVelocity = false;          // kinematic: velocities not yet worked out for this pose
+  bool staleListed = false;            // in the world's list of such bodies
+  btTransform velocityFrom = btTransform::getIdentity();  // the poses they are worked out between
+  btTransform velocityTo = btTransform::getIdentity();
+  int64_t prevStep = 0;  // the step count when `prev` was taken
 
   std::unique_ptr<btRigidBody> bt;
   std::unique_ptr<btCollisionShape> shape;
@@ -127,16 +131,27 @@ class StepWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+  // The velocities of a kinematic body that nothing can feel (no contact, no joint to a dynamic
+  // body) are left stale at the start of the step; the step works them out, from the same two
+  // poses and so to the same bits, for those that meet something after all: at the island pass
+  // (contacts found in this step) or when a sweep hits (FreshVelocity).
+  void FreshVelocity(btRigidBody* body);
+  void ForgetStale(btRigidBody* body);  // it leaves the world (with its velocities worked out)
+
   // A resting kinematic body leaves (or rejoins) the list of moving bodies Bullet walks in
   // every pass of its step; it stays in the world (broadphase, pairs, queries). The bodies left
   // in the list keep their order.
   void SetParked(btRigidBody* body, bool parked);
+  // Room in the step's array of sorted joints.
+  void Reserve(int joints);
 
  protected:
   void saveKinematicState(btScalar timeStep) override;
+  void calculateSimulationIslands() override;
 
  private:
   btScalar lastStep_ = -1;
+  std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
 };
 
 // World poses and chain versions of scene objects, shared between the bodies of one pass
@@ -173,6 +188,14 @@ class PoseCache {
   size_t lastSlot_ = 0;
 };
 
+// Bullet's solver with room made ahead: its work arrays grow to the largest island step they have
+// seen, and a level's first busy moments would otherwise grow them (from the heap) frame by frame.
+class ReservedSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  // Room for this many bodies (solver bodies, contacts, friction rows and joint rows for them).
+  void Reserve(int bodies);
+};
+
 struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
@@ -191,7 +214,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config{PoolSizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  ReservedSolver solver;
   StepWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
 
@@ -204,6 +227,7 @@ struct PhysicsWorld::Impl {
   std::vector<BodyRec*> polled;  // the bodies the pose pass reads: all but resting ones
   bool polledDirty = true;
   bool jointsDirty = true;             // the joint pass has bodies built or rested since it last ran
+  size_t reservedFor = 0;              // the body count Bullet's arrays have room for (ReserveRoom)
   std::vector<BodyRec*> dynamicOrder;  // dynamic bodies, parents first
   bool orderDirty = true;
   // Bodies the sweep looks at (all but static and dynamic solid ones), in build order.
@@ -244,6 +268,7 @@ struct PhysicsWorld::Impl {
   // The passes of Sync, in its order (PhysicsSync.cpp).
   void RefreshSettings();
   void BuildPending();
+  void ReserveRoom();
   void ReadPoses(bool forQuery);
   void BuildEdited();
   void SwitchModes();

@@ -214,6 +214,8 @@ void PhysicsWorld::Impl::Sweep() {
       SweepCallback cb(this, b, e);
       world.convexSweepTest(static_cast<const btConvexShape*>(shape), b->prev * local, now * local, cb, 0.0f);
       if (!cb.hit) return;
+      world.FreshVelocity(b->raw);
+      if (cb.hit->body) world.FreshVelocity(cb.hit->body->raw);
       const btVector3 v0 = b->bt->getLinearVelocity();
       const btVector3 v1 = cb.hit->body ? cb.hit->body->bt->getLinearVelocity() : btVector3(0, 0, 0);
       swept.push_back(MakePair(cb.hit, e, cb.point, -cb.normal, v1, v0, cb.m_closestHitFraction));

@@ -303,6 +303,17 @@ void PhysicsWorld::Impl::BuildPending() {
   pendingRb.clear();
   for (size_t i = 0; i < pendingStatic.size(); ++i) BuildStatic(pendingStatic[i]);
   pendingStatic.clear();
+  ReserveRoom();
+}
+
+// Room in Bullet's step arrays for the bodies built so far (a level is built before it plays, so
+// this grows them while it loads, in doublings, and not in the middle of a fight).
+void PhysicsWorld::Impl::ReserveRoom() {
+  if (bodies.size() <= reservedFor) return;
+  reservedFor = std::max<size_t>(bodies.size() * 2, 256);
+  const int n = static_cast<int>(reservedFor);
+  solver.Reserve(n);
+  world.Reserve(std::max(n, static_cast<int>(jointList.size()) * 2));
 }
 
 // Pose pass: each body against its scene object.
@@ -565,9 +576,18 @@ void PhysicsWorld::Impl::WriteBack() {
       restChanges.erase(std::remove(restChanges.begin(), restChanges.end(), b->rb), restChanges.end());
       SetBodyResting(b, false);
       for (auto& f : b->rb->followers) SetBodyResting(f.get(), false);
+      b->rb->rb->WakeTied();  // they take part from the next sync on
     }
     const uint64_t v = ChainVersion(b->object);
-    if (!bt->isActive() && v == b->chainVersion) continue;
+    if (!bt->isActive() && v == b->chainVersion) {
+      // Settled and left where it lies: one that rests by itself does from the next sync on.
+      Rigidbody* rb = b->rb ? b->rb->rb : nullptr;
+      if (rb && rb->restsWhenAsleep_ && !rb->resting_ && bt->getActivationState() == ISLAND_SLEEPING) {
+        rb->resting_ = true;
+        ListRest(b->rb);
+      }
+      continue;
+    }
     const btTransform t = bt->getWorldTransform() * b->offsetInv;
     const glm::vec3 worldPos = ToGlm(t.getOrigin());
     const glm::quat worldRot = glm::normalize(ToGlm(t.getRotation()));

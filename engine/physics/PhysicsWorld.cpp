@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BulletHeap.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/CollisionGroup.h"
 #include "engine/physics/Joint.h"
@@ -53,6 +54,18 @@ struct PairCounter : btOverlappingPairCallback {
 
 }  // namespace
 
+namespace {
+// A joint to a dynamic body is solved every step: it needs this body's velocities.
+bool JointedToDynamic(btRigidBody* body) {
+  for (int i = 0, n = body->getNumConstraintRefs(); i < n; ++i) {
+    const btTypedConstraint* c = body->getConstraintRef(i);
+    const btRigidBody& other = &c->getRigidBodyA() == body ? c->getRigidBodyB() : c->getRigidBodyA();
+    if (!other.isStaticOrKinematicObject()) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void StepWorld::saveKinematicState(btScalar timeStep) {
   // Bullet's own loop (over every object: a body may have turned kinematic after it was added),
   // less the bodies not placed in this step or the one before.
@@ -64,9 +77,70 @@ void StepWorld::saveKinematicState(btScalar timeStep) {
     if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
     const int still = body->getUserIndex2();
     if (sameStep && still >= 2) continue;
-    body->saveKinematicState(timeStep);
     if (still < 2) body->setUserIndex2(still + 1);
+    auto* b = static_cast<BodyRec*>(body->getUserPointer());
+    if (b && sameStep && b->pairs == 0 && !JointedToDynamic(body)) {
+      // Nothing feels its velocities now: keep the pose they come from, and leave the body's
+      // last pose where Bullet leaves it, for the next step's velocities.
+      b->staleVelocity = true;
+      if (!b->staleListed) {
+        b->staleListed = true;
+        stale_.push_back(body);
+      }
+      b->velocityFrom = body->getInterpolationWorldTransform();
+      b->velocityTo = body->getWorldTransform();
+      body->setInterpolationWorldTransform(b->velocityTo);
+      continue;
+    }
+    if (b) b->staleVelocity = false;
+    body->saveKinematicState(timeStep);
   }
+  size_t kept = 0;
+  for (btRigidBody* body : stale_) {
+    auto* b = static_cast<BodyRec*>(body->getUserPointer());
+    if (b->staleVelocity)
+      stale_[kept++] = body;
+    else
+      b->staleListed = false;
+  }
+  stale_.resize(kept);
+}
+
+void StepWorld::ForgetStale(btRigidBody* body) {
+  auto* b = static_cast<BodyRec*>(body->getUserPointer());
+  if (!b || !b->staleListed) return;
+  FreshVelocity(body);  // a body switched to dynamic starts with them
+  b->staleListed = false;
+  stale_.erase(std::remove(stale_.begin(), stale_.end(), body), stale_.end());
+}
+
+void StepWorld::FreshVelocity(btRigidBody* body) {
+  auto* b = body ? static_cast<BodyRec*>(body->getUserPointer()) : nullptr;
+  if (!b || !b->staleVelocity) return;
+  b->staleVelocity = false;
+  // Worked out between the two poses of the step that left them, as that step would have (the
+  // body may have been placed again since: it keeps its pose).
+  const btTransform now = body->getWorldTransform();
+  body->setWorldTransform(b->velocityTo);
+  body->setInterpolationWorldTransform(b->velocityFrom);
+  body->saveKinematicState(lastStep_);
+  body->setWorldTransform(now);
+}
+
+void StepWorld::calculateSimulationIslands() {
+  // A body jointed to one that has turned dynamic since its velocities were left, and contacts
+  // found in this step (also predictive ones), which reach the solver through the manifolds.
+  for (btRigidBody* body : stale_)
+    if (body->getNumConstraintRefs() && JointedToDynamic(body)) FreshVelocity(body);
+  if (!stale_.empty()) {
+    btDispatcher* d = getDispatcher();
+    for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
+      const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+      FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody0())));
+      FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody1())));
+    }
+  }
+  btDiscreteDynamicsWorld::calculateSimulationIslands();
 }
 
 void StepWorld::SetParked(btRigidBody* body, bool parked) {
@@ -79,6 +153,24 @@ void StepWorld::SetParked(btRigidBody* body, bool parked) {
   if (at == list.size()) return;
   for (int i = at; i + 1 < list.size(); ++i) list[i] = list[i + 1];
   list.pop_back();
+}
+
+void StepWorld::Reserve(int joints) {
+  m_sortedConstraints.reserve(joints);  // its predictive contacts are freed each step: small blocks
+}
+
+void ReservedSolver::Reserve(int bodies) {
+  // A body of a ragdoll on the ground keeps a few contacts of up to four points, each with two
+  // friction rows; a joint gives up to six rows.
+  m_tmpSolverBodyPool.reserve(bodies + 1);
+  m_tmpSolverContactConstraintPool.reserve(bodies * 8);
+  m_tmpSolverContactFrictionConstraintPool.reserve(bodies * 16);
+  m_tmpSolverContactRollingFrictionConstraintPool.reserve(bodies * 2);
+  m_tmpSolverNonContactConstraintPool.reserve(bodies * 6);
+  m_tmpConstraintSizesPool.reserve(bodies);
+  m_orderTmpConstraintPool.reserve(bodies * 8);
+  m_orderNonContactConstraintPool.reserve(bodies * 6);
+  m_orderFrictionConstraintPool.reserve(bodies * 16);
 }
 
 bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
@@ -117,7 +209,14 @@ PhysicsWorld::Impl::~Impl() {
   for (auto& [j, jr] : joints) const_cast<Joint*>(j)->world_ = nullptr, const_cast<Joint*>(j)->record_ = nullptr;
 }
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+namespace {
+std::unique_ptr<PhysicsWorld::Impl> MakeImpl() {
+  InstallBulletHeap();  // before Bullet's first block
+  return std::make_unique<PhysicsWorld::Impl>();
+}
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() : impl_(MakeImpl()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 // ---- the fixed step ----

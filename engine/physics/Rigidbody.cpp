@@ -18,6 +18,13 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       useGravity_(other.useGravity_),
       mass_(other.mass_) {}
 
+Rigidbody::~Rigidbody() {
+  if (restTie_ == this) return;
+  Rigidbody* prev = restTie_;
+  while (prev->restTie_ != this) prev = prev->restTie_;
+  prev->restTie_ = restTie_;
+}
+
 void Rigidbody::OnEnable() {
   if (Scene* s = scene()) s->System<PhysicsWorld>().Add(this);
 }
@@ -166,6 +173,33 @@ void Rigidbody::SetResting(bool resting) {
   if (resting_ == resting) return;
   resting_ = resting;
   if (world_) world_->NoteResting(this);
+  if (!resting) WakeTied();
+}
+
+void Rigidbody::WakeTied() {
+  for (Rigidbody* o = restTie_; o != this; o = o->restTie_) {
+    if (!o->resting_) continue;
+    o->resting_ = false;
+    if (o->world_) o->world_->NoteResting(o);
+  }
+}
+
+void Rigidbody::SetRestsWhenAsleep(bool rests) {
+  restsWhenAsleep_ = rests;
+}
+
+void Rigidbody::TieRest(Rigidbody& other) {
+  if (&other == this) return;
+  for (Rigidbody* o = restTie_; o != this; o = o->restTie_)
+    if (o == &other) return;  // tied already
+  // Leave its own ring, then join other's right after other.
+  if (restTie_ != this) {
+    Rigidbody* prev = restTie_;
+    while (prev->restTie_ != this) prev = prev->restTie_;
+    prev->restTie_ = restTie_;
+  }
+  restTie_ = other.restTie_;
+  other.restTie_ = this;
 }
 
 bool Rigidbody::IsSleeping() const {

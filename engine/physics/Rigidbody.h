@@ -35,6 +35,7 @@ class Rigidbody : public Component {
  public:
   Rigidbody() = default;
   Rigidbody(const Rigidbody& other);
+  ~Rigidbody() override;
 
   bool isKinematic() const { return isKinematic_; }
   void SetKinematic(bool kinematic);
@@ -86,6 +87,17 @@ class Rigidbody : public Component {
   void SetResting(bool resting);
   bool isResting() const { return resting_; }
 
+  // Settling bodies rest by themselves: while dynamic, this body starts to rest once Bullet has
+  // put it to sleep and nothing moved its transform in that step, and it wakes as any resting
+  // body (also by Bullet waking it through a contact or a joint). It may rest and wake any number
+  // of times; a kinematic body never rests by this.
+  void SetRestsWhenAsleep(bool rests);
+  bool restsWhenAsleep() const { return restsWhenAsleep_; }
+  // Ties this body's rest to other's (and to every body tied to it): waking any of them wakes
+  // them all, so a game that moves one part of a body (and with it the parts under it) finds
+  // all of them taking part again. Untied when destroyed.
+  void TieRest(Rigidbody& other);
+
   // World-space centre of the body as simulated.
   glm::vec3 worldCenterOfMass() const;
   bool inWorld() const { return world_ != nullptr; }
@@ -117,6 +129,9 @@ class Rigidbody : public Component {
   int sleepRequest_ = 0;  // 1 sleep, 2 wake
   bool teleportPending_ = false;
   bool resting_ = false;
+  bool restsWhenAsleep_ = false;
+  Rigidbody* restTie_ = this;  // the next body of its ring of tied bodies (itself: none)
+  void WakeTied();             // wakes the other bodies of its ring
 
   PhysicsWorld* world_ = nullptr;
   void* body_ = nullptr;  // the world's body record

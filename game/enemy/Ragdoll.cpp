@@ -68,8 +68,25 @@ void Ragdoll::PushPart(RagdollPartRefs& part) {
   if (engine::Rigidbody* rb = part.Rigidbody.get()) rb->AddForce(ForceDirection * ForcePower, ForceMode);
 }
 
+void Ragdoll::RestPartsWhenStill() {
+  engine::Rigidbody* first = nullptr;
+  for (auto& ref : Parts) {
+    RagdollPartRefs* p = ref.get();
+    engine::Rigidbody* rb = p ? p->Rigidbody.get() : nullptr;
+    if (!rb) continue;
+    rb->SetRestsWhenAsleep(true);
+    if (partsTied_) continue;
+    if (first)
+      rb->TieRest(*first);
+    else
+      first = rb;
+  }
+  partsTied_ = true;
+}
+
 void Ragdoll::ActivateRagdoll() {
   Wake();
+  RestPartsWhenStill();
   DisabledTrigger(MainCollider.get());
   Kinematic(MainRigibody.get());
   for (auto& ref : Parts) {
@@ -98,6 +115,7 @@ void Ragdoll::DeActivateRagdoll() {
 
 void Ragdoll::AddForce() {
   Wake();
+  RestPartsWhenStill();
   for (auto& ref : Parts) {
     RagdollPartRefs* p = ref.get();
     if (!p) continue;
@@ -108,6 +126,7 @@ void Ragdoll::AddForce() {
 
 void Ragdoll::ActivateRagdollRigidbodies() {
   Wake();
+  RestPartsWhenStill();
   for (auto& ref : Parts)
     if (RagdollPartRefs* p = ref.get()) Dynamic(p->Rigidbody.get());
 }

@@ -50,10 +50,16 @@ class Ragdoll : public engine::Component {
   void Wake();
   bool isResting() const { return resting_; }
 
+  // Once physical, a body that has come to lie still (a dead one on the ground) rests by itself
+  // until anything touches it: its parts rest as Bullet puts them to sleep, and waking any of
+  // them (a push, a mode switch, Bullet waking one by a contact) wakes them all.
+
  private:
   void FillParts();
   void PushPart(RagdollPartRefs& part);
   void SetResting(bool resting);
+  void RestPartsWhenStill();
 
   bool resting_ = false;
+  bool partsTied_ = false;
 };

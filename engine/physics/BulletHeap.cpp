@@ -1,0 +1,107 @@
+// The free lists behind Bullet's allocator (see BulletHeap.h). Every block starts with a header
+// naming its size class; blocks Bullet got before the lists were installed have none and go back
+// to the heap beneath.
+#include "engine/physics/BulletHeap.h"
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+constexpr size_t kHeader = 16;  // keeps the payload on malloc's 16-byte alignment
+constexpr size_t kStep = 32;
+constexpr size_t kClasses = 16;  // payloads up to 512 bytes
+constexpr size_t kBlocksPerRefill = 64;
+constexpr uint32_t kPooled = 0x51F7B10Cu;
+constexpr uint32_t kBeneath = 0x51F7B1EEu;
+
+struct Header {
+  uint32_t magic;
+  uint32_t cls;
+  uint64_t pad;
+};
+static_assert(sizeof(Header) == kHeader);
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+BulletHeapAlloc g_alloc = nullptr;
+BulletHeapFree g_free = nullptr;
+std::mutex g_mutex;  // Bullet is used from one thread at a time, but not always the same one
+FreeBlock* g_lists[kClasses] = {};
+
+void* Beneath(size_t size) {
+  return g_alloc ? g_alloc(size) : std::malloc(size);
+}
+void FreeBeneath(void* p) {
+  if (g_free)
+    g_free(p);
+  else
+    std::free(p);
+}
+
+void* Alloc(size_t size) {
+  const size_t cls = (size + kStep - 1) / kStep;
+  if (cls >= kClasses) {
+    auto* h = static_cast<Header*>(Beneath(size + kHeader));
+    if (!h) return nullptr;
+    h->magic = kBeneath;
+    h->cls = 0;
+    return reinterpret_cast<char*>(h) + kHeader;
+  }
+  const size_t block = kHeader + cls * kStep;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_lists[cls]) {
+    // A run of blocks at once, never handed back: the lists only grow to the level's peak.
+    char* run = static_cast<char*>(Beneath(block * kBlocksPerRefill));
+    if (!run) return nullptr;
+    for (size_t i = 0; i < kBlocksPerRefill; ++i) {
+      auto* h = reinterpret_cast<Header*>(run + i * block);
+      h->magic = kPooled;
+      h->cls = static_cast<uint32_t>(cls);
+      auto* f = reinterpret_cast<FreeBlock*>(run + i * block + kHeader);
+      f->next = g_lists[cls];
+      g_lists[cls] = f;
+    }
+  }
+  FreeBlock* f = g_lists[cls];
+  g_lists[cls] = f->next;
+  return f;
+}
+
+void Free(void* p) {
+  if (!p) return;
+  auto* h = reinterpret_cast<Header*>(static_cast<char*>(p) - kHeader);
+  if (h->magic == kPooled && h->cls < kClasses) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto* f = static_cast<FreeBlock*>(p);
+    f->next = g_lists[h->cls];
+    g_lists[h->cls] = f;
+    return;
+  }
+  if (h->magic == kBeneath) {
+    FreeBeneath(h);
+    return;
+  }
+  FreeBeneath(p);  // made before the lists were installed
+}
+
+}  // namespace
+
+void SetBulletHeapBeneath(BulletHeapAlloc alloc, BulletHeapFree free) {
+  g_alloc = alloc;
+  g_free = free;
+}
+
+void InstallBulletHeap() {
+  static std::once_flag once;
+  std::call_once(once, [] { btAlignedAllocSetCustom(&Alloc, &Free); });
+}
+
+}  // namespace engine

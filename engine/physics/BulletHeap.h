@@ -1,0 +1,21 @@
+#pragma once
+// Bullet's heap: the small blocks Bullet makes and frees while it steps (broadphase proxies and
+// tree nodes, pair algorithms beyond its pools, short arrays it clears each step) come back from
+// free lists kept per size, so a steady game frame makes no heap allocation for them. Larger
+// blocks (the solver's and the pair cache's arrays, reserved once) go to the heap beneath.
+// Installed as Bullet's allocator by the first physics world; the lists keep their blocks for the
+// life of the program (a level's peak, some hundred kilobytes).
+#include <cstddef>
+
+namespace engine {
+
+using BulletHeapAlloc = void* (*)(size_t);
+using BulletHeapFree = void (*)(void*);
+
+// The heap beneath the free lists (default: malloc and free). Set it before the first physics
+// world is made (a benchmark counts every trip to the real heap through it).
+void SetBulletHeapBeneath(BulletHeapAlloc alloc, BulletHeapFree free);
+// Makes the free lists Bullet's allocator; later calls do nothing.
+void InstallBulletHeap();
+
+}  // namespace engine

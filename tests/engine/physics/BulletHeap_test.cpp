@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <bullet/LinearMath/btAlignedAllocator.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "engine/physics/BulletHeap.h"
+
+using namespace engine;
+
+namespace {
+
+// Blocks of every size Bullet asks for, small and large, at its alignments: each keeps what was
+// written into it while its neighbours are written and freed, and a freed small block is handed
+// out again for the next request of its size (the steady frame's reuse).
+TEST(BulletHeap, BlocksOfEverySizeKeepTheirContentsAndSmallOnesAreReused) {
+  // A block Bullet made before the lists took over goes back to the heap it came from.
+  void* early = btAlignedAlloc(40, 16);
+  std::memset(early, 0xAB, 40);
+  InstallBulletHeap();
+  InstallBulletHeap();  // a second world installs nothing new
+  btAlignedFree(early);
+
+  struct Block {
+    unsigned char* p;
+    size_t size;
+    unsigned char fill;
+  };
+  std::vector<Block> blocks;
+  const size_t sizes[] = {1, 8, 16, 31, 48, 64, 100, 128, 200, 256, 400, 480, 600, 4096, 100000};
+  const int alignments[] = {16, 64};
+  unsigned char fill = 1;
+  for (int round = 0; round < 3; ++round)
+    for (size_t size : sizes)
+      for (int alignment : alignments) {
+        auto* p = static_cast<unsigned char*>(btAlignedAlloc(size, alignment));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % static_cast<uintptr_t>(alignment), 0u) << size;
+        std::memset(p, fill, size);
+        blocks.push_back({p, size, fill++});
+      }
+  // Free every other one, then check the rest.
+  for (size_t i = 0; i < blocks.size(); i += 2) btAlignedFree(blocks[i].p);
+  for (size_t i = 1; i < blocks.size(); i += 2)
+    for (size_t k = 0; k < blocks[i].size; ++k) ASSERT_EQ(blocks[i].p[k], blocks[i].fill) << blocks[i].size;
+  for (size_t i = 1; i < blocks.size(); i += 2) btAlignedFree(blocks[i].p);
+
+  void* a = btAlignedAlloc(72, 16);
+  btAlignedFree(a);
+  void* b = btAlignedAlloc(72, 16);
+  EXPECT_EQ(a, b);
+  btAlignedFree(b);
+}
+
+}  // namespace
