@@ -9,7 +9,8 @@
 // boss is shot at when it is the nearest walker (or the others only wait): an ice arrow in its
 // chest first when ice is open, then head shots, the aim raised or lowered by how far its arrows
 // went in below or above the point aimed at. After a win it presses No thanks or Next, after a
-// loss Retry.
+// loss Retry. A legendary-arrow offer in the lobby it plays: the shot when the holy arrow stands
+// under the aim, the ad watched, then the level with that arrow.
 //
 // Call Update() once per frame, before the scene ticks. Delays are in unscaled game seconds
 // (a player's reactions do not slow down with the game's slow motion).
@@ -43,6 +44,7 @@ class ArrowFeature;
 class SaveAndLoadDataFeature;
 class UIFeature;
 class ShootGameLogic;
+class RewardArrowLogic;
 class AdsFeature;
 class ExplosionRefs;
 class WaterRefs;
@@ -104,7 +106,8 @@ class AutoplayBot {
   void UpdateLobby();
   void UpdateRunning();
   void UpdateEnd(bool won);
-  bool UpdateEconomy();  // the skill offer and the bonus shot; true while they hold the screen
+  bool UpdateEconomy();      // the skill offer and the bonus shot; true while they hold the screen
+  bool UpdateRewardArrow();  // the legendary-arrow offer in the lobby; true while it is open
   void OnStateChange(EnumLevelState from, EnumLevelState to);
   EnemyRefs* PickTarget();
   // Taps where the loaded arrow will meet the target; with onlyCheck only tells whether some part
@@ -142,6 +145,8 @@ class AutoplayBot {
   engine::Ref<UIFeature> ui_;
   engine::Ref<content::ui::AdCard> adCard_;
   engine::Ref<ShootGameLogic> shootGame_;
+  engine::Ref<RewardArrowLogic> rewardArrow_;
+  double rewardArrowSeenAt_ = -1.0;  // unscaled time the legendary offer was first seen open
   engine::Ref<AdsFeature> ads_;
   std::mt19937_64 rng_;
   EnumLevelState lastState_ = EnumLevelState::None;

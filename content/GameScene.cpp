@@ -39,6 +39,7 @@
 #include "game/economy/ArrowUpgradeLogic.h"
 #include "game/economy/MoneyUpdateLogic.h"
 #include "game/economy/OpenBarLogic.h"
+#include "game/economy/RewardArrowLogic.h"
 #include "game/economy/ShootGameLogic.h"
 #include "game/enemy/BossActivateLogic.h"
 #include "game/enemy/BossAttacLogic.h"
@@ -281,6 +282,11 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<ShootGameLogic>();
   logic->AddComponent<OpenBarLogic>();
   logic->AddComponent<ArrowUpgradeLogic>();
+  // The legendary-arrow offer in the lobby; its shoot button dims while no rewarded ad is ready.
+  if (RewardArrowViewRefs* reward = ui->rewardArrowView.get())
+    if (engine::UIButton* yes = reward->BtnYes.get())
+      if (auto* refs = yes->gameObject()->GetComponent<RewardedButtonRefs>()) ads->RewardedButtons.emplace_back(refs);
+  logic->AddComponent<RewardArrowLogic>();
 
   game->SetActive(true);
 }

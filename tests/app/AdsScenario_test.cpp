@@ -333,7 +333,7 @@ TEST(AdsScenario, RewardedButtonsDimWithinTwoSecondsOfTheAdGoingAndBrightenWithi
   if (auto* ui = scene.FindSystem<engine::UISystem>()) ui->buildDrawList = false;
   AdsFeature* ads = scene.Find<AdsFeature>();
   ASSERT_TRUE(ads);
-  ASSERT_EQ(ads->RewardedButtons.size(), 1u) << "the revive button";
+  ASSERT_GE(ads->RewardedButtons.size(), 1u) << "the revive button first";
   RewardedButtonRefs* button = ads->RewardedButtons[0].get();
   ASSERT_TRUE(button && button->CanvasGroup);
   engine::UICanvasGroup* group = button->CanvasGroup.get();
