@@ -478,16 +478,14 @@ RewardArrowViewRefs* BuildRewardArrow(SceneObject* canvas) {
   RectOf(notch)->SetAnchored({0.5f, 1.0f}, {70, 70}, {0, -232}, {0.5f, 1.0f});
   notch->transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, -90.0f));
 
-  engine::UIImage* won = Panel(c, "ArrowIconBack", {0.30f, 0.22f, 0.42f, 1.0f}, engine::UIImageShape::Circle);
-  won->raycastTarget = false;
-  RectOf(won)->SetAnchored({0.5f, 1.0f}, {380, 380}, {0, -230}, {0.5f, 1.0f});
-  engine::UIImage* wonGlow = Icon(won->gameObject(), "Glow", IconKind::GlowRing, {1.0f, 0.92f, 0.10f, 1.0f});
-  wonGlow->raycastTarget = false;
-  RectOf(wonGlow)->SetStretch(glm::vec4(-24.0f));
-  engine::UIImage* wonIcon = Icon(won->gameObject(), "ArrowIcon", IconKind::ArrowPlain);
+  // The won arrow, ringed with gold.
+  engine::UIImage* wonIcon = Icon(c, "ArrowIcon", IconKind::ArrowPlain);
   wonIcon->raycastTarget = false;
-  RectOf(wonIcon)->SetStretch(glm::vec4(50.0f));
-  won->gameObject()->SetActive(false);
+  RectOf(wonIcon)->SetAnchored({0.5f, 1.0f}, {300, 300}, {0, -270}, {0.5f, 1.0f});
+  engine::UIImage* wonGlow = Icon(wonIcon->gameObject(), "Glow", IconKind::GlowRing, {1.0f, 0.92f, 0.10f, 1.0f});
+  wonGlow->raycastTarget = false;
+  RectOf(wonGlow)->SetStretch(glm::vec4(-60.0f));
+  wonIcon->gameObject()->SetActive(false);
 
   engine::UIText* choose = Label(c, "ChooseText", "Shoot! The arrow under the aim is yours for the next level.", 52.0f);
   choose->wrap = true;
