@@ -446,36 +446,44 @@ RewardArrowViewRefs* BuildRewardArrow(SceneObject* canvas) {
 
   // The window the strip rolls through, three icons wide; a tap on it shoots like the button.
   // Its centre is the aim: the icon standing there when the shot lands is the arrow won.
-  engine::UIImage* window = Panel(c, "YesArea", palette::kInk, engine::UIImageShape::RoundedRect, 40.0f);
+  engine::UIImage* window = Panel(c, "YesArea", palette::kClear, engine::UIImageShape::Rect);
   // Pivot in the middle: the strip's local position (0, 0) is the window's centre.
   RectOf(window)->SetAnchored({0.5f, 1.0f}, {630, 250}, {0, -415}, {0.5f, 0.5f});
   auto* yesArea = window->gameObject()->AddComponent<engine::UIButton>();
   yesArea->targetGraphic = window;
   window->gameObject()->AddComponent<engine::UIRectMask>();
-  SceneObject* strip = Rect(window->gameObject(), "Icons");
-  RectOf(strip)->SetCentered({1260, 250});
+  // The strip carries its own dark backing, wide enough to fill the window over the whole roll
+  // (from 1260 left of its pivot to 630 right of it), and goes with it once the arrow is won.
+  engine::UIImage* strip = Panel(window->gameObject(), "Icons", palette::kInk, engine::UIImageShape::Rect);
+  strip->raycastTarget = false;
+  constexpr float kStripPivot = 1260.0f / 1890.0f;
+  RectOf(strip)->SetAnchored({0.5f, 0.5f}, {1890, 250}, {0, 0}, {kStripPivot, 0.5f});
   // Icons[i] stands 210 to the left of Icons[i - 1]: with the strip at local x the icon over the
   // aim is the one whose band (dragon below 105 and from 525, demonic from 105, holy from 315)
   // holds x, for the shipped order of the legendary arrows (holy, dragon, demonic), and the six
   // cover the window over the whole roll, so the jump back at 630 shows the same picture.
   std::vector<engine::Ref<engine::UIImage>> icons;
   for (int i = 0; i < 6; ++i) {
-    engine::UIImage* tile =
-        Panel(strip, "Tile" + std::to_string(i), {0.30f, 0.22f, 0.42f, 1.0f}, engine::UIImageShape::RoundedRect, 34.0f);
+    engine::UIImage* tile = Panel(strip->gameObject(), "Tile" + std::to_string(i), {0.30f, 0.22f, 0.42f, 1.0f},
+                                  engine::UIImageShape::RoundedRect, 34.0f);
     tile->raycastTarget = false;
-    RectOf(tile)->SetCentered({190, 190}, {210.0f - 210.0f * static_cast<float>(i), 0.0f});
+    RectOf(tile)->SetAnchored({kStripPivot, 0.5f}, {190, 190}, {210.0f - 210.0f * static_cast<float>(i), 0.0f},
+                              {0.5f, 0.5f});
     engine::UIImage* icon = Icon(tile->gameObject(), "Icon", IconKind::ArrowPlain);
     icon->raycastTarget = false;
     RectOf(icon)->SetStretch(glm::vec4(18.0f));
     icons.emplace_back(icon);
   }
-  engine::UIImage* aim = Icon(window->gameObject(), "Aim", IconKind::GlowRing, palette::kRed);
-  aim->raycastTarget = false;
-  RectOf(aim)->SetCentered({230, 230});
-  // A notch over the window marks the aim even while the icons roll under it.
-  engine::UIImage* notch = Icon(c, "AimNotch", IconKind::Play, palette::kRed);
+  // The aim over the window's centre, with a notch above it that marks the spot while the icons
+  // roll under the ring.
+  SceneObject* aim = Rect(c, "Aim");
+  RectOf(aim)->SetAnchored({0.5f, 1.0f}, {230, 230}, {0, -415}, {0.5f, 0.5f});
+  engine::UIImage* ring = Icon(aim, "Ring", IconKind::GlowRing, palette::kRed);
+  ring->raycastTarget = false;
+  RectOf(ring)->SetStretch();
+  engine::UIImage* notch = Icon(aim, "Notch", IconKind::Play, palette::kRed);
   notch->raycastTarget = false;
-  RectOf(notch)->SetAnchored({0.5f, 1.0f}, {70, 70}, {0, -232}, {0.5f, 1.0f});
+  RectOf(notch)->SetAnchored({0.5f, 1.0f}, {70, 70}, {0, 42}, {0.5f, 0.5f});
   notch->transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, -90.0f));
 
   // The won arrow, ringed with gold.
@@ -507,7 +515,7 @@ RewardArrowViewRefs* BuildRewardArrow(SceneObject* canvas) {
   shot->raycastTarget = false;
   shot->SetColor({1, 1, 1, 0});
   RectOf(shot)->SetAnchored({0.5f, 1.0f}, {150, 150}, {0, -340}, {0.5f, 1.0f});
-  shot->transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, 45.0f));  // nose toward the aim
+  shot->transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, 180.0f));  // nose toward the aim
 
   engine::UIButton* yes = Button(c, "BtnYes", "      SHOOT", palette::kGreen, 80.0f);
   RectOf(yes)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 195}, {0.5f, 0.0f});
@@ -531,7 +539,7 @@ RewardArrowViewRefs* BuildRewardArrow(SceneObject* canvas) {
   refs->ArrowDescription = descriptions;
   refs->IconsParent = RectOf(strip);
   refs->Icons = icons;
-  refs->Aim = aim->gameObject();
+  refs->Aim = aim;
   refs->ShootArrow = shot;
   refs->YesArea = yesArea;
   refs->BtnYes = yes;
