@@ -162,16 +162,12 @@ void RewardArrowLogic::RoolleRight() {
   RewardArrowViewRefs* view = View();
   engine::UIRect* strip = view ? view->IconsParent.get() : nullptr;
   if (!strip) return;
-  const engine::Ref<RewardArrowLogic> self(this);
+  // From where the strip stands (0 after a reset) to 630, then back to the start and on again,
+  // until the shot or No thanks kills the tween (which is when rolling stops): one tween for the
+  // whole roll, so a rolling strip costs nothing per cycle.
   engine::Tweens::LocalMove(strip->transform(), glm::vec3(kRollDistance, 0.0f, 0.0f), kRollSeconds)
       .SetEase(engine::Ease::Linear)
-      .OnComplete([self] {
-        RewardArrowLogic* logic = self.get();
-        if (!logic || !logic->isRolle) return;
-        RewardArrowViewRefs* v = logic->View();
-        if (engine::UIRect* s = v ? v->IconsParent.get() : nullptr) s->transform().SetLocalPosition(glm::vec3(0.0f));
-        logic->RoolleRight();
-      });
+      .SetLoops(-1, engine::LoopType::Restart);
 }
 
 void RewardArrowLogic::StopStrip() {
