@@ -30,6 +30,8 @@
 #include "game/core/SpriteTapCatcher.h"
 #include "game/core/TutorialFeature.h"
 #include "game/core/UIFeature.h"
+#include "game/economy/RewardArrowLogic.h"
+#include "game/economy/RewardArrowViewRefs.h"
 #include "game/economy/ShootGameLogic.h"
 #include "game/economy/ShopViewRefs.h"
 #include "game/economy/UpgradeArrowViewRefs.h"
@@ -58,9 +60,12 @@ constexpr double kReactionMin = 0.25;  // from the bow being loaded to the tap
 constexpr double kReactionMax = 0.45;
 constexpr double kButtonMin = 0.6;  // from a screen appearing to pressing its button
 constexpr double kButtonMax = 1.0;
-constexpr double kRetryClick = 0.5;
-constexpr double kStandingWait = 3.0;  // seconds without a walker before standing enemies are shot  // a refused click
-                                       // (a button still animating in) is tried again after this
+constexpr double kRetryClick = 0.5;  // a refused click (a button still animating in) is tried again after this
+constexpr double kStandingWait = 3.0;  // seconds without a walker before standing enemies are shot
+constexpr double kNoAdPatience = 6.0;  // the legendary strip waits this long for a rewarded ad
+// How far inside its band the strip must stand for the bot's shot (canvas units): the strip
+// rolls 4.2 units a frame, and the click lands a frame later.
+constexpr float kStripMargin = 40.0f;
 // The bow turns for 0.1 s before the arrow leaves, and the arrow turns for another 0.1 s in flight.
 constexpr float kReleaseDelay = 0.15f;
 constexpr float kMaxLead = 3.0f;         // seconds; beyond this the estimate is not worth trusting
@@ -206,6 +211,7 @@ bool AutoplayBot::FindFeatures() {
   bosses_ = scene_.Find<BossFeature>();
   adCard_ = scene_.Find<content::ui::AdCard>();
   shootGame_ = scene_.Find<ShootGameLogic>();
+  rewardArrow_ = scene_.Find<RewardArrowLogic>();
   ads_ = scene_.Find<AdsFeature>();
   tutorial_ = scene_.Find<TutorialFeature>();
   players_ = scene_.Find<PlayerFeature>();
@@ -255,6 +261,7 @@ bool AutoplayBot::UpdateAd() {
 
 void AutoplayBot::UpdateLobby() {
   if (!level_->level || Now() < nextActionAt_) return;  // the level is still being built
+  if (UpdateRewardArrow()) return;
   if (UpdateShop()) return;
   TryClick("lobbyView.StartButton");
 }
@@ -322,6 +329,55 @@ bool AutoplayBot::UpdateShop() {
   return true;
 }
 
+namespace {
+void EmitAction(const char* action, const std::string& why, engine::OrderedJson extra = engine::OrderedJson::object()) {
+  if (!engine::Trace::enabled()) return;
+  engine::OrderedJson record{{"action", action}, {"why", why}};
+  for (auto& [key, value] : extra.items()) record[key] = value;
+  engine::Trace::Emit("bot", std::move(record));
+}
+}  // namespace
+
+bool AutoplayBot::UpdateRewardArrow() {
+  UIFeature* ui = ui_.get();
+  RewardArrowViewRefs* view = ui ? ui->rewardArrowView.get() : nullptr;
+  RewardArrowLogic* logic = rewardArrow_.get();
+  if (!view || !logic || !view->UIView || !view->UIView->IsShown()) {
+    rewardArrowSeenAt_ = -1.0;
+    return false;
+  }
+  if (rewardArrowSeenAt_ < 0.0) {
+    // A new screen: looked at before anything is pressed.
+    rewardArrowSeenAt_ = Now();
+    nextActionAt_ = std::max(nextActionAt_, Now() + Delay(kButtonMin, kButtonMax));
+    return true;
+  }
+  if (Now() < nextActionAt_) return true;
+  // Won: play the level with it.
+  if (view->BtnClose && view->BtnClose->gameObject()->activeInHierarchy()) {
+    if (TryClick("rewardArrowView.BtnClose"))
+      EmitAction("legendary_play", "the legendary arrow is on the bow for this level");
+    return true;
+  }
+  if (!logic->isRolle) return true;  // the shot is on its way, or its ad plays
+  AdsFeature* ads = ads_.get();
+  if (!ads || !ads->isRewardReady) {
+    // No ad to pay with: after a while a player gives up and starts the level as it is.
+    if (Now() - rewardArrowSeenAt_ > kNoAdPatience && TryClick("rewardArrowView.BtnNo"))
+      EmitAction("legendary_decline", "no rewarded ad is ready");
+    return true;
+  }
+  // The holy arrow kills any enemy it hits and hurts a boss twice as much as the others: the bot
+  // shoots when its icon stands well inside its band under the aim.
+  engine::UIRect* strip = view->IconsParent.get();
+  const float x = strip ? strip->transform().localPosition().x : 0.0f;
+  if (RewardArrowLogic::ArrowAt(x - kStripMargin) == EnumArrowType::Holy &&
+      RewardArrowLogic::ArrowAt(x + kStripMargin) == EnumArrowType::Holy && TryClick("rewardArrowView.BtnYes"))
+    EmitAction("legendary_shot", "the aim is on the Holy Arrow: it kills whatever it hits",
+               engine::OrderedJson{{"strip", x}});
+  return true;
+}
+
 void AutoplayBot::UpdateEnd(bool won) {
   if (Now() < nextActionAt_) return;
   if (!won) {
@@ -362,8 +418,10 @@ bool AutoplayBot::UpdateEconomy() {
     AdsFeature* ads = ads_.get();
     if (!ads || !ads->isRewardReady || !shoot) return false;  // no ad to pay with: No thanks
     // Stop the aim in the middle band: the best pay.
-    if (ShootGameLogic::Multiplier(game->AimSqrMagnitude) == 5 && TryClick("completeView.ShootButton"))
-      emit("bonus_shot", "the aim is in the x5 ring");
+    if (ShootGameLogic::Multiplier(game->AimSqrMagnitude) == 5 && TryClick("completeView.ShootButton")) {
+      const glm::vec3 aim = complete->Aim ? complete->Aim->localPosition() : glm::vec3(0.0f);
+      EmitAction("bonus_shot", "the aim is in the x5 ring", engine::OrderedJson{{"aim", {aim.x, aim.y}}});
+    }
     return true;
   }
   // The shot is in flight or its ad is playing: wait for Next.
@@ -379,6 +437,11 @@ bool AutoplayBot::BodyHitKills(EnumArrowType arrow, EnumEnemyType enemy) {
     // Fire and electro enemies die of the cold at once.
     case EnumArrowType::Ice:
       return enemy == EnumEnemyType::Fire || enemy == EnumEnemyType::Electro;
+    // The legendary arrows take any enemy they hit: lifted by holy light, a dragon, a portal.
+    case EnumArrowType::Holy:
+    case EnumArrowType::Dragon:
+    case EnumArrowType::Demonic:
+      return enemy != EnumEnemyType::Boss && enemy != EnumEnemyType::None;
     default:
       return false;
   }
@@ -389,6 +452,8 @@ EnumArrowType AutoplayBot::BestArrowFor(EnumEnemyType enemy, const std::vector<E
   // Ice first where it kills (it also leaves no burning body to wait for), then fire.
   for (EnumArrowType k : {EnumArrowType::Ice, EnumArrowType::Fire})
     if (isOpen(k) && BodyHitKills(k, enemy)) return k;
+  // A granted legendary arrow is the only kind open for its level.
+  if (!isOpen(EnumArrowType::Default) && !open.empty()) return open.front();
   return EnumArrowType::Default;
 }
 
@@ -929,6 +994,7 @@ EnumArrowType AutoplayBot::BestArrowForBoss(const std::vector<EnumArrowType>& op
   if (bossWalks && isOpen(EnumArrowType::Ice)) return EnumArrowType::Ice;
   for (EnumArrowType k : {EnumArrowType::Fire, EnumArrowType::Electro})
     if (isOpen(k)) return k;
+  if (!isOpen(EnumArrowType::Default) && !open.empty()) return open.front();
   return EnumArrowType::Default;
 }
 

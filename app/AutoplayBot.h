@@ -10,9 +10,10 @@
 // chest first when ice is open, then head shots, the aim raised or lowered by how far its arrows
 // went in below or above the point aimed at. A tutorial step on screen is followed: the button
 // its hint points at, then its aim marks in turn once the bow is loaded. After a win it presses
-// No thanks or Next, after a loss Retry. In the lobby, before Start, it buys the cheapest bow paid
-// with money that it does not own once the balance covers it (a thrifty player: no ads for bows,
-// no saving past it).
+// No thanks or Next, after a loss Retry. A legendary-arrow offer in the lobby it plays: the shot
+// when the holy arrow stands under the aim, the ad watched, then the level with that arrow. In the
+// lobby, before Start, it buys the cheapest bow paid with money that it does not own once the
+// balance covers it (a thrifty player: no ads for bows, no saving past it).
 //
 // Call Update() once per frame, before the scene ticks. Delays are in unscaled game seconds
 // (a player's reactions do not slow down with the game's slow motion).
@@ -48,6 +49,7 @@ class UIFeature;
 class TutorialFeature;
 class PlayerFeature;
 class ShootGameLogic;
+class RewardArrowLogic;
 class AdsFeature;
 class ExplosionRefs;
 class WaterRefs;
@@ -118,6 +120,7 @@ class AutoplayBot {
   bool UpdateShop();
   // The item button of that bow, or -1 when there is none or the balance does not cover it.
   int NextBowToBuy() const;
+  bool UpdateRewardArrow();  // the legendary-arrow offer in the lobby; true while it is open
   void OnStateChange(EnumLevelState from, EnumLevelState to);
   EnemyRefs* PickTarget();
   // Taps where the loaded arrow will meet the target; with onlyCheck only tells whether some part
@@ -157,6 +160,8 @@ class AutoplayBot {
   engine::Ref<PlayerFeature> players_;
   engine::Ref<content::ui::AdCard> adCard_;
   engine::Ref<ShootGameLogic> shootGame_;
+  engine::Ref<RewardArrowLogic> rewardArrow_;
+  double rewardArrowSeenAt_ = -1.0;  // unscaled time the legendary offer was first seen open
   engine::Ref<AdsFeature> ads_;
   std::mt19937_64 rng_;
   EnumLevelState lastState_ = EnumLevelState::None;

@@ -96,9 +96,10 @@ struct LevelBench {
 
   [[gnu::noinline]] bool Fight() {
     app::AutoplayBot bot(*scene, 1);
-    // The bot presses Start in the lobby; the fight is every frame from then to the level's end.
+    // The bot presses Start in the lobby (after playing a legendary-arrow offer where the lobby
+    // has one: the shot, a 10 s ad, Play); the fight is every frame from then to the level's end.
     size_t lobby = 0;
-    for (int i = 0; i < 600 && level->state == EnumLevelState::Lobby; ++i) {
+    for (int i = 0; i < 1800 && level->state == EnumLevelState::Lobby; ++i) {
       bot.Update();
       Tick(lobby);
     }

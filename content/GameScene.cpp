@@ -41,6 +41,7 @@
 #include "game/economy/ArrowUpgradeLogic.h"
 #include "game/economy/MoneyUpdateLogic.h"
 #include "game/economy/OpenBarLogic.h"
+#include "game/economy/RewardArrowLogic.h"
 #include "game/economy/ShootGameLogic.h"
 #include "game/economy/ShopInitLogic.h"
 #include "game/economy/ShopOpenLogic.h"
@@ -322,6 +323,11 @@ void BuildGameScene(engine::Scene& scene, const GameSceneOptions& options) {
   logic->AddComponent<TutorLogic_06>();
   logic->AddComponent<TutorLogic_07>();
   logic->AddComponent<TutorLogic_08>();
+  // The legendary-arrow offer in the lobby; its shoot button dims while no rewarded ad is ready.
+  if (RewardArrowViewRefs* reward = ui->rewardArrowView.get())
+    if (engine::UIButton* yes = reward->BtnYes.get())
+      if (auto* refs = yes->gameObject()->GetComponent<RewardedButtonRefs>()) ads->RewardedButtons.emplace_back(refs);
+  logic->AddComponent<RewardArrowLogic>();
 
   game->SetActive(true);
 }

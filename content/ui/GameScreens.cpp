@@ -7,12 +7,14 @@
 #include "content/ui/ShopScreen.h"
 #include "content/ui/UiKit.h"
 #include "engine/ui/UICanvasGroup.h"
+#include "engine/ui/UIRectMask.h"
 #include "engine/ui/UiPathRegistry.h"
 #include "game/core/SpriteTapCatcher.h"
 #include "game/core/UIFeature.h"
 #include "game/core/VibroFeature.h"
 #include "game/economy/MoneyViewRefs.h"
 #include "game/economy/OpenBarRefs.h"
+#include "game/economy/RewardArrowViewRefs.h"
 #include "game/economy/ShootButtonRefs.h"
 #include "game/economy/UpgradeArrowViewRefs.h"
 #include "game/feedback/IconSwitchRefs.h"
@@ -428,6 +430,130 @@ UpgradeArrowViewRefs* BuildUpgradeArrow(SceneObject* canvas) {
   return refs;
 }
 
+// The legendary-arrow offer over the lobby: the strip of the three legendary arrows rolls through
+// a window under the aim; the won arrow with what it does, and the button that plays the level.
+RewardArrowViewRefs* BuildRewardArrow(SceneObject* canvas) {
+  engine::UIView* view = View(canvas, "RewardArrowView");
+  SceneObject* root = view->gameObject();
+  Panel(root, "Shade", {0.02f, 0.03f, 0.08f, 0.75f}, engine::UIImageShape::Rect);
+  RectOf(root->Find("Shade"))->SetStretch();
+  engine::UIImage* card = Panel(root, "Card", {0.12f, 0.16f, 0.26f, 1.0f}, engine::UIImageShape::RoundedRect, 60.0f);
+  RectOf(card)->SetAnchored({0.5f, 0.5f}, {960, 1200});
+  SceneObject* c = card->gameObject();
+  engine::UIText* title =
+      Label(c, "ArrowName", "<color=#FFEC1A>Legendary</color> Arrow!", 96.0f, FontStyle::Display, palette::kWhite);
+  title->outline = true;
+  title->outlineColor = palette::kInk;
+  RectOf(title)->SetAnchored({0.5f, 1.0f}, {900, 170}, {0, -40}, {0.5f, 1.0f});
+
+  // The window the strip rolls through, three icons wide; a tap on it shoots like the button.
+  // Its centre is the aim: the icon standing there when the shot lands is the arrow won.
+  engine::UIImage* window = Panel(c, "YesArea", palette::kClear, engine::UIImageShape::Rect);
+  // Pivot in the middle: the strip's local position (0, 0) is the window's centre.
+  RectOf(window)->SetAnchored({0.5f, 1.0f}, {630, 250}, {0, -415}, {0.5f, 0.5f});
+  auto* yesArea = window->gameObject()->AddComponent<engine::UIButton>();
+  yesArea->targetGraphic = window;
+  window->gameObject()->AddComponent<engine::UIRectMask>();
+  // The strip carries its own dark backing, wide enough to fill the window over the whole roll
+  // (from 1260 left of its pivot to 630 right of it), and goes with it once the arrow is won.
+  engine::UIImage* strip = Panel(window->gameObject(), "Icons", palette::kInk, engine::UIImageShape::Rect);
+  strip->raycastTarget = false;
+  constexpr float kStripPivot = 1260.0f / 1890.0f;
+  RectOf(strip)->SetAnchored({0.5f, 0.5f}, {1890, 250}, {0, 0}, {kStripPivot, 0.5f});
+  // Icons[i] stands 210 to the left of Icons[i - 1]: with the strip at local x the icon over the
+  // aim is the one whose band (dragon below 105 and from 525, demonic from 105, holy from 315)
+  // holds x, for the shipped order of the legendary arrows (holy, dragon, demonic), and the six
+  // cover the window over the whole roll, so the jump back at 630 shows the same picture.
+  std::vector<engine::Ref<engine::UIImage>> icons;
+  for (int i = 0; i < 6; ++i) {
+    engine::UIImage* tile = Panel(strip->gameObject(), "Tile" + std::to_string(i), {0.30f, 0.22f, 0.42f, 1.0f},
+                                  engine::UIImageShape::RoundedRect, 34.0f);
+    tile->raycastTarget = false;
+    RectOf(tile)->SetAnchored({kStripPivot, 0.5f}, {190, 190}, {210.0f - 210.0f * static_cast<float>(i), 0.0f},
+                              {0.5f, 0.5f});
+    engine::UIImage* icon = Icon(tile->gameObject(), "Icon", IconKind::ArrowPlain);
+    icon->raycastTarget = false;
+    RectOf(icon)->SetStretch(glm::vec4(18.0f));
+    icons.emplace_back(icon);
+  }
+  // The aim over the window's centre, with a notch above it that marks the spot while the icons
+  // roll under the ring.
+  SceneObject* aim = Rect(c, "Aim");
+  RectOf(aim)->SetAnchored({0.5f, 1.0f}, {230, 230}, {0, -415}, {0.5f, 0.5f});
+  engine::UIImage* ring = Icon(aim, "Ring", IconKind::GlowRing, palette::kRed);
+  ring->raycastTarget = false;
+  RectOf(ring)->SetStretch();
+  engine::UIImage* notch = Icon(aim, "Notch", IconKind::Play, palette::kRed);
+  notch->raycastTarget = false;
+  RectOf(notch)->SetAnchored({0.5f, 1.0f}, {70, 70}, {0, 42}, {0.5f, 0.5f});
+  notch->transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, -90.0f));
+
+  // The won arrow, ringed with gold.
+  engine::UIImage* wonIcon = Icon(c, "ArrowIcon", IconKind::ArrowPlain);
+  wonIcon->raycastTarget = false;
+  RectOf(wonIcon)->SetAnchored({0.5f, 1.0f}, {300, 300}, {0, -270}, {0.5f, 1.0f});
+  engine::UIImage* wonGlow = Icon(wonIcon->gameObject(), "Glow", IconKind::GlowRing, {1.0f, 0.92f, 0.10f, 1.0f});
+  wonGlow->raycastTarget = false;
+  RectOf(wonGlow)->SetStretch(glm::vec4(-60.0f));
+  wonIcon->gameObject()->SetActive(false);
+
+  engine::UIText* choose = Label(c, "ChooseText", "Shoot! The arrow under the aim is yours for the next level.", 52.0f);
+  choose->wrap = true;
+  RectOf(choose)->SetAnchored({0.5f, 1.0f}, {860, 150}, {0, -570}, {0.5f, 1.0f});
+  std::array<engine::Ref<SceneObject>, 3> descriptions;
+  const char* texts[3] = {"Holy light lifts every enemy it hits up into the sky.",
+                          "Opens a hell portal that swallows the enemy it hits.",
+                          "Calls down a dragon on the enemy it hits."};
+  const char* names[3] = {"HolyDescription", "DemonicDescription", "DragonDescription"};
+  for (size_t i = 0; i < 3; ++i) {
+    engine::UIText* d = Label(c, names[i], std::string(texts[i]) + "\nFor the next level.", 54.0f);
+    d->wrap = true;
+    RectOf(d)->SetAnchored({0.5f, 1.0f}, {860, 200}, {0, -640}, {0.5f, 1.0f});
+    d->gameObject()->SetActive(false);
+    descriptions[i] = d->gameObject();
+  }
+
+  engine::UIImage* shot = Icon(c, "ShootArrow", IconKind::ArrowPlain);
+  shot->raycastTarget = false;
+  shot->SetColor({1, 1, 1, 0});
+  RectOf(shot)->SetAnchored({0.5f, 1.0f}, {150, 150}, {0, -340}, {0.5f, 1.0f});
+  shot->transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, 180.0f));  // nose toward the aim
+
+  engine::UIButton* yes = Button(c, "BtnYes", "      SHOOT", palette::kGreen, 80.0f);
+  RectOf(yes)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 195}, {0.5f, 0.0f});
+  engine::UIImage* video = Icon(yes->gameObject(), "AdIcon", IconKind::AdVideo);
+  video->raycastTarget = false;
+  RectOf(video)->SetAnchored({0.0f, 0.5f}, {120, 120}, {40, 0}, {0.0f, 0.5f});
+  auto* yesAd = yes->gameObject()->AddComponent<RewardedButtonRefs>();
+  yesAd->CanvasGroup = yes->gameObject()->AddComponent<engine::UICanvasGroup>();
+  yesAd->CanvasGroup->alpha = 0.4f;  // no ad is ready before the network has loaded one
+  engine::UIButton* no = Button(c, "BtnNo", "No thanks", palette::kGrey, 54.0f);
+  RectOf(no)->SetAnchored({0.5f, 0.0f}, {440, 140}, {0, 40}, {0.5f, 0.0f});
+  engine::UIButton* close = Button(c, "BtnClose", "PLAY", palette::kGreen, 100.0f);
+  RectOf(close)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 110}, {0.5f, 0.0f});
+  close->gameObject()->SetActive(false);
+
+  auto* refs = root->AddComponent<RewardArrowViewRefs>();
+  refs->UIView = view;
+  refs->ArrowName = title;
+  refs->ArrowIcon = wonIcon;
+  refs->ChooseText = choose->gameObject();
+  refs->ArrowDescription = descriptions;
+  refs->IconsParent = RectOf(strip);
+  refs->Icons = icons;
+  refs->Aim = aim;
+  refs->ShootArrow = shot;
+  refs->YesArea = yesArea;
+  refs->BtnYes = yes;
+  refs->BtnNo = no;
+  refs->BtnClose = close;
+  Register("rewardArrowView.YesArea", yesArea);
+  Register("rewardArrowView.BtnYes", yes);
+  Register("rewardArrowView.BtnNo", no);
+  Register("rewardArrowView.BtnClose", close);
+  return refs;
+}
+
 }  // namespace
 
 void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, const ScreenOptions& options) {
@@ -443,6 +569,7 @@ void BuildGameScreens(SceneObject* canvas, UIFeature& ui, VibroFeature* vibro, c
   ui.openBar = BuildOpenBar(*ui.completeView);
   ui.upgradeArrowView = BuildUpgradeArrow(canvas);
   ui.shopView = BuildShop(canvas, options.moneyPerReward);
+  ui.rewardArrowView = BuildRewardArrow(canvas);
 
   // Sound and haptics switches, top right, in the lobby.
   SceneObject* lobby = ui.lobbyView->gameObject();

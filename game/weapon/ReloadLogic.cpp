@@ -37,8 +37,11 @@ void ReloadLogic::TryToResetRewardArrow() {
   const ArrowSettings* settings = arrowFeature->Settings.get();
   if (!settings || !saveAndLoad) return;
   const auto& rewarded = settings->RewardedArrowTypes;
-  if (std::find(rewarded.begin(), rewarded.end(), saveAndLoad->data.loadedArrowType) != rewarded.end())
-    saveAndLoad->data.loadedArrowType = EnumArrowType::Default;
+  if (std::find(rewarded.begin(), rewarded.end(), saveAndLoad->data.loadedArrowType) == rewarded.end()) return;
+  saveAndLoad->data.loadedArrowType = EnumArrowType::Default;
+  // The bow is re-created for the new level before this reset, and its reload is already bringing
+  // the reward kind: the reward arrow is for one level only, so reload with the plain kind.
+  if (bowFeature->CurrentBow) Reload();
 }
 
 void ReloadLogic::TryStopLoadCoroutine() {

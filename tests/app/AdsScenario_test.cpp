@@ -338,7 +338,8 @@ TEST(AdsScenario, RewardedButtonsDimWithinTwoSecondsOfTheAdGoingAndBrightenWithi
   if (auto* ui = scene.FindSystem<engine::UISystem>()) ui->buildDrawList = false;
   AdsFeature* ads = scene.Find<AdsFeature>();
   ASSERT_TRUE(ads);
-  ASSERT_EQ(ads->RewardedButtons.size(), 3u) << "the revive button, the shop's extra-money and watch buttons";
+  ASSERT_EQ(ads->RewardedButtons.size(), 4u)
+      << "the revive button, the shop's extra-money and watch buttons, the legendary strip's shot";
   for (auto& other : ads->RewardedButtons) {  // every one starts dimmed, as no ad is ready yet
     ASSERT_TRUE(other && other->CanvasGroup);
     EXPECT_FLOAT_EQ(other->CanvasGroup->alpha, 0.4f);

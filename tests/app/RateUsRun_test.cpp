@@ -111,7 +111,8 @@ TEST(RateUsRun, ThreeShowingsADayApartWithTheClockMovedBothWaysThenRatedSilently
         )" +
           win + R"(,
         {"expect": {"rateUs": {"shown": false}}},
-        {"wait": 1.5}, {"click": "completeView.NoThanksButton"}, {"wait": 3}, {"click": "lobbyView.StartButton"},
+        {"wait": 1.5}, {"click": "completeView.NoThanksButton"}, {"wait": 3},
+        {"click": "rewardArrowView.BtnNo"}, {"frames": 1}, {"click": "lobbyView.StartButton"},
         {"wait": 240},
         )" +
           win + R"(,

@@ -13,6 +13,7 @@
 #include "game/core/AdsFeature.h"
 #include "game/core/AnalyticsFeature.h"
 #include "game/economy/OpenBarLogic.h"
+#include "game/economy/RewardArrowOffer.h"
 #include "game/economy/ShootButtonRefs.h"
 #include "game/economy/ShootGameLogic.h"
 #include "game/economy/UpgradeArrowViewRefs.h"
@@ -45,6 +46,7 @@ class ProgressionTest : public GameSceneTest {
   }
   // Starts the level and wins it at once; the level reward is paid by the run screens.
   void Win() {
+    DeclineRewardArrowOffer(*scene_);
     Click("lobbyView.StartButton");
     Ticks(30);
     level_->ChangeState(EnumLevelState::LevelComplete);

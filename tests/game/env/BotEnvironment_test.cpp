@@ -17,7 +17,10 @@ class BotEnvironmentTest : public ::testing::TestWithParam<int> {};
 TEST_P(BotEnvironmentTest, WinsTheLevelUsingTheEnvironment) {
   const int level = GetParam();
   const auto dir = runner_test::ScratchDir("level" + std::to_string(level));
+  // No rewarded ad fills: a legendary arrow offered in the lobby is not won, and the level is
+  // played with the arrows its record opens.
   const nlohmann::json scenario = {{"record", {{"dataVersion", 1.0}, {"completeLevelsCount", level - 1}}},
+                                   {"ads", {{"rewarded", "nofill"}}},
                                    {"steps", nlohmann::json::array({{{"autoplay", true}, {"levels", 1}}})}};
   runner_test::WriteFile(dir / "s.json", scenario.dump());
   const auto r = runner_test::RunQuiver(

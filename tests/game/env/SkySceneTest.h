@@ -26,6 +26,7 @@
 #include "game/core/PlayerFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
 #include "game/core/TutorialFeature.h"
+#include "game/economy/RewardArrowOffer.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/EnemyStageRefs.h"
 #include "game/enemy/Ragdoll.h"
@@ -81,6 +82,7 @@ class SkySceneTest : public ::testing::Test {
     for (int i = 0; i < static_cast<int>(seconds / kFrame + 0.5f); ++i) scene_->Tick(kFrame);
   }
   void StartRun() {
+    DeclineRewardArrowOffer(*scene_);
     std::string error;
     ASSERT_TRUE(engine::UiPathRegistry::Click("lobbyView.StartButton", error)) << error;
     ASSERT_TRUE(TickUntil([&] { return level_->state == EnumLevelState::Running; }, 2.0f));

@@ -14,6 +14,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIText.h"
+#include "game/economy/RewardArrowOffer.h"
 #include "game/level/GameSceneTest.h"
 #include "game/level/LevelLoadViewRefs.h"
 
@@ -29,6 +30,7 @@ TEST_F(HostileInputTest, ARecordAtTheLimitsOfItsNumbersPlaysAndSavesWithinRange)
                      {"dirtyStartLevel", INT_MAX}, {"timeOnLevel", INT_MAX},         {"levelProgress", INT_MAX}};
   StartGame(3, &scenario);
   ASSERT_TRUE(TickUntil([&] { return spawns_ == 1; }, 10.0f));
+  DeclineRewardArrowOffer(*scene_);
   Click("lobbyView.StartButton");
   ASSERT_TRUE(TickUntil([&] { return level_->state == EnumLevelState::Running; }, 2.0f));
   Ticks(90);  // the run timer and the progress bar tick over the record

@@ -24,6 +24,7 @@
 #include "game/core/BowFeature.h"
 #include "game/core/CollisionCatcher.h"
 #include "game/core/SpriteTapCatcher.h"
+#include "game/economy/RewardArrowOffer.h"
 #include "game/enemy/EnemyRefs.h"
 #include "game/enemy/EnemyStageRefs.h"
 #include "game/enemy/Ragdoll.h"
@@ -87,6 +88,7 @@ class AimAtTapTest : public GameSceneTest {
         });
       }
     }
+    DeclineRewardArrowOffer(*scene_);
     Click("lobbyView.StartButton");
   }
 
