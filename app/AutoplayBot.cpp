@@ -60,7 +60,7 @@ constexpr double kReactionMin = 0.25;  // from the bow being loaded to the tap
 constexpr double kReactionMax = 0.45;
 constexpr double kButtonMin = 0.6;  // from a screen appearing to pressing its button
 constexpr double kButtonMax = 1.0;
-constexpr double kRetryClick = 0.5;  // a refused click (a button still animating in) is tried again after this
+constexpr double kRetryClick = 0.5;    // a refused click (a button still animating in) is tried again after this
 constexpr double kStandingWait = 3.0;  // seconds without a walker before standing enemies are shot
 constexpr double kNoAdPatience = 6.0;  // the legendary strip waits this long for a rewarded ad
 // How far inside its band the strip must stand for the bot's shot (canvas units): the strip
