@@ -26,6 +26,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/Image.h"
 #include "engine/ui/ImmediateGui.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiPathRegistry.h"
@@ -128,7 +129,8 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     engine::Log::Info(std::string("APP: autoplay ") + (autoplay ? "on" : "off"));
   };
   FrameCostMeter meter;
-  bool frameInFlight = false;                   // drawn and handed to the renderer, not shown yet
+  bool frameInFlight = false;  // drawn and handed to the renderer, not shown yet
+  bool iconsPending = true;
   bool lobbyDrawn = false, lobbyShown = false;  // a frame with a lobby that takes a click: drawn, shown
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
@@ -203,6 +205,10 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     nextFrameDue = std::max(nextFrameDue + period, frameDone);
     if (nextFrameDue - frameDone > period) nextFrameDue = frameDone + period;
+    // Once the lobby is up, a frame with time to spare paints one icon no screen has shown yet,
+    // so that the play and end screens do not paint theirs in the frame they appear.
+    if (lobbyShown && iconsPending && nextFrameDue - Clock::now() > period / 2)
+      iconsPending = engine::ImageRegistry::PaintOnePending();
     std::this_thread::sleep_until(nextFrameDue);
   }
   if (frameInFlight) window.Present(&renderer);

@@ -39,6 +39,9 @@ class ImageRegistry {
   static uint32_t Find(const std::string& name);  // 0 when absent
   static void Clear();
   static size_t count();
+  // Paints the first image whose pixels are still to come; false when none is left. The window
+  // calls it in a frame's spare time, so that a screen shown later finds its icons ready.
+  static bool PaintOnePending();
 };
 
 }  // namespace engine
