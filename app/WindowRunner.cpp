@@ -26,8 +26,10 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/Image.h"
 #include "engine/ui/ImmediateGui.h"
 #include "engine/ui/UISystem.h"
+#include "engine/ui/UiPathRegistry.h"
 
 namespace app {
 namespace {
@@ -50,6 +52,8 @@ int FallBackToHeadless(const Options& options, std::ostream& out, std::ostream& 
 }  // namespace
 
 int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
+  // Start-up is timed from here to the first frame shown with a lobby that takes a click.
+  const auto windowStart = std::chrono::steady_clock::now();
   // From the start: a signal while the game starts still quits it as a player would, and
   // SIGPIPE is ignored for every write, the last summary line included.
   QuitSignals::Scope quitSignals;
@@ -127,6 +131,8 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   };
   FrameCostMeter meter;
   bool frameInFlight = false;  // drawn and handed to the renderer, not shown yet
+  bool iconsPending = true;
+  bool lobbyDrawn = false, lobbyShown = false;  // a frame with a lobby that takes a click: drawn, shown
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   Clock::time_point nextFrameDue = last;
@@ -163,6 +169,17 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     // is rasterised during the next tick.
     renderer.Prepare();
     if (frameInFlight) window.Present(&renderer);
+    if (lobbyDrawn && !lobbyShown) {
+      lobbyShown = true;
+      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - windowStart).count();
+      engine::Log::Info("APP: the lobby takes a click " + std::to_string(static_cast<int>(ms + 0.5)) +
+                        " ms after start (frame " + std::to_string(engine::Time::frameCount - 1) + ")");
+    }
+    if (!lobbyDrawn && engine::Time::frameCount >= 1) {
+      // Checked before the frame is drawn: it is shown by the next Present above.
+      engine::SceneObject* start = engine::UiPathRegistry::Find("lobbyView.StartButton");
+      lobbyDrawn = start && scene.System<engine::UISystem>().TakesClick(*start);
+    }
     window.Render(renderer, &scene.System<engine::UISystem>().drawList());
     frameInFlight = true;
     if (wantsScreenshot && engine::Time::time >= options.screenshotAfter) {
@@ -189,6 +206,10 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     nextFrameDue = std::max(nextFrameDue + period, frameDone);
     if (nextFrameDue - frameDone > period) nextFrameDue = frameDone + period;
+    // Once the lobby is up, a frame with time to spare paints one icon no screen has shown yet,
+    // so that the play and end screens do not paint theirs in the frame they appear.
+    if (lobbyShown && iconsPending && nextFrameDue - Clock::now() > period / 2)
+      iconsPending = engine::ImageRegistry::PaintOnePending();
     std::this_thread::sleep_until(nextFrameDue);
   }
   if (frameInFlight) window.Present(&renderer);

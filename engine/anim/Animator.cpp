@@ -20,14 +20,19 @@ const int kReload = Animator::StringToHash("Reload");
 const int kCatch = Animator::StringToHash("Catch");
 }  // namespace
 
+Animator::Animator() {
+  bools_.reserve(kParameterRoom);
+  triggers_.reserve(kParameterRoom);
+}
+
 Animator::Animator(const Animator& other)
-    : Component(other),
-      controller(other.controller),
-      speed(other.speed),
-      bools_(other.bools_),
-      triggers_(other.triggers_),
-      state_(other.state_),
-      time_(other.time_) {}
+    : Component(other), controller(other.controller), speed(other.speed), state_(other.state_), time_(other.time_) {
+  // A copied vector holds only its size: make the room first, then copy into it.
+  bools_.reserve(std::max(kParameterRoom, other.bools_.size()));
+  bools_ = other.bools_;
+  triggers_.reserve(std::max(kParameterRoom, other.triggers_.size()));
+  triggers_ = other.triggers_;
+}
 
 int Animator::StringToHash(std::string_view name) {
   uint32_t h = 2166136261u;

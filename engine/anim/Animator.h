@@ -36,7 +36,10 @@ enum class AnimController {
 class Animator : public Component {
   ENGINE_COMPONENT(Animator)
  public:
-  Animator() = default;
+  // Room for the parameters an animator is given in play, so that setting one for the first
+  // time in a frame does not allocate.
+  static constexpr size_t kParameterRoom = 8;
+  Animator();
   Animator(const Animator& other);
 
   static int StringToHash(std::string_view name);

@@ -5,6 +5,10 @@
 #include <deque>
 #include <thread>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "engine/audio/AudioDevice.h"
 
 namespace engine {
@@ -52,14 +56,25 @@ class ClipRenderPool {
   }
 
  private:
+  // The cores this process may run on (taskset, cgroups), not the machine's: on 2 cores four
+  // workers would take the main thread's core for the first frames.
+  static unsigned UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+  }
+
   void StartWorkersLocked() {
     if (!workers_.empty()) return;
-    const unsigned hw = std::max(2u, std::thread::hardware_concurrency());
-    const unsigned n = std::min(4u, hw - 1);
+    const unsigned n = std::clamp(UsableCores() - 1, 1u, 4u);
     for (unsigned i = 0; i < n; ++i) workers_.emplace_back([this] { Work(); });
   }
 
   void Work() {
+    // Below the main thread: a clip is wanted within seconds, a frame within 16 ms. On Linux a
+    // thread has a nice value of its own.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     for (;;) {
       AudioClipPtr clip;
       {

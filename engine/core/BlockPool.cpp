@@ -1,5 +1,6 @@
 #include "engine/core/BlockPool.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -9,6 +10,7 @@ namespace {
 constexpr size_t kClassBytes = 16;  // blocks come in multiples of this
 constexpr size_t kLargest = 4096;   // larger ones go to the heap each time
 constexpr size_t kClasses = kLargest / kClassBytes;
+constexpr size_t kSlabBytes = 8192;  // a class grows by this much (at least 4 blocks) when empty
 
 struct FreeBlock {
   FreeBlock* next;
@@ -41,14 +43,22 @@ void* PoolAllocate(size_t size) {
   if (!kPooled || size > kLargest) return ::operator new(size);
   const size_t c = ClassOf(size);
   Pool& pool = ThePool();
-  {
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    if (FreeBlock* b = pool.free[c]) {
-      pool.free[c] = b->next;
-      return b;
+  std::lock_guard<std::mutex> lock(pool.mutex);
+  if (!pool.free[c]) {
+    // Empty: a slab of blocks at once, so that a game reaching a new high of live routines or
+    // tweens of a size allocates once in a while, not at each new one.
+    const size_t bytes = (c + 1) * kClassBytes;
+    const size_t count = std::max<size_t>(4, kSlabBytes / bytes);
+    auto* slab = static_cast<char*>(::operator new(bytes* count));
+    for (size_t i = count; i-- > 0;) {
+      auto* b = reinterpret_cast<FreeBlock*>(slab + i * bytes);
+      b->next = pool.free[c];
+      pool.free[c] = b;
     }
   }
-  return ::operator new((c + 1) * kClassBytes);
+  FreeBlock* b = pool.free[c];
+  pool.free[c] = b->next;
+  return b;
 }
 
 void PoolFree(void* p, size_t size) noexcept {

@@ -2,7 +2,7 @@
 // Small blocks for short-lived objects the frame loop makes over and over (a routine's frame and
 // its task state, for a shot, a delayed call, a walk sound; a tween's driver): a freed block is
 // kept, by size class (16 bytes apart), for the next one of that class, so a steady game makes
-// none anew. Blocks are never given back; the pool holds as many as were ever alive at once.
+// none anew. An empty class grows by a slab of blocks at once; blocks are never given back.
 // Any thread may use it.
 // Under AddressSanitizer every block comes from the heap, so that a use after free is seen.
 #include <cstddef>

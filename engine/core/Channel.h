@@ -22,6 +22,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/InlineFunction.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "engine/core/Trace.h"
@@ -88,7 +89,9 @@ struct HandlerOwner {
 template <class... Args>
 class Channel {
  public:
-  using Handler = std::function<void(Args...)>;
+  // Handlers keep their captures inside the entry (a component pointer and a Ref or two), so
+  // wiring a new arrow or enemy allocates nothing.
+  using Handler = InlineFunction<void(Args...)>;
 
   Channel() = default;
   Channel(const char* hub, const char* name) : hub_(hub), name_(name) {}
@@ -199,7 +202,7 @@ class Channel {
 template <class... Args>
 class TaskChannel {
  public:
-  using Handler = std::function<Task(Args...)>;
+  using Handler = InlineFunction<Task(Args...)>;
   TaskChannel() = default;
   TaskChannel(const char* hub, const char* name) : hub_(hub), name_(name) {}
   TaskChannel(const TaskChannel& o) : hub_(o.hub_), name_(o.name_) {}

@@ -130,6 +130,7 @@ void RoutineScheduler::Finish(Entry& e, bool stopped) {
   auto state = e.h.promise().state;
   if (stopped) state->failed = true;
   state->done = true;
+  finishedInPass_ = true;
   if (e.owner) --e.owner->routineCount_;
   e.h.destroy();
   e.h = nullptr;
@@ -182,12 +183,26 @@ void RoutineScheduler::StopEverything() {
 void RoutineScheduler::Resume() {
   ++passDepth_;
   const size_t n = entries_.size();  // routines started in this pass wait for the next frame
+  finishedInPass_ = false;
   for (size_t i = 0; i < n; ++i) {
     if (entries_[i].dead || entries_[i].running) continue;
     if (!Due(entries_[i])) continue;
     entries_[i].h.promise().wait.condition = nullptr;
     entries_[i].h.promise().wait.task.reset();
     RunOnce(i);
+  }
+  // A routine that awaits another one resumes in the frame in which that one ends, even when
+  // it stands before it in the pass (a level build awaited by the spawn that started it).
+  // Only task waits are looked at again: a timed wait still resumes at most once a frame.
+  while (finishedInPass_) {
+    finishedInPass_ = false;
+    for (size_t i = 0; i < n; ++i) {
+      if (entries_[i].dead || entries_[i].running) continue;
+      const RoutineWait& w = entries_[i].h.promise().wait;
+      if (w.kind != WaitKind::Task || !w.task || !Due(entries_[i])) continue;
+      entries_[i].h.promise().wait.task.reset();
+      RunOnce(i);
+    }
   }
   --passDepth_;
   if (passDepth_ == 0) Compact();

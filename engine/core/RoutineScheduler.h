@@ -42,6 +42,7 @@ class RoutineScheduler {
   uint64_t nextId_ = 1;
   int passDepth_ = 0;
   bool dirty_ = false;
+  bool finishedInPass_ = false;  // a routine ended (its task is done) since the pass began
 };
 
 }  // namespace engine

@@ -156,11 +156,11 @@ TweenRef& TweenRef::SetTargetKey(const void* key) {
   if (auto* s = m_ ? m_->Get(index_, gen_) : nullptr) s->target = key;
   return *this;
 }
-TweenRef& TweenRef::OnUpdate(std::function<void()> fn) {
+TweenRef& TweenRef::OnUpdate(TweenCallback fn) {
   if (auto* s = m_ ? m_->Get(index_, gen_) : nullptr) s->onUpdate = std::move(fn);
   return *this;
 }
-TweenRef& TweenRef::OnComplete(std::function<void()> fn) {
+TweenRef& TweenRef::OnComplete(TweenCallback fn) {
   if (auto* s = m_ ? m_->Get(index_, gen_) : nullptr) s->onComplete = std::move(fn);
   return *this;
 }
@@ -180,11 +180,11 @@ TweenManager& Manager() {
 
 // Shake: a chain of random offsets, each a fraction of the duration, fading to zero.
 struct ShakeDriver : TweenDriver {
-  std::function<glm::vec3()> get;
-  std::function<void(glm::vec3)> set;
+  InlineFunction<glm::vec3()> get;
+  InlineFunction<void(glm::vec3)> set;
   glm::vec3 origin{0};
   std::vector<glm::vec3> points;
-  ShakeDriver(std::function<glm::vec3()> g, std::function<void(glm::vec3)> s, float duration, glm::vec3 strength,
+  ShakeDriver(InlineFunction<glm::vec3()> g, InlineFunction<void(glm::vec3)> s, float duration, glm::vec3 strength,
               int vibrato, float randomness, bool fadeOut)
       : get(std::move(g)), set(std::move(s)) {
     int n = std::max(2, static_cast<int>(std::round(static_cast<float>(vibrato) * duration)));
@@ -288,7 +288,7 @@ struct NoValueDriver : TweenDriver {
 };
 }  // namespace
 
-TweenRef Tweens::Delay(float seconds, std::function<void()> fn) {
+TweenRef Tweens::Delay(float seconds, TweenCallback fn) {
   return Add(std::make_unique<NoValueDriver>(), seconds).SetEase(Ease::Linear).OnComplete(std::move(fn));
 }
 

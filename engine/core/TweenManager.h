@@ -14,7 +14,7 @@ class TweenManager {
  public:
   struct Slot {
     std::unique_ptr<TweenDriver> driver;
-    std::function<void()> onUpdate, onComplete;
+    TweenCallback onUpdate, onComplete;
     const void* target = nullptr;
     std::weak_ptr<LifeToken> targetLife;
     bool hasLife = false;

@@ -503,6 +503,7 @@ void GlRenderer::DrawUi(const UIDrawList& ui, size_t firstCommand, uint32_t firs
 GLuint GlRenderer::TextureFor(uint32_t imageId) {
   if (const GLuint target = TargetTextureFor(imageId)) return target;
   Image* img = ImageRegistry::Get(imageId);
+  if (img) img->Pixels();
   if (!img || img->width <= 0 || img->height <= 0 ||
       img->rgba.size() < static_cast<size_t>(img->width) * static_cast<size_t>(img->height) * 4)
     return whiteTexture_;

@@ -34,4 +34,13 @@ size_t ImageRegistry::count() {
   return Images().size();
 }
 
+bool ImageRegistry::PaintOnePending() {
+  for (Image& img : Images())
+    if (img.painter) {
+      img.Pixels();
+      return true;
+    }
+  return false;
+}
+
 }  // namespace engine

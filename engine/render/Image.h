@@ -3,6 +3,7 @@
 // image to the GPU the first time it is drawn and again whenever its version changes; headless
 // nothing is uploaded. Ids are stable for the run; 0 means "no image" (plain colour).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,19 @@ struct Image {
   bool filterLinear = true;
   bool repeat = false;
   std::string name;
+  // Paints the pixels when they are first asked for (Pixels()), for images made by code that
+  // nobody may ever draw: headless nothing is painted, a window paints what it shows.
+  std::function<void(Image&)> painter;
+
+  // The pixels, painted first if they are still to come.
+  const std::vector<uint8_t>& Pixels() {
+    if (painter) {
+      auto paint = std::move(painter);
+      painter = nullptr;
+      paint(*this);
+    }
+    return rgba;
+  }
 };
 
 class ImageRegistry {
@@ -25,6 +39,9 @@ class ImageRegistry {
   static uint32_t Find(const std::string& name);  // 0 when absent
   static void Clear();
   static size_t count();
+  // Paints the first image whose pixels are still to come; false when none is left. The window
+  // calls it in a frame's spare time, so that a screen shown later finds its icons ready.
+  static bool PaintOnePending();
 };
 
 }  // namespace engine

@@ -109,10 +109,8 @@ class Painter {
     });
   }
 
-  Image ToImage(const std::string& name) const {
-    Image img;
+  void Into(Image& img) const {
     img.width = img.height = size_;
-    img.name = name;
     img.rgba.resize(static_cast<size_t>(size_ * size_ * 4));
     for (size_t i = 0; i < rgba_.size(); ++i) {
       const vec4 c = rgba_[i];
@@ -122,7 +120,6 @@ class Painter {
       img.rgba[i * 4 + 2] = static_cast<uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
       img.rgba[i * 4 + 3] = static_cast<uint8_t>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f);
     }
-    return img;
   }
 
  private:
@@ -511,14 +508,22 @@ uint32_t Icons::Get(IconKind kind) {
   const std::string name = std::string("icon:") + Name(kind);
   id = ImageRegistry::Find(name);
   if (id != 0) return id;
-  Painter g(SizeOf(kind));
-  if (IsArrow(kind)) {
-    Arrow(g, LookFor(kind));
-    Emblem(kind, g);
-  } else {
-    Pictogram(kind, g);
-  }
-  id = ImageRegistry::Add(g.ToImage(name));
+  // The id and size now, the pixels when something first draws the icon: painting is by far
+  // the dearest part of building the UI, and a headless game never draws.
+  Image img;
+  img.width = img.height = SizeOf(kind);
+  img.name = name;
+  img.painter = [kind](Image& into) {
+    Painter g(SizeOf(kind));
+    if (IsArrow(kind)) {
+      Arrow(g, LookFor(kind));
+      Emblem(kind, g);
+    } else {
+      Pictogram(kind, g);
+    }
+    g.Into(into);
+  };
+  id = ImageRegistry::Add(std::move(img));
   return id;
 }
 

@@ -228,6 +228,12 @@ glm::vec2 UISystem::ScreenCenterOf(const SceneObject& element) {
 }
 
 bool UISystem::Click(SceneObject& element, std::string* error) {
+  if (!TakesClick(element, error)) return false;
+  Input::Tap(ScreenCenterOf(element));
+  return true;
+}
+
+bool UISystem::TakesClick(SceneObject& element, std::string* error) {
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
     return false;
@@ -252,7 +258,6 @@ bool UISystem::Click(SceneObject& element, std::string* error) {
   if (expected)
     if (UIButton* b = expected->GetComponent<UIButton>(); b && !b->IsInteractable(GroupsInteractable(expected)))
       return fail("the button '" + expected->name() + "' is not interactable");
-  Input::Tap(c);
   return true;
 }
 

@@ -62,6 +62,8 @@ class UISystem : public SceneSystem {
   // start). Refuses, with a reason, when the element is inactive, hidden, covered by another
   // element or a non-interactable button.
   bool Click(SceneObject& element, std::string* error = nullptr);
+  // Whether Click would deliver a tap to the element now (the same checks, no tap).
+  bool TakesClick(SceneObject& element, std::string* error = nullptr);
 
   void AddCanvas(UICanvas* canvas);
   void RemoveCanvas(UICanvas* canvas);

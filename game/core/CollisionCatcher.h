@@ -15,8 +15,8 @@ class CollisionCatcher : public engine::PhysicsCallbacks {
   engine::Channel<const engine::Collision&> OnCollisionEnterEvent{"CollisionCatcher", "OnCollisionEnterEvent"};
   engine::Channel<const engine::Collision&> OnCollisionExitEvent{"CollisionCatcher", "OnCollisionExitEvent"};
 
-  using ColliderHandler = std::function<void(engine::Collider*)>;
-  using CollisionHandler = std::function<void(const engine::Collision&)>;
+  using ColliderHandler = engine::Channel<engine::Collider*>::Handler;
+  using CollisionHandler = engine::Channel<const engine::Collision&>::Handler;
 
   // Add operations take the owner whose destruction ends the subscription (may be null).
   void AddTriggerEnter(const engine::Component* owner, ColliderHandler h) {

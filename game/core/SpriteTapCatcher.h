@@ -17,11 +17,13 @@ class SpriteTapCatcher : public engine::PointerHandler {
   engine::Channel<> OnUp{"SpriteTapCatcher", "OnUp"};
   engine::Channel<const engine::PointerEventData&> OnClick{"SpriteTapCatcher", "OnClick"};
 
-  void AddEnter(const engine::Component* owner, std::function<void()> h) { OnEnter.Subscribe(owner, std::move(h)); }
-  void AddExit(const engine::Component* owner, std::function<void()> h) { OnExit.Subscribe(owner, std::move(h)); }
-  void AddDown(const engine::Component* owner, std::function<void()> h) { OnDown.Subscribe(owner, std::move(h)); }
-  void AddUp(const engine::Component* owner, std::function<void()> h) { OnUp.Subscribe(owner, std::move(h)); }
-  void AddClick(const engine::Component* owner, std::function<void(const engine::PointerEventData&)> h) {
+  void AddEnter(const engine::Component* owner, engine::Channel<>::Handler h) {
+    OnEnter.Subscribe(owner, std::move(h));
+  }
+  void AddExit(const engine::Component* owner, engine::Channel<>::Handler h) { OnExit.Subscribe(owner, std::move(h)); }
+  void AddDown(const engine::Component* owner, engine::Channel<>::Handler h) { OnDown.Subscribe(owner, std::move(h)); }
+  void AddUp(const engine::Component* owner, engine::Channel<>::Handler h) { OnUp.Subscribe(owner, std::move(h)); }
+  void AddClick(const engine::Component* owner, engine::Channel<const engine::PointerEventData&>::Handler h) {
     OnClick.Subscribe(owner, std::move(h));
   }
   void RemoveEnter(const engine::Component* owner) { OnEnter.Unsubscribe(owner); }

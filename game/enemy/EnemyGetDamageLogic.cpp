@@ -85,6 +85,14 @@ bool EnemyGetDamageLogic::isArrowHasKinematic(const ArrowRefs* arrow, const Enem
 // ---- wiring ----
 
 void EnemyGetDamageLogic::SubscribePartsCatcherOnEnemies() {
+  // The dead and frozen skins are built now, with the level, not by the first death or freeze
+  // in the middle of a fight.
+  if (const EnemySettings* settings = enemyFeature->Settings.get()) {
+    if (!settings->deadMaterial.empty() && engine::Assets::HasTemplate(settings->deadMaterial))
+      engine::Assets::GetTemplate(settings->deadMaterial);
+    if (!settings->freezeMaterial.empty() && engine::Assets::HasTemplate(settings->freezeMaterial))
+      engine::Assets::GetTemplate(settings->freezeMaterial);
+  }
   for (auto& stage : enemyFeature->stagesList) {
     if (!stage) continue;
     for (auto& e : stage->enemies)

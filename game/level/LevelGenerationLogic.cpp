@@ -1,5 +1,7 @@
 #include "game/level/LevelGenerationLogic.h"
 
+#include <vector>
+
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -166,8 +168,6 @@ engine::Routine LevelGenerationLogic::PlaceRoutine(LevelEnvPrefab prefabInfo, en
 
 engine::Routine LevelGenerationLogic::BuildRoutine(std::string level, std::shared_ptr<engine::TaskState> result) {
   engine::Physics::autoSimulation = false;
-  SettingsReady& ready = SettingsReady::Of(*scene());
-  if (!ready.AllDone()) co_await ready.Wait();  // the first build waits for the settings loads
 
   LevelFeature* feature = levelFeature.get();
   if (!feature || !feature->LevelCollection) {
@@ -197,6 +197,27 @@ engine::Routine LevelGenerationLogic::BuildRoutine(std::string level, std::share
     co_return;
   }
   const LevelJsonObject& levelObj = *description;
+
+  // Every template the level places is asked for at once, before anything is waited for, and
+  // all the loads and the settings gate of the first build are awaited together: a level takes
+  // one frame for its loads however many templates it holds (none when all are built already),
+  // and the placing below finds each template built and places the lists in their order within
+  // one frame. A load that fails is reported by the placing of its first use, with the list and
+  // index.
+  {
+    std::vector<engine::Task> loads;
+    auto load = [&](const std::vector<LevelEnvPrefab>& list) {
+      for (const LevelEnvPrefab& p : list)
+        if (engine::Task t = engine::Assets::LoadTemplateAsync(p.Name); !t.IsDone()) loads.push_back(std::move(t));
+    };
+    load(levelObj.EnvPrefabs);
+    for (const Camp& camp : levelObj.EnemiesCamps) load(camp.Prefabs);
+    load(levelObj.FinishCamp.Prefabs);
+    SettingsReady& ready = SettingsReady::Of(*scene());
+    if (!ready.AllDone()) co_await ready.Wait();  // the first build waits for the settings loads
+    for (engine::Task& t : loads)
+      if (!t.IsDone()) co_await t;
+  }
 
   engine::SceneObject* root = scene()->CreateObject(level, nullptr);
   building_ = root;

@@ -395,8 +395,8 @@ TEST(Routine, AwaitsAnotherRoutine) {
   ASSERT_EQ(j.lines.size(), 3u);
   EXPECT_EQ(j.lines[0], "outer start");
   EXPECT_EQ(j.lines[1], "inner done@2");
-  // The awaiting routine goes first in the pass, so it sees the inner one done a frame later.
-  EXPECT_EQ(j.lines[2], "outer resumed ok@3");
+  // The awaiting routine goes first in the pass, yet it resumes in the frame the inner one ends.
+  EXPECT_EQ(j.lines[2], "outer resumed ok@2");
 }
 
 TEST(Routine, AwaitingAStoppedRoutineResumesWithFailure) {

@@ -145,12 +145,14 @@ TEST(UIIcons, EveryKindIsDrawn) {
     const uint32_t id = Icons::Get(k);
     ASSERT_NE(id, 0u) << Icons::Name(k);
     EXPECT_EQ(Icons::Get(k), id);
-    const Image* img = ImageRegistry::Get(id);
+    Image* img = ImageRegistry::Get(id);
     ASSERT_NE(img, nullptr);
+    const std::vector<uint8_t>& px = img->Pixels();
+    ASSERT_EQ(px.size(), static_cast<size_t>(img->width * img->height * 4)) << Icons::Name(k);
     int opaque = 0, clear = 0;
-    for (size_t p = 3; p < img->rgba.size(); p += 4) {
-      if (img->rgba[p] > 200) ++opaque;
-      if (img->rgba[p] == 0) ++clear;
+    for (size_t p = 3; p < px.size(); p += 4) {
+      if (px[p] > 200) ++opaque;
+      if (px[p] == 0) ++clear;
     }
     EXPECT_GT(opaque, img->width) << Icons::Name(k);
     if (k != IconKind::RoundedRect) {

@@ -13,6 +13,8 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Trace.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Layers.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/ArrowFeature.h"
@@ -123,7 +125,19 @@ class BossHitRulesTest : public GameSceneTest {
     engine::Collider* c = part->Collider.get();
     const glm::vec3 aim = c->transform().TransformPoint(c->center);
     glm::vec3 from(0, 0, -1);
-    if (fromAbove) from = glm::normalize(from + glm::vec3(0, 1.5f, 0));
+    if (fromAbove) {
+      // A body at rest lies as it fell, its limbs maybe across the part: come from above, from
+      // the first side with a clear line to it.
+      const glm::vec3 sides[] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 0, 0}};
+      for (const glm::vec3& side : sides) {
+        from = glm::normalize(side + glm::vec3(0, 1.5f, 0));
+        engine::RaycastHit hit;
+        if (engine::Physics::Raycast(aim + from * 3.0f, -from, 3.5f,
+                                     engine::Physics::CollisionMask(engine::Layers::Arrow), hit) &&
+            hit.collider == c)
+          break;
+      }
+    }
     engine::SceneObject* o = scene_->Instantiate(*engine::Assets::GetTemplate(ArrowKey(type)), levelRoot_,
                                                  aim + from * 3.0f, engine::Transform::LookRotation(-from));
     auto* arrow = o->GetComponent<ArrowRefs>();

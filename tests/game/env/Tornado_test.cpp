@@ -308,14 +308,17 @@ TEST_F(TornadoTest, ATornadoArrowLandingAboveATornadoMakesItBigOrDoesNothing) {
       Ticks(15);
       ASSERT_EQ(t->Type, T::Fire);
     }
-    // A solid ledge on the ground layer, a metre over the top of the funnel.
+    // A solid ledge on the ground layer, well over the top of the funnel as it stands now (a
+    // changed tornado is taller): an arrow sticks up to two frames' flight past where it
+    // touched, and a tip inside the funnel would look down from within it and see nothing.
+    const float over = 6.5f * t->transform().localScale().y;
     engine::SceneObject* ledge = scene_->CreateObject("Ledge", levelRoot_);
     ledge->SetLayer(engine::Layers::Ground);
-    ledge->transform().SetPosition(l.point + glm::vec3(0.0f, 6.5f, 0.0f));
+    ledge->transform().SetPosition(l.point + glm::vec3(0.0f, over, 0.0f));
     ledge->AddComponent<engine::BoxCollider>()->size = glm::vec3(2.0f, 0.2f, 2.0f);
     Ticks(1);
     ClearRecords();
-    ArrowRefs* a = Shoot(A::Tornado, false, l.point + glm::vec3(0.0f, 6.6f, 0.0f), glm::vec3(0.0f, 1.0f, -0.3f));
+    ArrowRefs* a = Shoot(A::Tornado, false, l.point + glm::vec3(0.0f, over + 0.1f, 0.0f), glm::vec3(0.0f, 1.0f, -0.3f));
     Ticks(15);
     EXPECT_EQ(a->gameObject()->parent(), ledge) << "stuck in the ledge";
     EXPECT_EQ(TornadoesNear(l.at).size(), 1u) << "no new tornado";

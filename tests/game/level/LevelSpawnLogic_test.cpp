@@ -319,3 +319,36 @@ TEST_F(LevelBuild, HostileLevelFilesAreRefusedWithTheFileAndTheProblemAndNothing
         << (log.lines().empty() ? "no log line" : log.lines().back().message);
   }
 }
+
+TEST_F(LevelBuild, TemplatesNotYetBuiltAreLoadedTogetherAndPlacedInTheirOrder) {
+  // Eight templates no level has used yet: loaded one after another they took a frame each.
+  const std::string prefix = "LevelTest_Fresh" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+  LevelJsonObject l = TwoCamps(3);
+  l.EnvPrefabs.clear();
+  l.EnemiesCamps.resize(1);
+  l.EnemiesCamps[0].Prefabs.clear();
+  for (int i = 0; i < 8; ++i) {
+    const std::string key = prefix + "_" + std::to_string(i);
+    engine::Assets::RegisterTemplate(key, [](engine::SceneObject& root) { root.AddChild("Part"); });
+    if (i < 3)
+      l.EnvPrefabs.emplace_back(key, glm::vec3(static_cast<float>(i), 0, 0), kIdentity, glm::vec3(1.0f));
+    else
+      l.EnemiesCamps[0].AddPrefab(key, {static_cast<float>(i), 0, 0}, kIdentity, glm::vec3(1.0f));
+  }
+  l.EnemiesCamps[0].AddPrefab(prefix + "_0", {9, 0, 0}, kIdentity, glm::vec3(1.0f));  // a repeat
+  AddLevel("L_fresh", l);
+  Frames(3);
+  ASSERT_EQ(spawns_, 1) << "a level of eight new templates is built in three frames";
+  engine::SceneObject* root = Root("L_fresh");
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->childCount(), 4);  // Path, Env, the camp, the finish
+  // Each list in its file order (each copy stands at x = its template's number, the repeat at 9).
+  engine::SceneObject* env = root->child(1);
+  engine::SceneObject* camp = root->child(2);
+  ASSERT_EQ(env->childCount(), 3);
+  ASSERT_EQ(camp->childCount(), 6);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(env->child(i)->transform().localPosition().x, static_cast<float>(i));
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(camp->child(i)->transform().localPosition().x, static_cast<float>(i < 5 ? i + 3 : 9));
+  EXPECT_NE(camp->child(5)->Find("Part"), nullptr);
+}

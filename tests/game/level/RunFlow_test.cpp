@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Scene.h"
+#include "engine/render/Image.h"
 #include "engine/ui/UiPathRegistry.h"
 #include "game/core/EnemyFeature.h"
 #include "game/core/LevelFeature.h"
@@ -34,6 +35,29 @@ class RunFlowTest : public GameSceneTest {
   }
   int stops_ = 0;
 };
+
+// The first frame starts the build and shows the load view; the templates arrive together at
+// the next frame, which places them all, announces the level and shows a lobby that takes the
+// Start click at once.
+TEST_F(RunFlowTest, TheFirstLevelIsReadyOnTheSecondFrameAndItsLobbyTakesAClickAtOnce) {
+  std::string error;
+  Ticks(1);
+  EXPECT_EQ(spawns_, 0);
+  EXPECT_FALSE(engine::UiPathRegistry::Click("lobbyView.StartButton", error)) << "the load view covers the lobby";
+  Ticks(1);
+  ASSERT_EQ(spawns_, 1) << "built on the second frame";
+  Click("lobbyView.StartButton");
+  EXPECT_EQ(level_->state, EnumLevelState::Running);
+  // The screens use the code-drawn icons, yet headless none is painted: nothing draws them.
+  int icons = 0;
+  for (uint32_t id = 1; id <= engine::ImageRegistry::count(); ++id) {
+    const engine::Image* img = engine::ImageRegistry::Get(id);
+    if (img->name.rfind("icon:", 0) != 0) continue;
+    ++icons;
+    EXPECT_TRUE(img->rgba.empty()) << img->name << " was painted";
+  }
+  EXPECT_GT(icons, 5);
+}
 
 TEST_F(RunFlowTest, ClearingEveryCampWalksTheLevelToItsEnd) {
   ASSERT_TRUE(TickUntil([&] { return spawns_ == 1; }, 5.0f));
