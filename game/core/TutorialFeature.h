@@ -30,7 +30,10 @@ class TutorialFeature : public engine::Component {
 
   bool isShowTutor = true;                     // master switch: when false no step runs
   std::shared_ptr<TutorialSettings> settings;  // designer-set (assets/TutorialSettings.json)
-  engine::Ref<engine::UIView> TutorView;       // the overlay, shown while a step runs
+  // The slot of the step that a level spawned with this many levels won runs: the first entry of
+  // tutorialLevels equal to it; -1 when none does, or the tutorial is switched off.
+  int StepSlotAt(int completeLevels) const;
+  engine::Ref<engine::UIView> TutorView;  // the overlay, shown while a step runs
   // Pointer hints over the arrow buttons, in button order.
   engine::Ref<engine::SceneObject> defaultArrowClick;
   engine::Ref<engine::SceneObject> fireArrowClick;

@@ -13,6 +13,7 @@
 #include "game/core/DelayedCallUtil.h"
 #include "game/core/LevelFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
+#include "game/core/TutorialFeature.h"
 #include "game/core/UIFeature.h"
 #include "game/economy/RewardArrowViewRefs.h"
 #include "game/feedback/AudioFeature.h"
@@ -57,6 +58,7 @@ void RewardArrowLogic::Awake() {
   levelFeature = s->Find<LevelFeature>();
   arrowFeature = s->Find<ArrowFeature>();
   saveAndLoad = s->Find<SaveAndLoadDataFeature>();
+  tutorialFeature = s->Find<TutorialFeature>();
 }
 
 void RewardArrowLogic::OnEnable() {
@@ -119,6 +121,11 @@ void RewardArrowLogic::SetIcons() {
 
 void RewardArrowLogic::TryActivateView() {
   if (!saveAndLoad || !IsOfferLevel(saveAndLoad->data.completeLevelsCount)) return;
+  // A lesson level is played with the arrows it teaches: a legendary arrow would hide their buttons
+  // and the step would wait for a choice the player cannot make.
+  if (TutorialFeature* tutorial = tutorialFeature.get();
+      tutorial && tutorial->StepSlotAt(saveAndLoad->data.completeLevelsCount) >= 0)
+    return;
   RewardArrowViewRefs* view = View();
   if (!view) return;
   if (view->UIView)

@@ -16,6 +16,7 @@ class AudioFeature;
 class LevelFeature;
 class ArrowFeature;
 class SaveAndLoadDataFeature;
+class TutorialFeature;
 class RewardArrowViewRefs;
 class ArrowRefs;
 
@@ -60,5 +61,6 @@ class RewardArrowLogic : public engine::Component {
   engine::Ref<LevelFeature> levelFeature;
   engine::Ref<ArrowFeature> arrowFeature;
   engine::Ref<SaveAndLoadDataFeature> saveAndLoad;
+  engine::Ref<TutorialFeature> tutorialFeature;
   bool subscribed_ = false;
 };

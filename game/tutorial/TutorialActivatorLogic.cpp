@@ -32,17 +32,13 @@ void TutorialActivatorLogic::ResetTutorCoroutines() {
 
 void TutorialActivatorLogic::TryActivateTutor() {
   TutorialFeature* tutorial = tutorialFeature.get();
-  if (!tutorial || !tutorial->isShowTutor || !tutorial->settings || !saveAndLoad) return;
-  const int completed = saveAndLoad->data.completeLevelsCount;
-  const std::vector<int>& levels = tutorial->settings->tutorialLevels;
-  for (size_t k = 0; k < levels.size(); ++k) {
-    if (levels[k] != completed) continue;
-    if (k >= tutorial->tutorActions.size()) return;  // an entry past the eighth names no step
-    ResetTutorBlocking();
-    if (tutorial->TutorView) tutorial->TutorView->Show();
-    if (tutorial->tutorActions[k].HasHandlers()) tutorial->tutorActions[k].Raise();
-    return;
-  }
+  if (!tutorial || !saveAndLoad) return;
+  const int k = tutorial->StepSlotAt(saveAndLoad->data.completeLevelsCount);
+  if (k < 0) return;
+  ResetTutorBlocking();
+  if (tutorial->TutorView) tutorial->TutorView->Show();
+  auto& step = tutorial->tutorActions[static_cast<size_t>(k)];
+  if (step.HasHandlers()) step.Raise();
 }
 
 void TutorialActivatorLogic::ResetTutorBlocking() {

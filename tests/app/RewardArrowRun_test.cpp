@@ -33,7 +33,7 @@ TEST(RewardArrowRun, AnAdClosedEarlyGrantsNothingTheWatchedOneGrantsTheArrowForO
   const json scenario = json::parse(R"({
     "record": {"dataVersion": 1.0, "completeLevelsCount": 5, "ActiveArrowSkills": [1, 2, 3, 4, 5, 6, 7]},
     "ads": {"interstitial": "nofill", "rewarded": {"load": "fill", "show": ["close", "watch"]}},
-    "steps": [
+    "steps": [{"show_tutor": false},
       {"until": {"channel": "LevelFeature.OnLevelSpawn"}, "timeout": 10}, {"wait": 2.5},
       {"click": "rewardArrowView.BtnYes"},
       {"until": {"channel": "UIFeature.OnSkipRewardArrow"}, "timeout": 15},

@@ -16,6 +16,7 @@
 #include "game/core/AdsFeature.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/BowFeature.h"
+#include "game/core/TutorialFeature.h"
 #include "game/economy/RewardArrowLogic.h"
 #include "game/economy/RewardArrowViewRefs.h"
 #include "game/level/GameSceneTest.h"
@@ -149,6 +150,31 @@ TEST_F(RewardArrowTest, TheOfferOpensAtItsWonLevelCountsOnlyAndRollsTheStrip) {
       EXPECT_TRUE(logic_->isRolle && logic_->isActive);
     } else {
       // Nothing covers the lobby: the level starts at once.
+      Click("lobbyView.StartButton");
+      EXPECT_EQ(level_->state, EnumLevelState::Running);
+    }
+    TearDown();
+  }
+}
+
+// The lesson levels that the legendary counts share (5, 12 and 15 won) keep their taught arrows:
+// with the tutorial on, the offer stays closed there and the step runs; elsewhere it opens.
+TEST_F(RewardArrowTest, WithTheTutorialOnALessonLevelOpensNoOffer) {
+  showTutor = true;
+  struct Case {
+    int completed;
+    bool opens;
+  };
+  for (const Case c : {Case{5, false}, Case{8, true}, Case{12, false}, Case{15, false}, Case{19, true}}) {
+    SCOPED_TRACE(c.completed);
+    Start(c.completed);
+    EXPECT_EQ(OfferShown(), c.opens);
+    TutorialFeature* tutorial = scene_->Find<TutorialFeature>();
+    ASSERT_TRUE(tutorial);
+    EXPECT_EQ(tutorial->StepSlotAt(c.completed) >= 0, !c.opens);
+    if (!c.opens) {
+      // The step's overlay is up and the lobby's Start is not covered.
+      EXPECT_TRUE(tutorial->TutorView && tutorial->TutorView->IsShown());
       Click("lobbyView.StartButton");
       EXPECT_EQ(level_->state, EnumLevelState::Running);
     }
