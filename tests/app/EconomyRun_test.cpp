@@ -35,6 +35,7 @@ struct Rules {
   std::vector<std::string> arrows;  // regular arrows in unlock order (template names)
   std::vector<int> opensAt;         // won levels at which arrow 2, 3, ... opens
   std::vector<int> offerAt;         // won levels after which a skill is offered
+  std::vector<int> tutorialAt;      // won levels whose next level runs a tutorial step (no legendary offer)
   struct Skill {
     int type;
     bool withArrow;
@@ -121,6 +122,7 @@ TEST(EconomyRun, ThirtyLevelsFromAFreshRecordEndWithWhatTheRulesGiveForTheBotsCh
   rules.arrows = arrows.at("ArrowsPrefabs").get<std::vector<std::string>>();
   rules.opensAt = arrows.at("ArrowsOpenLevels").get<std::vector<int>>();
   rules.offerAt = arrows.at("SkillUpgradeShowLevels").get<std::vector<int>>();
+  rules.tutorialAt = Asset("TutorialSettings.json").at("tutorialLevels").get<std::vector<int>>();
   for (const json& s : arrows.at("SkillsData")) rules.skills.push_back({s.at("Type"), s.at("isOpenWithArrow")});
 
   const auto dir = runner_test::ScratchDir("run");
@@ -145,7 +147,8 @@ TEST(EconomyRun, ThirtyLevelsFromAFreshRecordEndWithWhatTheRulesGiveForTheBotsCh
     if (IsChannel(rec, "LevelFeature", "OnLevelSpawn")) {
       bossLevel = false;
       legendaryNext.clear();
-      if (Rules::LegendaryOffer(won)) ++legendaryOffers;
+      const bool lesson = std::find(rules.tutorialAt.begin(), rules.tutorialAt.end(), won) != rules.tutorialAt.end();
+      if (Rules::LegendaryOffer(won) && !lesson) ++legendaryOffers;
     } else if (kind == "state") {
       const std::string state = rec.value("state", "");
       if (state == "Running" && !running) {
@@ -238,7 +241,7 @@ TEST(EconomyRun, ThirtyLevelsFromAFreshRecordEndWithWhatTheRulesGiveForTheBotsCh
   // watched here, so every shot pays), and every legendary arrow offered, won.
   EXPECT_GT(bonusShots, 20);
   EXPECT_EQ(bonusPaid, bonusShots);
-  EXPECT_GT(legendaryOffers, 5);
+  EXPECT_GE(legendaryOffers, 4);
   EXPECT_EQ(legendaryWon, legendaryOffers);
   // The arrow saved on the bow is an open regular one: the last legendary arrow stayed in its level.
   const int loaded = saved.value("loadedArrowType", -1);
