@@ -98,6 +98,36 @@ double AutoplayBot::Delay(double lo, double hi) {
   return std::uniform_real_distribution<double>(lo, hi)(rng_);
 }
 
+glm::vec3 AutoplayBot::ArrowStart(const engine::Camera& camera) const {
+  ArrowFeature* arrows = arrows_.get();
+  BowFeature* bow = bow_.get();
+  if (arrows && arrows->loadedArrow) return arrows->loadedArrow->transform().position();
+  if (bow && bow->bowTransform) return bow->bowTransform->position();
+  return camera.transform().position();
+}
+
+glm::vec3 AutoplayBot::WalkVelocity(const engine::Transform& walker) const {
+  EnemyFeature* enemies = enemies_.get();
+  if (!enemies || !enemies->Settings) return glm::vec3(0.0f);
+  glm::vec3 f = walker.forward();
+  f.y = 0.0f;
+  if (glm::length(f) > 1e-4f) return glm::normalize(f) * enemies->Settings->MoveSpeed;
+  return glm::vec3(0.0f);
+}
+
+bool AutoplayBot::ReadyToTap() {
+  if (!bow_->isLoaded) {
+    waitingForLoad_ = true;
+    return false;
+  }
+  if (waitingForLoad_) {
+    // The arrow is nocked: a player takes a moment before the next tap.
+    waitingForLoad_ = false;
+    nextActionAt_ = std::max(nextActionAt_, Now() + Delay(kReactionMin, kReactionMax));
+  }
+  return Now() >= nextActionAt_;
+}
+
 bool AutoplayBot::ParsePart(const std::string& name, RagdollPartType& out) {
   static const std::pair<const char*, RagdollPartType> kParts[] = {{"Head", RagdollPartType::Head},
                                                                    {"Chest", RagdollPartType::Chest},
@@ -584,16 +614,7 @@ bool AutoplayBot::UpdateTutorial() {
     for (const engine::Ref<AimRefs>& ref : *aims) {
       AimRefs* aim = ref.get();
       if (!aim || !aim->gameObject()->activeInHierarchy()) continue;
-      BowFeature* bow = bow_.get();
-      if (!bow->isLoaded) {
-        waitingForLoad_ = true;
-        return true;
-      }
-      if (waitingForLoad_) {
-        waitingForLoad_ = false;
-        nextActionAt_ = std::max(nextActionAt_, Now() + Delay(kReactionMin, kReactionMax));
-      }
-      if (Now() < nextActionAt_) return true;
+      if (!ReadyToTap()) return true;
       const glm::vec3 p = aim->transform().position();
       engine::Input::Tap({p.x, p.y});
       ++shots_;
@@ -614,7 +635,6 @@ bool AutoplayBot::UpdateTutorial() {
 
 void AutoplayBot::UpdateRunning() {
   if (UpdateTutorial()) return;
-  BowFeature* bow = bow_.get();
   const double now = engine::Time::time;
   inFlight_.erase(std::remove_if(inFlight_.begin(), inFlight_.end(),
                                  [now](const ShotInFlight& s) { return !s.enemy || now >= s.landsBy; }),
@@ -633,15 +653,7 @@ void AutoplayBot::UpdateRunning() {
       return;
     }
     if (env.wait) return;  // they are about to gather there
-    if (!bow->isLoaded) {
-      waitingForLoad_ = true;
-      return;
-    }
-    if (waitingForLoad_) {
-      waitingForLoad_ = false;
-      nextActionAt_ = std::max(nextActionAt_, Now() + Delay(kReactionMin, kReactionMax));
-    }
-    if (Now() < nextActionAt_) return;
+    if (!ReadyToTap()) return;
     if (TapAtPoint(env)) {
       switchedSinceShot_ = false;
       ++shots_;
@@ -670,17 +682,8 @@ void AutoplayBot::UpdateRunning() {
     }
   }
 
-  if (!bow->isLoaded) {
-    waitingForLoad_ = true;
-    return;
-  }
-  if (waitingForLoad_) {
-    // The arrow is nocked: a player takes a moment before the next tap.
-    waitingForLoad_ = false;
-    nextActionAt_ = std::max(nextActionAt_, Now() + Delay(kReactionMin, kReactionMax));
-  }
   // An arrow is still on its way to the only walker: watch where it lands first.
-  if (!target || Now() < nextActionAt_ || ShotOnItsWay(*target)) return;
+  if (!ReadyToTap() || !target || ShotOnItsWay(*target)) return;
   if (TapAt(*target)) {
     switchedSinceShot_ = false;
     ++shots_;
@@ -708,20 +711,10 @@ bool AutoplayBot::TapAt(EnemyRefs& target, bool onlyCheck) {
 
   // The arrow leaves from the bow, not from the eye, so aim the eye's ray parallel to the line
   // from the arrow to the (led) target; that ray is what the tap turns the bow along.
-  glm::vec3 from = camera->transform().position();
-  if (arrows && arrows->loadedArrow)
-    from = arrows->loadedArrow->transform().position();
-  else if (bow->bowTransform)
-    from = bow->bowTransform->position();
+  const glm::vec3 from = ArrowStart(*camera);
   const float speed = arrows && arrows->Settings ? arrows->Settings->MoveSpeed : 40.0f;
   // A walking enemy goes straight along its facing at the common walking speed.
-  glm::vec3 velocity(0.0f);
-  EnemyFeature* enemies = enemies_.get();
-  if (target.isMove && !target.isFreeze && enemies && enemies->Settings) {
-    glm::vec3 f = target.transform().forward();
-    f.y = 0.0f;
-    if (glm::length(f) > 1e-4f) velocity = glm::normalize(f) * enemies->Settings->MoveSpeed;
-  }
+  const glm::vec3 velocity = target.isMove && !target.isFreeze ? WalkVelocity(target.transform()) : glm::vec3(0.0f);
   const glm::vec3 eye = camera->transform().position();
   const glm::vec2 corrector = bow->Settings ? bow->Settings->AimCorrector : glm::vec2(0.0f);
   engine::UISystem& ui = scene_.System<engine::UISystem>();
@@ -930,11 +923,7 @@ bool AutoplayBot::TapAtPoint(const EnvShot& shot) {
   BowFeature* bow = bow_.get();
   ArrowFeature* arrows = arrows_.get();
   if (!camera || !bow) return false;
-  glm::vec3 from = camera->transform().position();
-  if (arrows && arrows->loadedArrow)
-    from = arrows->loadedArrow->transform().position();
-  else if (bow->bowTransform)
-    from = bow->bowTransform->position();
+  const glm::vec3 from = ArrowStart(*camera);
   const float speed = arrows && arrows->Settings ? arrows->Settings->MoveSpeed : 40.0f;
   glm::vec3 dir = shot.aim - from;
   if (glm::length(dir) < 1e-4f) return false;
@@ -1033,15 +1022,7 @@ bool AutoplayBot::UpdateBoss(EnemyRefs* enemyTarget) {
     waitingForLoad_ = true;
     return true;
   }
-  if (!bow_->isLoaded) {
-    waitingForLoad_ = true;
-    return true;
-  }
-  if (waitingForLoad_) {
-    waitingForLoad_ = false;
-    nextActionAt_ = std::max(nextActionAt_, Now() + Delay(kReactionMin, kReactionMax));
-  }
-  if (Now() < nextActionAt_) return true;
+  if (!ReadyToTap()) return true;
   if (TapAtBoss(*boss)) {
     switchedSinceShot_ = false;
     ++shots_;
@@ -1059,19 +1040,9 @@ bool AutoplayBot::TapAtBoss(BossRefs& boss, bool onlyCheck) {
 
   // The head takes 4 with any kind; the chest, the larger mark, when a button covers the head,
   // and first when an ice arrow is to stand a walking boss still or one point is left.
-  glm::vec3 from = camera->transform().position();
-  if (arrows && arrows->loadedArrow)
-    from = arrows->loadedArrow->transform().position();
-  else if (bow->bowTransform)
-    from = bow->bowTransform->position();
+  const glm::vec3 from = ArrowStart(*camera);
   const float speed = arrows && arrows->Settings ? arrows->Settings->MoveSpeed : 40.0f;
-  glm::vec3 velocity(0.0f);
-  EnemyFeature* enemies = enemies_.get();
-  if (Walks(boss) && enemies && enemies->Settings) {
-    glm::vec3 f = boss.transform().forward();
-    f.y = 0.0f;
-    if (glm::length(f) > 1e-4f) velocity = glm::normalize(f) * enemies->Settings->MoveSpeed;
-  }
+  const glm::vec3 velocity = Walks(boss) ? WalkVelocity(boss.transform()) : glm::vec3(0.0f);
   const glm::vec3 eye = camera->transform().position();
   const glm::vec2 corrector = bow->Settings ? bow->Settings->AimCorrector : glm::vec2(0.0f);
   engine::UISystem& ui = scene_.System<engine::UISystem>();

@@ -34,8 +34,10 @@
 #include "game/weapon/EnumArrowType.h"
 
 namespace engine {
+class Camera;
 class Scene;
-}
+class Transform;
+}  // namespace engine
 class EnemyRefs;
 class EnemyFeature;
 class BossRefs;
@@ -132,6 +134,13 @@ class AutoplayBot {
   bool ShotOnItsWay(const EnemyRefs& e) const;
   bool TryClick(const std::string& path);
   double Delay(double lo, double hi);
+  // Once the arrow is on the string and a player's reaction time has passed since: true. Until
+  // the bow has reloaded it notes the wait.
+  bool ReadyToTap();
+  // Where the loaded arrow leaves from: the arrow on the string, else the bow, else the eye.
+  glm::vec3 ArrowStart(const engine::Camera& camera) const;
+  // A walker goes straight along its facing, level, at the common walking speed.
+  glm::vec3 WalkVelocity(const engine::Transform& walker) const;
 
   // The boss's turn: true when the bot deals with the boss this frame (it is nearer than the
   // enemy target, or nothing else can be shot now).

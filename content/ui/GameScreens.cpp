@@ -39,6 +39,16 @@ void Register(const char* path, engine::Component* c) {
   UiPathRegistry::Register(path, c->gameObject());
 }
 
+// An offer card's green yes button, with the ad icon left of its caption.
+engine::UIButton* AdYesButton(SceneObject* card, const char* caption) {
+  engine::UIButton* yes = Button(card, "BtnYes", caption, palette::kGreen, 80.0f);
+  RectOf(yes)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 195}, {0.5f, 0.0f});
+  engine::UIImage* video = Icon(yes->gameObject(), "AdIcon", IconKind::AdVideo);
+  video->raycastTarget = false;
+  RectOf(video)->SetAnchored({0.0f, 0.5f}, {120, 120}, {40, 0}, {0.0f, 0.5f});
+  return yes;
+}
+
 IconSwitchRefs* Switch(SceneObject* parent, const std::string& name, IconKind on, IconKind off) {
   engine::UIButton* b = IconButton(parent, name, on, palette::kPanel, 150.0f);
   engine::UIImage* onImg = b->gameObject()->Find("Icon")->GetComponent<engine::UIImage>();
@@ -126,14 +136,7 @@ MoneyViewRefs* BuildMoney(SceneObject* canvas) {
   engine::UIView* view = View(canvas, "MoneyView");
   view->hiddenScale = 1.0f;
   SceneObject* root = view->gameObject();
-  engine::UIImage* pill = Panel(root, "Pill", palette::kShade, engine::UIImageShape::RoundedRect, 50.0f);
-  pill->raycastTarget = false;
-  RectOf(pill)->SetAnchored({0.0f, 1.0f}, {380, 110}, {40, -60}, {0.0f, 1.0f});
-  engine::UIImage* coin = Icon(pill->gameObject(), "Coin", IconKind::Coin);
-  RectOf(coin)->SetAnchored({0.0f, 0.5f}, {96, 96}, {8, 0}, {0.0f, 0.5f});
-  engine::UIText* money =
-      Label(pill->gameObject(), "MoneyText", "0", 64.0f, FontStyle::Display, palette::kWhite, TextAlign::MiddleLeft);
-  RectOf(money)->SetStretch({120, 8, 20, 8});
+  const MoneyPillParts pill = MoneyPill(root, "Pill");
   // The coins of a reward start from the middle of the screen (over the complete screen's stars).
   SceneObject* coins = Rect(root, "AddedMoney");
   RectOf(coins)->SetAnchored({0.5f, 0.74f}, {0, 0});
@@ -148,8 +151,8 @@ MoneyViewRefs* BuildMoney(SceneObject* canvas) {
 
   auto* refs = root->AddComponent<MoneyViewRefs>();
   refs->UIView = view;
-  refs->moneyTXT = money;
-  refs->balanceIMG = coin;
+  refs->moneyTXT = pill.money;
+  refs->balanceIMG = pill.coin;
   refs->addedMoney = added;
   return refs;
 }
@@ -296,9 +299,7 @@ FailViewRefs* BuildFail(SceneObject* canvas) {
   RectOf(revive)->SetAnchored({0.5f, 0.42f}, {620, 210});
   engine::UIImage* video = Icon(revive->gameObject(), "AdIcon", IconKind::AdVideo);
   RectOf(video)->SetAnchored({0.0f, 0.5f}, {120, 120}, {40, 0}, {0.0f, 0.5f});
-  auto* reviveAd = revive->gameObject()->AddComponent<RewardedButtonRefs>();
-  reviveAd->CanvasGroup = revive->gameObject()->AddComponent<engine::UICanvasGroup>();
-  reviveAd->CanvasGroup->alpha = 0.4f;  // no ad is ready before the network has loaded one
+  Rewarded(revive);
   engine::UIButton* retry = Button(root, "RetryButton", "RETRY", palette::kOrange, 100.0f);
   RectOf(retry)->SetAnchored({0.5f, 0.22f}, {620, 210});
 
@@ -401,11 +402,7 @@ UpgradeArrowViewRefs* BuildUpgradeArrow(SceneObject* canvas) {
   question->wrap = true;
   RectOf(question)->SetAnchored({0.5f, 1.0f}, {860, 120}, {0, -760}, {0.5f, 1.0f});
 
-  engine::UIButton* yes = Button(c, "BtnYes", "      UNLOCK", palette::kGreen, 80.0f);
-  RectOf(yes)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 195}, {0.5f, 0.0f});
-  engine::UIImage* video = Icon(yes->gameObject(), "AdIcon", IconKind::AdVideo);
-  video->raycastTarget = false;
-  RectOf(video)->SetAnchored({0.0f, 0.5f}, {120, 120}, {40, 0}, {0.0f, 0.5f});
+  engine::UIButton* yes = AdYesButton(c, "      UNLOCK");
   engine::UIButton* free = Button(c, "MoneyYes", "GET IT FREE", palette::kGreen, 80.0f);
   RectOf(free)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 195}, {0.5f, 0.0f});
   free->gameObject()->SetActive(false);
@@ -519,14 +516,8 @@ RewardArrowViewRefs* BuildRewardArrow(SceneObject* canvas) {
   RectOf(shot)->SetAnchored({0.5f, 1.0f}, {150, 150}, {0, -340}, {0.5f, 1.0f});
   shot->transform().SetLocalEulerAngles(glm::vec3(0.0f, 0.0f, 180.0f));  // nose toward the aim
 
-  engine::UIButton* yes = Button(c, "BtnYes", "      SHOOT", palette::kGreen, 80.0f);
-  RectOf(yes)->SetAnchored({0.5f, 0.0f}, {640, 190}, {0, 195}, {0.5f, 0.0f});
-  engine::UIImage* video = Icon(yes->gameObject(), "AdIcon", IconKind::AdVideo);
-  video->raycastTarget = false;
-  RectOf(video)->SetAnchored({0.0f, 0.5f}, {120, 120}, {40, 0}, {0.0f, 0.5f});
-  auto* yesAd = yes->gameObject()->AddComponent<RewardedButtonRefs>();
-  yesAd->CanvasGroup = yes->gameObject()->AddComponent<engine::UICanvasGroup>();
-  yesAd->CanvasGroup->alpha = 0.4f;  // no ad is ready before the network has loaded one
+  engine::UIButton* yes = AdYesButton(c, "      SHOOT");
+  Rewarded(yes);
   engine::UIButton* no = Button(c, "BtnNo", "No thanks", palette::kGrey, 54.0f);
   RectOf(no)->SetAnchored({0.5f, 0.0f}, {440, 140}, {0, 40}, {0.5f, 0.0f});
   engine::UIButton* close = Button(c, "BtnClose", "PLAY", palette::kGreen, 100.0f);

@@ -35,13 +35,6 @@ void Register(const std::string& path, engine::Component* c) {
   engine::UiPathRegistry::Register(path, c->gameObject());
 }
 
-RewardedButtonRefs* Rewarded(engine::UIButton* b) {
-  auto* refs = b->gameObject()->AddComponent<RewardedButtonRefs>();
-  refs->CanvasGroup = b->gameObject()->AddComponent<engine::UICanvasGroup>();
-  refs->CanvasGroup->alpha = 0.4f;  // no ad is ready before the network has loaded one
-  return refs;
-}
-
 engine::UIText* Caption(SceneObject* parent, const std::string& name, const std::string& text, float size,
                         TextAlign align = TextAlign::MiddleLeft) {
   engine::UIText* t = Label(parent, name, text, size, FontStyle::Display, palette::kWhite, align);
@@ -115,14 +108,7 @@ ShopViewRefs* BuildShop(SceneObject* canvas, int moneyPerReward) {
   RectOf(backdrop)->SetStretch();  // also swallows every tap meant for the lobby under it
 
   // Top: the balance and the close button; under them the title and the extra-money ad.
-  engine::UIImage* pill = Panel(root, "Balance", palette::kShade, engine::UIImageShape::RoundedRect, 50.0f);
-  pill->raycastTarget = false;
-  RectOf(pill)->SetAnchored({0.0f, 1.0f}, {380, 110}, {40, -60}, {0.0f, 1.0f});
-  engine::UIImage* coin = Icon(pill->gameObject(), "Coin", IconKind::Coin);
-  RectOf(coin)->SetAnchored({0.0f, 0.5f}, {96, 96}, {8, 0}, {0.0f, 0.5f});
-  engine::UIText* money =
-      Label(pill->gameObject(), "MoneyText", "0", 64.0f, FontStyle::Display, palette::kWhite, TextAlign::MiddleLeft);
-  RectOf(money)->SetStretch({120, 8, 20, 8});
+  engine::UIText* money = MoneyPill(root, "Balance").money;
   engine::UIButton* close = IconButton(root, "ShopCloseButton", IconKind::Cross, palette::kRed, 150.0f);
   RectOf(close)->SetAnchored({1.0f, 1.0f}, {150, 150}, {-50, -40}, {1.0f, 1.0f});
   engine::UIText* title =

@@ -1,5 +1,8 @@
 #include "content/ui/UiKit.h"
 
+#include "engine/ui/UICanvasGroup.h"
+#include "game/services/RewardedButtonRefs.h"
+
 namespace content::ui {
 
 engine::SceneObject* Rect(engine::SceneObject* parent, const std::string& name) {
@@ -81,6 +84,25 @@ engine::UIButton* IconButton(engine::SceneObject* parent, const std::string& nam
   engine::UIImage* icon = Icon(bg->gameObject(), "Icon", kind);
   RectOf(icon)->SetStretch(glm::vec4(diameter * 0.2f));
   return b;
+}
+
+RewardedButtonRefs* Rewarded(engine::UIButton* b) {
+  auto* refs = b->gameObject()->AddComponent<RewardedButtonRefs>();
+  refs->CanvasGroup = b->gameObject()->AddComponent<engine::UICanvasGroup>();
+  refs->CanvasGroup->alpha = 0.4f;  // no ad is ready before the network has loaded one
+  return refs;
+}
+
+MoneyPillParts MoneyPill(engine::SceneObject* parent, const std::string& name) {
+  engine::UIImage* pill = Panel(parent, name, palette::kShade, engine::UIImageShape::RoundedRect, 50.0f);
+  pill->raycastTarget = false;
+  RectOf(pill)->SetAnchored({0.0f, 1.0f}, {380, 110}, {40, -60}, {0.0f, 1.0f});
+  engine::UIImage* coin = Icon(pill->gameObject(), "Coin", engine::IconKind::Coin);
+  RectOf(coin)->SetAnchored({0.0f, 0.5f}, {96, 96}, {8, 0}, {0.0f, 0.5f});
+  engine::UIText* money = Label(pill->gameObject(), "MoneyText", "0", 64.0f, engine::FontStyle::Display,
+                                palette::kWhite, engine::TextAlign::MiddleLeft);
+  RectOf(money)->SetStretch({120, 8, 20, 8});
+  return {coin, money};
 }
 
 }  // namespace content::ui

@@ -15,6 +15,8 @@
 #include "engine/ui/UIText.h"
 #include "engine/ui/UIView.h"
 
+class RewardedButtonRefs;
+
 namespace content::ui {
 
 // Colours, straight RGBA.
@@ -51,6 +53,15 @@ engine::UIButton* Button(engine::SceneObject* parent, const std::string& name, c
 // A round button with an icon.
 engine::UIButton* IconButton(engine::SceneObject* parent, const std::string& name, engine::IconKind kind,
                              const glm::vec4& color, float diameter = 150.0f);
+
+// Marks a button as one that plays a rewarded ad: dimmed until the network has an ad ready.
+RewardedButtonRefs* Rewarded(engine::UIButton* b);
+// The balance pill, top left: a coin and the money text.
+struct MoneyPillParts {
+  engine::UIImage* coin;
+  engine::UIText* money;
+};
+MoneyPillParts MoneyPill(engine::SceneObject* parent, const std::string& name);
 
 inline engine::UIRect* RectOf(engine::Component* c) {
   return c->gameObject()->GetComponent<engine::UIRect>();

@@ -36,6 +36,22 @@ void SetActive(engine::SceneObject* o, bool on) {
   if (o) o->SetActive(on);
 }
 
+// The offer shown or hidden: through its view's animation where it has one.
+void SetShown(RewardArrowViewRefs& view, bool shown) {
+  if (!view.UIView)
+    view.gameObject()->SetActive(shown);
+  else if (shown)
+    view.UIView->Show();
+  else
+    view.UIView->Hide();
+}
+
+// The arrow of a template key, or null when the key names no arrow template.
+ArrowRefs* ArrowOfTemplate(const std::string& key) {
+  engine::SceneObject* t = engine::Assets::GetTemplate(key);
+  return t ? t->GetComponent<ArrowRefs>() : nullptr;
+}
+
 }  // namespace
 
 EnumArrowType RewardArrowLogic::ArrowAt(float stripX) {
@@ -88,8 +104,7 @@ ArrowRefs* RewardArrowLogic::RewardArrow(EnumArrowType type) const {
   const ArrowSettings* st = arrowFeature ? arrowFeature->Settings.get() : nullptr;
   if (!st) return nullptr;
   for (const std::string& key : st->RewardedArrowPrefabs) {
-    engine::SceneObject* t = engine::Assets::GetTemplate(key);
-    ArrowRefs* refs = t ? t->GetComponent<ArrowRefs>() : nullptr;
+    ArrowRefs* refs = ArrowOfTemplate(key);
     if (refs && refs->Type == type) return refs;
   }
   return nullptr;
@@ -101,8 +116,7 @@ void RewardArrowLogic::SetIcons() {
   if (!view || !st) return;
   std::vector<ArrowRefs*> arrows;
   for (size_t i = 0; i < std::min<size_t>(3, st->RewardedArrowPrefabs.size()); ++i) {
-    engine::SceneObject* t = engine::Assets::GetTemplate(st->RewardedArrowPrefabs[i]);
-    ArrowRefs* refs = t ? t->GetComponent<ArrowRefs>() : nullptr;
+    ArrowRefs* refs = ArrowOfTemplate(st->RewardedArrowPrefabs[i]);
     if (!refs) {
       engine::Log::Error("ECONOMY: ArrowSettings.RewardedArrowPrefabs[" + std::to_string(i) + "] '" +
                          st->RewardedArrowPrefabs[i] + "' is not an arrow template; its strip icons stay empty");
@@ -126,14 +140,7 @@ void RewardArrowLogic::TryActivateView() {
   if (TutorialFeature* tutorial = tutorialFeature.get();
       tutorial && tutorial->StepSlotAt(saveAndLoad->data.completeLevelsCount) >= 0)
     return;
-  RewardArrowViewRefs* view = View();
-  if (!view) return;
-  if (view->UIView)
-    view->UIView->Show();
-  else
-    view->gameObject()->SetActive(true);
-  ResetWindowToDefaultView();
-  RoolleRight();
+  ShowRewardArrowView();
 }
 
 void RewardArrowLogic::ResetWindowToDefaultView() {
@@ -261,10 +268,7 @@ void RewardArrowLogic::ShowGetRewardArrow(EnumArrowType type) {
 void RewardArrowLogic::ShowRewardArrowView() {
   RewardArrowViewRefs* view = View();
   if (!view) return;
-  if (view->UIView)
-    view->UIView->Show();
-  else
-    view->gameObject()->SetActive(true);
+  SetShown(*view, true);
   ResetWindowToDefaultView();
   RoolleRight();
 }
@@ -274,11 +278,7 @@ void RewardArrowLogic::HideArrowUpgradeView() {
   StopStrip();
   isActive = false;
   RewardArrowViewRefs* view = View();
-  if (!view) return;
-  if (view->UIView)
-    view->UIView->Hide();
-  else
-    view->gameObject()->SetActive(false);
+  if (view) SetShown(*view, false);
 }
 
 void RewardArrowLogic::HideViewAndStartLevel() {
@@ -293,9 +293,5 @@ void RewardArrowLogic::HideViewAndStartLevel() {
   }
   isActive = false;
   RewardArrowViewRefs* view = View();
-  if (!view) return;
-  if (view->UIView)
-    view->UIView->Hide();
-  else
-    view->gameObject()->SetActive(false);
+  if (view) SetShown(*view, false);
 }

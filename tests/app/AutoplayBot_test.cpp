@@ -37,33 +37,17 @@ using runner_test::RunQuiver;
 using runner_test::ScratchDir;
 using runner_test::WriteFile;
 
-constexpr float kFrame = 1.0f / 60.0f;
+using runner_test::kFrame;
 
-class BotGameTest : public ::testing::Test {
+class BotGameTest : public runner_test::SessionTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(session_.Begin("", 3, nullptr, error)) << error;
-    scene_ = &session_.BuildScene();
-    // As headless: the UI lays out and takes pointers but builds nothing to draw.
-    if (auto* ui = scene_->FindSystem<engine::UISystem>()) ui->buildDrawList = false;
+    BeginSession(3, nullptr);
+    if (HasFatalFailure()) return;
     level_ = scene_->Find<LevelFeature>();
     ASSERT_TRUE(level_);
   }
-  void TearDown() override { session_.End(); }
 
-  // Ticks (running `each` before every frame) until `done`, at most `seconds` of game time.
-  bool TickUntil(const std::function<bool()>& done, float seconds, const std::function<void()>& each = {}) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
-      if (done()) return true;
-      if (each) each();
-      scene_->Tick(kFrame);
-    }
-    return done();
-  }
-
-  app::GameSession session_;
-  engine::Scene* scene_ = nullptr;
   LevelFeature* level_ = nullptr;
 };
 

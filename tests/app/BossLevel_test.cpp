@@ -34,21 +34,18 @@
 #include "game/level/PlayerRefs.h"
 #include "game/weapon/ArrowRefs.h"
 #include "game/weapon/ArrowSettings.h"
+#include "tests/app/RunnerTestSupport.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using runner_test::kFrame;
 
-class BossLevelTest : public ::testing::Test {
+class BossLevelTest : public runner_test::SessionTest {
  protected:
   // A returning player about to play level `number`.
   void Start(int number, uint64_t seed) {
-    app::Scenario scenario;
-    scenario.record = {{"dataVersion", 1}, {"completeLevelsCount", number - 1}};
-    std::string error;
-    ASSERT_TRUE(session_.Begin("", seed, &scenario, error)) << error;
-    scene_ = &session_.BuildScene();
-    if (auto* ui = scene_->FindSystem<engine::UISystem>()) ui->buildDrawList = false;
+    BeginLevel(number, seed);
+    if (HasFatalFailure()) return;
     level_ = scene_->Find<LevelFeature>();
     enemies_ = scene_->Find<EnemyFeature>();
     bosses_ = scene_->Find<BossFeature>();
@@ -56,26 +53,12 @@ class BossLevelTest : public ::testing::Test {
     save_ = scene_->Find<SaveAndLoadDataFeature>();
     ASSERT_TRUE(level_ && enemies_ && bosses_ && player_ && save_);
   }
-  void TearDown() override {
-    engine::Trace::SetSink({});
-    session_.End();
-  }
-  bool TickUntil(const std::function<bool()>& done, float seconds, const std::function<void()>& each = {}) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
-      if (done()) return true;
-      if (each) each();
-      scene_->Tick(kFrame);
-    }
-    return done();
-  }
   bool AtBossStage() const {
     PlayerRefs* p = player_->player.get();
     const int count = static_cast<int>(enemies_->stagesList.size());
     return p && enemies_->stage == count - 2 && p->playerStage == enemies_->stage;
   }
 
-  app::GameSession session_;
-  engine::Scene* scene_ = nullptr;
   LevelFeature* level_ = nullptr;
   EnemyFeature* enemies_ = nullptr;
   BossFeature* bosses_ = nullptr;

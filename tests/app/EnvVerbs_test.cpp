@@ -17,10 +17,7 @@ namespace {
 
 using json = nlohmann::json;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string err;
-  std::vector<json> trace;
+struct Outcome : runner_test::ScenarioRunOutcome {
   int Raised(const std::string& hub, const std::string& channel) const {
     int n = 0;
     for (const auto& r : trace)
@@ -30,21 +27,7 @@ struct Outcome {
 };
 
 Outcome RunScenario(const std::string& scenarioText) {
-  const auto dir = runner_test::ScratchDir("envverbs");
-  runner_test::WriteFile(dir / "s.json", scenarioText);
-  app::Options o;
-  o.headless = true;
-  o.scenarioFile = (dir / "s.json").string();
-  o.traceFile = (dir / "trace.jsonl").string();
-  o.dataDir = (dir / "data").string();
-  o.consoleLogOff = true;
-  std::ostringstream out, err;
-  Outcome r;
-  r.exitCode = app::RunHeadless(o, out, err);
-  r.err = err.str();
-  for (const std::string& line : runner_test::Lines(runner_test::ReadFile(dir / "trace.jsonl")))
-    r.trace.push_back(json::parse(line));
-  return r;
+  return {runner_test::RunScenarioInProcess(scenarioText, "envverbs")};
 }
 
 std::string Shipped(const std::string& name) {

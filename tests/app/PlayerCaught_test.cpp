@@ -32,10 +32,11 @@
 #include "game/enemy/PlayerCaughtLogic.h"
 #include "game/level/PlayViewRefs.h"
 #include "game/level/PlayerRefs.h"
+#include "tests/app/RunnerTestSupport.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using runner_test::kFrame;
 
 struct Record {
   std::string kind, what;
@@ -43,24 +44,21 @@ struct Record {
   engine::OrderedJson json;
 };
 
-class PlayerCaughtTest : public ::testing::Test {
+class PlayerCaughtTest : public runner_test::SessionTest {
  protected:
   // A returning player about to play level `number` (levels without a tutorial step).
   void Start(int number, uint64_t seed) {
-    app::Scenario scenario;
-    scenario.record = {{"dataVersion", 1}, {"completeLevelsCount", number - 1}};
-    std::string error;
-    ASSERT_TRUE(session_.Begin("", seed, &scenario, error)) << error;
-    engine::Trace::SetSink([this](const engine::OrderedJson& r) {
-      Record rec{r.value("kind", ""), "", r.value("t", 0.0), r};
-      if (rec.kind == "state") rec.what = r.value("state", "");
-      if (rec.kind == "sound") rec.what = r.value("sound", "");
-      if (rec.kind == "attack") rec.what = r.value("event", "");
-      if (rec.kind == "channel") rec.what = r.value("hub", "") + "." + r.value("channel", "");
-      records_.push_back(std::move(rec));
+    BeginLevel(number, seed, [this] {
+      engine::Trace::SetSink([this](const engine::OrderedJson& r) {
+        Record rec{r.value("kind", ""), "", r.value("t", 0.0), r};
+        if (rec.kind == "state") rec.what = r.value("state", "");
+        if (rec.kind == "sound") rec.what = r.value("sound", "");
+        if (rec.kind == "attack") rec.what = r.value("event", "");
+        if (rec.kind == "channel") rec.what = r.value("hub", "") + "." + r.value("channel", "");
+        records_.push_back(std::move(rec));
+      });
     });
-    scene_ = &session_.BuildScene();
-    if (auto* ui = scene_->FindSystem<engine::UISystem>()) ui->buildDrawList = false;
+    if (HasFatalFailure()) return;
     level_ = scene_->Find<LevelFeature>();
     enemies_ = scene_->Find<EnemyFeature>();
     bosses_ = scene_->Find<BossFeature>();
@@ -69,18 +67,6 @@ class PlayerCaughtTest : public ::testing::Test {
     bow_ = scene_->Find<BowFeature>();
     ASSERT_TRUE(level_ && enemies_ && bosses_ && player_ && ui_ && bow_);
     enemies_->OnPlayerCaught.Subscribe(player_, [this](engine::SceneObject* o) { attacker_ = o; });
-  }
-  void TearDown() override {
-    engine::Trace::SetSink({});
-    session_.End();
-  }
-  bool TickUntil(const std::function<bool()>& done, float seconds, const std::function<void()>& each = {}) {
-    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
-      if (done()) return true;
-      if (each) each();
-      scene_->Tick(kFrame);
-    }
-    return done();
   }
   // Index of the first record of this kind and detail, or -1.
   int Find(const std::string& kind, const std::string& what) const {
@@ -173,8 +159,6 @@ class PlayerCaughtTest : public ::testing::Test {
     EXPECT_EQ(Count("state", "LevelFailed"), 1);
   }
 
-  app::GameSession session_;
-  engine::Scene* scene_ = nullptr;
   LevelFeature* level_ = nullptr;
   EnemyFeature* enemies_ = nullptr;
   BossFeature* bosses_ = nullptr;

@@ -1,17 +1,27 @@
 #pragma once
-// Helpers for runner tests: scratch folders, files, and running the real quiver binary.
+// Helpers for runner tests: scratch folders, files, running the real quiver binary, scenarios
+// played in-process, and a fixture ticking an in-process game session frame by frame.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "app/GameSession.h"
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
+#include "app/Scenario.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Trace.h"
+#include "engine/ui/UISystem.h"
 
 namespace runner_test {
 
@@ -122,5 +132,70 @@ inline DeveloperAidsSeen SeeDeveloperAids(const std::string& program, const std:
   }
   return seen;
 }
+
+// A scenario played in-process through the headless runner: its exit code, what it wrote to the
+// error stream, and the records of its trace.
+struct ScenarioRunOutcome {
+  int exitCode = -1;
+  std::string err;
+  std::vector<nlohmann::json> trace;
+};
+
+// Plays this scenario text in a fresh scratch folder (named `scratchName`) with a fresh record.
+inline ScenarioRunOutcome RunScenarioInProcess(const std::string& scenarioText, const std::string& scratchName) {
+  const auto dir = ScratchDir(scratchName);
+  WriteFile(dir / "s.json", scenarioText);
+  app::Options o;
+  o.headless = true;
+  o.scenarioFile = (dir / "s.json").string();
+  o.traceFile = (dir / "trace.jsonl").string();
+  o.dataDir = (dir / "data").string();
+  o.consoleLogOff = true;
+  std::ostringstream out, err;
+  ScenarioRunOutcome r;
+  r.exitCode = app::RunHeadless(o, out, err);
+  r.err = err.str();
+  for (const std::string& line : Lines(ReadFile(dir / "trace.jsonl"))) r.trace.push_back(nlohmann::json::parse(line));
+  return r;
+}
+
+inline constexpr float kFrame = 1.0f / 60.0f;
+
+// A game session in-process, its scene ticked frame by frame as headless: the UI lays out and
+// takes pointers but builds nothing to draw. The trace sink is cleared when the test ends.
+class SessionTest : public ::testing::Test {
+ protected:
+  // Begins the session (`scenario` may be null) and builds the scene; `beforeBuild` runs in
+  // between (a trace sink set there sees the build).
+  void BeginSession(uint64_t seed, const app::Scenario* scenario, const std::function<void()>& beforeBuild = {}) {
+    std::string error;
+    ASSERT_TRUE(session_.Begin("", seed, scenario, error)) << error;
+    if (beforeBuild) beforeBuild();
+    scene_ = &session_.BuildScene();
+    if (auto* ui = scene_->FindSystem<engine::UISystem>()) ui->buildDrawList = false;
+  }
+  // A returning player about to play level `number`.
+  void BeginLevel(int number, uint64_t seed, const std::function<void()>& beforeBuild = {}) {
+    app::Scenario scenario;
+    scenario.record = {{"dataVersion", 1}, {"completeLevelsCount", number - 1}};
+    BeginSession(seed, &scenario, beforeBuild);
+  }
+  void TearDown() override {
+    engine::Trace::SetSink({});
+    session_.End();
+  }
+  // Ticks (running `each` before every frame) until `done`, at most `seconds` of game time.
+  bool TickUntil(const std::function<bool()>& done, float seconds, const std::function<void()>& each = {}) {
+    for (int i = 0; i < static_cast<int>(seconds / kFrame); ++i) {
+      if (done()) return true;
+      if (each) each();
+      scene_->Tick(kFrame);
+    }
+    return done();
+  }
+
+  app::GameSession session_;
+  engine::Scene* scene_ = nullptr;
+};
 
 }  // namespace runner_test

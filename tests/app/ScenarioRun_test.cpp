@@ -15,17 +15,9 @@
 
 namespace {
 
-using runner_test::Lines;
-using runner_test::ReadFile;
-using runner_test::ScratchDir;
-using runner_test::WriteFile;
 using json = nlohmann::json;
 
-struct RunOutcome {
-  int exitCode = -1;
-  std::string err;
-  std::vector<json> trace;
-
+struct RunOutcome : runner_test::ScenarioRunOutcome {
   std::vector<json> OfKind(const std::string& kind) const {
     std::vector<json> out;
     for (auto& r : trace)
@@ -35,20 +27,7 @@ struct RunOutcome {
 };
 
 RunOutcome RunScenario(const std::string& scenarioText) {
-  const auto dir = ScratchDir("run");
-  WriteFile(dir / "s.json", scenarioText);
-  app::Options o;
-  o.headless = true;
-  o.scenarioFile = (dir / "s.json").string();
-  o.traceFile = (dir / "trace.jsonl").string();
-  o.dataDir = (dir / "data").string();
-  o.consoleLogOff = true;
-  std::ostringstream out, err;
-  RunOutcome r;
-  r.exitCode = app::RunHeadless(o, out, err);
-  r.err = err.str();
-  for (const std::string& line : Lines(ReadFile(dir / "trace.jsonl"))) r.trace.push_back(json::parse(line));
-  return r;
+  return {runner_test::RunScenarioInProcess(scenarioText, "run")};
 }
 
 // The frame at which each step began, from the trace's "step" records.

@@ -11,11 +11,7 @@ namespace {
 
 using json = nlohmann::json;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string err;
-  std::vector<json> trace;
-
+struct Outcome : runner_test::ScenarioRunOutcome {
   // Index of the first record at or after `from` that matches, or -1.
   int Find(const std::function<bool(const json&)>& match, int from = 0) const {
     for (int i = std::max(from, 0); i < static_cast<int>(trace.size()); ++i)
@@ -32,21 +28,7 @@ struct Outcome {
 };
 
 Outcome RunTutorialScenario(const std::string& scenarioText) {
-  const auto dir = runner_test::ScratchDir("run");
-  runner_test::WriteFile(dir / "s.json", scenarioText);
-  app::Options o;
-  o.headless = true;
-  o.scenarioFile = (dir / "s.json").string();
-  o.traceFile = (dir / "trace.jsonl").string();
-  o.dataDir = (dir / "data").string();
-  o.consoleLogOff = true;
-  std::ostringstream out, err;
-  Outcome r;
-  r.exitCode = app::RunHeadless(o, out, err);
-  r.err = err.str();
-  for (const std::string& line : runner_test::Lines(runner_test::ReadFile(dir / "trace.jsonl")))
-    r.trace.push_back(json::parse(line));
-  return r;
+  return {runner_test::RunScenarioInProcess(scenarioText, "run")};
 }
 
 constexpr const char* kStart = R"({"until": {"channel": "LevelFeature.OnLevelSpawn"}, "timeout": 10}, {"wait": 0.5},

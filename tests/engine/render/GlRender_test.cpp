@@ -14,6 +14,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/GlWindowTest.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -29,27 +30,8 @@ struct Rgb {
   int r, g, b;
 };
 
-class GlRenderTest : public ::testing::Test {
+class GlRenderTest : public GlWindowTest {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowOptions o;
-    o.width = 180;
-    o.height = 320;
-    o.imgui = false;
-    o.vsync = false;
-    o.resizable = false;
-    if (!window.Open(o)) GTEST_SKIP() << "no GL context: " << window.error();
-    ASSERT_TRUE(renderer.Init(window.isGles()));
-    RenderSettings::Reset();
-  }
-  void TearDown() override {
-    renderer.Shutdown();
-    window.Close();
-    Screen::width = 720;
-    Screen::height = 1280;
-    RenderSettings::Reset();
-  }
   Rgb At(const std::vector<uint8_t>& px, int w, int h, float fx, float fy) {  // fy from the top
     const int x = static_cast<int>(fx * static_cast<float>(w - 1));
     const int y = static_cast<int>(fy * static_cast<float>(h - 1));
@@ -57,13 +39,7 @@ class GlRenderTest : public ::testing::Test {
     return {px[i], px[i + 1], px[i + 2]};
   }
   void BuildScene(Scene& scene) {
-    auto* cam = scene.CreateObject("Camera");
-    cam->transform().SetPosition({0, 3, -8});
-    cam->transform().LookAt({0, 1, 0});
-    cam->AddComponent<Camera>();
-    auto* sun = scene.CreateObject("Sun");
-    sun->transform().SetEulerAngles({50, -30, 0});
-    sun->AddComponent<Light>();
+    AddCameraAndSun(scene);
     auto* ground = scene.CreateObject("Ground");
     ground->transform().SetLocalScale({6, 1, 6});
     ground->AddComponent<MeshRenderer>(Mesh::Plane(), Material::Create("Grass", {0.35f, 0.7f, 0.3f, 1}));
@@ -72,8 +48,6 @@ class GlRenderTest : public ::testing::Test {
     box->transform().SetLocalScale({2, 2, 2});
     box->AddComponent<MeshRenderer>(Mesh::Box(), Material::Create("Red", {0.9f, 0.1f, 0.1f, 1}))->castShadows = true;
   }
-  Window window;
-  GlRenderer renderer;
 };
 
 TEST_F(GlRenderTest, SkyGroundAndBoxLandWhereTheyBelong) {

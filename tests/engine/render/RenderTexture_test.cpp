@@ -11,6 +11,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderer.h"
+#include "engine/render/GlWindowTest.h"
 #include "engine/render/Image.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -45,33 +46,12 @@ TEST(RenderTexture, IsAnImageWithASizeAndTheCameraTakesItsAspect) {
   EXPECT_EQ(Camera::main(), nullptr) << "a camera that draws into a texture is never the main one";
 }
 
-class RenderTextureGlTest : public ::testing::Test {
+class RenderTextureGlTest : public GlWindowTest {
  protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    WindowOptions o;
-    o.width = 180;
-    o.height = 320;
-    o.imgui = false;
-    o.vsync = false;
-    o.resizable = false;
-    if (!window.Open(o)) GTEST_SKIP() << "no GL context: " << window.error();
-    ASSERT_TRUE(renderer.Init(window.isGles()));
-    RenderSettings::Reset();
-  }
-  void TearDown() override {
-    renderer.Shutdown();
-    window.Close();
-    Screen::width = 720;
-    Screen::height = 1280;
-    RenderSettings::Reset();
-  }
   static glm::ivec3 At(const std::vector<uint8_t>& px, int w, int x, int yFromTop) {
     const size_t i = (static_cast<size_t>(yFromTop) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
     return {px[i], px[i + 1], px[i + 2]};
   }
-  Window window;
-  GlRenderer renderer;
 };
 
 TEST_F(RenderTextureGlTest, ATargetCameraDrawsIntoItsTextureAndTheUiShowsItUpright) {
@@ -90,13 +70,7 @@ TEST_F(RenderTextureGlTest, ATargetCameraDrawsIntoItsTextureAndTheUiShowsItUprig
   green->transform().SetLocalScale({6, 2.2f, 0.5f});
   green->AddComponent<MeshRenderer>(Mesh::Box(), Material::Create("Green", {0.1f, 0.9f, 0.1f, 1}));
   // On the screen: a red box in the middle.
-  auto* cam = scene.CreateObject("Camera");
-  cam->transform().SetPosition({0, 3, -8});
-  cam->transform().LookAt({0, 1, 0});
-  cam->AddComponent<Camera>();
-  auto* sun = scene.CreateObject("Sun");
-  sun->transform().SetEulerAngles({50, -30, 0});
-  sun->AddComponent<Light>();
+  AddCameraAndSun(scene);
   auto* red = scene.CreateObject("Red");
   red->transform().SetPosition({0, 1, 0});
   red->transform().SetLocalScale({2, 2, 2});
