@@ -1,13 +1,18 @@
 // The free lists behind Bullet's allocator (see BulletHeap.h). Every block starts with a header
-// naming its size class; blocks Bullet got before the lists were installed have none and go back
-// to the heap beneath.
+// naming its size class. A freed pointer is read only once it is known to be ours: it lies in one
+// of the runs the lists were cut from, or it is one of the large blocks handed out. Blocks Bullet
+// got before the lists were installed are neither and go back to the heap beneath untouched.
 #include "engine/physics/BulletHeap.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -35,6 +40,26 @@ BulletHeapAlloc g_alloc = nullptr;
 BulletHeapFree g_free = nullptr;
 std::mutex g_mutex;  // Bullet is used from one thread at a time, but not always the same one
 FreeBlock* g_lists[kClasses] = {};
+// The runs of pooled blocks, [start, end), sorted by start; they are never handed back.
+std::vector<std::pair<char*, char*>>& Runs() {
+  static std::vector<std::pair<char*, char*>> runs;
+  return runs;
+}
+// The large blocks handed out and not freed yet (their header's address).
+std::unordered_set<void*>& Large() {
+  static std::unordered_set<void*> large;
+  return large;
+}
+
+bool InRun(const void* p) {
+  const auto& runs = Runs();
+  const char* c = static_cast<const char*>(p);
+  auto it = std::upper_bound(runs.begin(), runs.end(), c,
+                             [](const char* x, const std::pair<char*, char*>& r) { return x < r.first; });
+  if (it == runs.begin()) return false;
+  --it;
+  return c >= it->first && c < it->second;
+}
 
 void* Beneath(size_t size) {
   return g_alloc ? g_alloc(size) : std::malloc(size);
@@ -53,6 +78,8 @@ void* Alloc(size_t size) {
     if (!h) return nullptr;
     h->magic = kBeneath;
     h->cls = 0;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Large().insert(h);
     return reinterpret_cast<char*>(h) + kHeader;
   }
   const size_t block = kHeader + cls * kStep;
@@ -61,6 +88,9 @@ void* Alloc(size_t size) {
     // A run of blocks at once, never handed back: the lists only grow to the level's peak.
     char* run = static_cast<char*>(Beneath(block * kBlocksPerRefill));
     if (!run) return nullptr;
+    auto& runs = Runs();
+    const std::pair<char*, char*> range{run, run + block * kBlocksPerRefill};
+    runs.insert(std::upper_bound(runs.begin(), runs.end(), range), range);
     for (size_t i = 0; i < kBlocksPerRefill; ++i) {
       auto* h = reinterpret_cast<Header*>(run + i * block);
       h->magic = kPooled;
@@ -78,14 +108,17 @@ void* Alloc(size_t size) {
 void Free(void* p) {
   if (!p) return;
   auto* h = reinterpret_cast<Header*>(static_cast<char*>(p) - kHeader);
-  if (h->magic == kPooled && h->cls < kClasses) {
+  {
     std::lock_guard<std::mutex> lock(g_mutex);
-    auto* f = static_cast<FreeBlock*>(p);
-    f->next = g_lists[h->cls];
-    g_lists[h->cls] = f;
-    return;
+    if (InRun(h)) {
+      auto* f = static_cast<FreeBlock*>(p);
+      f->next = g_lists[h->cls];
+      g_lists[h->cls] = f;
+      return;
+    }
+    if (Large().erase(h) == 0) h = nullptr;
   }
-  if (h->magic == kBeneath) {
+  if (h) {
     FreeBeneath(h);
     return;
   }
