@@ -45,10 +45,51 @@ std::vector<std::pair<char*, char*>>& Runs() {
   static std::vector<std::pair<char*, char*>> runs;
   return runs;
 }
-// The large blocks handed out and not freed yet (their header's address).
-std::unordered_set<void*>& Large() {
-  static std::unordered_set<void*> large;
-  return large;
+// The large blocks handed out and not freed yet (their header's address): an open-addressed
+// table that lives beside the lists, so that keeping count of them allocates nothing; the few a
+// full table cannot take wait in a set.
+constexpr int kLargeBits = 14;
+constexpr size_t kLargeSlots = size_t{1} << kLargeBits;
+void* g_large[kLargeSlots] = {};
+size_t g_largeCount = 0;
+std::unordered_set<void*>& LargeOverflow() {
+  static std::unordered_set<void*> overflow;
+  return overflow;
+}
+
+size_t LargeSlot(const void* h) {
+  return static_cast<size_t>(((reinterpret_cast<uintptr_t>(h) >> 4) * 0x9E3779B97F4A7C15ull) >> (64 - kLargeBits));
+}
+
+void LargeInsert(void* h) {
+  if (g_largeCount >= kLargeSlots / 4 * 3) {
+    LargeOverflow().insert(h);
+    return;
+  }
+  size_t i = LargeSlot(h);
+  while (g_large[i]) i = (i + 1) & (kLargeSlots - 1);
+  g_large[i] = h;
+  ++g_largeCount;
+}
+
+// True when h was handed out (and is now forgotten).
+bool LargeErase(void* h) {
+  size_t i = LargeSlot(h);
+  while (g_large[i] && g_large[i] != h) i = (i + 1) & (kLargeSlots - 1);
+  if (!g_large[i]) return LargeOverflow().erase(h) > 0;
+  // Backward-shift deletion: later entries of the probe run move up, so no run is left broken.
+  for (size_t j = i;;) {
+    j = (j + 1) & (kLargeSlots - 1);
+    if (!g_large[j]) break;
+    const size_t k = LargeSlot(g_large[j]);
+    const bool staysPut = i <= j ? (i < k && k <= j) : (i < k || k <= j);
+    if (staysPut) continue;
+    g_large[i] = g_large[j];
+    i = j;
+  }
+  g_large[i] = nullptr;
+  --g_largeCount;
+  return true;
 }
 
 bool InRun(const void* p) {
@@ -79,7 +120,7 @@ void* Alloc(size_t size) {
     h->magic = kBeneath;
     h->cls = 0;
     std::lock_guard<std::mutex> lock(g_mutex);
-    Large().insert(h);
+    LargeInsert(h);
     return reinterpret_cast<char*>(h) + kHeader;
   }
   const size_t block = kHeader + cls * kStep;
@@ -116,7 +157,7 @@ void Free(void* p) {
       g_lists[h->cls] = f;
       return;
     }
-    if (Large().erase(h) == 0) h = nullptr;
+    if (!LargeErase(h)) h = nullptr;
   }
   if (h) {
     FreeBeneath(h);

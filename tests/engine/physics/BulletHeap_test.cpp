@@ -54,4 +54,30 @@ TEST(BulletHeap, BlocksOfEverySizeKeepTheirContentsAndSmallOnesAreReused) {
   btAlignedFree(b);
 }
 
+// Many large blocks live at once (more than the table that keeps count of them holds, so some
+// wait in its overflow), freed in a scrambled order: each keeps its contents until it is freed,
+// and every one goes back to the heap beneath exactly once.
+TEST(BulletHeap, ManyLargeBlocksFreedInAnyOrderKeepTheirContents) {
+  InstallBulletHeap();
+  constexpr size_t kCount = 14000, kSize = 600;
+  std::vector<unsigned char*> blocks;
+  for (size_t i = 0; i < kCount; ++i) {
+    auto* p = static_cast<unsigned char*>(btAlignedAlloc(kSize, 16));
+    ASSERT_NE(p, nullptr);
+    std::memset(p, static_cast<int>(i & 0xFF), kSize);
+    blocks.push_back(p);
+  }
+  // A stride coprime with the count visits every block once, far from allocation order.
+  for (size_t n = 0, i = 0; n < kCount; ++n, i = (i + 7919) % kCount) {
+    ASSERT_EQ(blocks[i][0], static_cast<unsigned char>(i & 0xFF)) << i;
+    ASSERT_EQ(blocks[i][kSize - 1], static_cast<unsigned char>(i & 0xFF)) << i;
+    btAlignedFree(blocks[i]);
+    blocks[i] = nullptr;
+  }
+  for (unsigned char* p : blocks) EXPECT_EQ(p, nullptr);
+  void* again = btAlignedAlloc(kSize, 16);
+  ASSERT_NE(again, nullptr);
+  btAlignedFree(again);
+}
+
 }  // namespace
