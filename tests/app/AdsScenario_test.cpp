@@ -5,7 +5,6 @@
 #include <cmath>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "app/GameSession.h"
 #include "app/HeadlessRunner.h"
@@ -32,17 +31,11 @@ namespace {
 
 using runner_test::Lines;
 using runner_test::ReadFile;
-using runner_test::ScratchDir;
-using runner_test::WriteFile;
+using runner_test::RunScenarioInProcess;
+using runner_test::ScenarioRunOutcome;
 using json = nlohmann::json;
 
-struct AdRun {
-  int exitCode = -1;
-  std::string err;
-  std::string traceText;
-  std::string logText;  // quiver.log of the run's data folder
-  std::vector<json> trace;
-
+struct AdRun : ScenarioRunOutcome {
   std::vector<json> Ads(const std::string& event, const std::string& format = "") const {
     std::vector<json> out;
     for (auto& r : trace)
@@ -77,22 +70,8 @@ struct AdRun {
 
 // `dev`: with the developer aids, whose panel has the ad network's debugger button.
 AdRun RunAds(const std::string& scenarioText, bool dev = false) {
-  const auto dir = ScratchDir("ads");
-  WriteFile(dir / "s.json", scenarioText);
-  app::Options o;
-  o.headless = true;
-  o.scenarioFile = (dir / "s.json").string();
-  o.traceFile = (dir / "trace.jsonl").string();
-  o.dataDir = (dir / "data").string();
-  o.consoleLogOff = true;
-  o.dev = dev;
-  std::ostringstream out, err;
   AdRun r;
-  r.exitCode = app::RunHeadless(o, out, err);
-  r.err = err.str();
-  r.traceText = ReadFile(dir / "trace.jsonl");
-  r.logText = ReadFile(dir / "data" / "quiver.log");
-  for (const std::string& line : Lines(r.traceText)) r.trace.push_back(json::parse(line));
+  static_cast<ScenarioRunOutcome&>(r) = RunScenarioInProcess(scenarioText, "ads", dev);
   return r;
 }
 

@@ -134,15 +134,19 @@ inline DeveloperAidsSeen SeeDeveloperAids(const std::string& program, const std:
 }
 
 // A scenario played in-process through the headless runner: its exit code, what it wrote to the
-// error stream, and the records of its trace.
+// error stream, its trace (as written and as records) and the log of its data folder.
 struct ScenarioRunOutcome {
   int exitCode = -1;
   std::string err;
+  std::string traceText;
+  std::string logText;  // quiver.log of the run's data folder
   std::vector<nlohmann::json> trace;
 };
 
-// Plays this scenario text in a fresh scratch folder (named `scratchName`) with a fresh record.
-inline ScenarioRunOutcome RunScenarioInProcess(const std::string& scenarioText, const std::string& scratchName) {
+// Plays this scenario text in a fresh scratch folder (named `scratchName`) with a fresh record;
+// `dev`: with the developer aids.
+inline ScenarioRunOutcome RunScenarioInProcess(const std::string& scenarioText, const std::string& scratchName,
+                                               bool dev = false) {
   const auto dir = ScratchDir(scratchName);
   WriteFile(dir / "s.json", scenarioText);
   app::Options o;
@@ -151,11 +155,14 @@ inline ScenarioRunOutcome RunScenarioInProcess(const std::string& scenarioText, 
   o.traceFile = (dir / "trace.jsonl").string();
   o.dataDir = (dir / "data").string();
   o.consoleLogOff = true;
+  o.dev = dev;
   std::ostringstream out, err;
   ScenarioRunOutcome r;
   r.exitCode = app::RunHeadless(o, out, err);
   r.err = err.str();
-  for (const std::string& line : Lines(ReadFile(dir / "trace.jsonl"))) r.trace.push_back(nlohmann::json::parse(line));
+  r.traceText = ReadFile(dir / "trace.jsonl");
+  r.logText = ReadFile(dir / "data" / "quiver.log");
+  for (const std::string& line : Lines(r.traceText)) r.trace.push_back(nlohmann::json::parse(line));
   return r;
 }
 
