@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/app/RunnerTestSupport.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,9 +24,7 @@ std::string Key(int n) {
 }  // namespace
 
 TEST(ShippedLevelsInGame, EveryLevelBuildsCleanlyInPlayOrderThenLoopsFromTheSixth) {
-  const fs::path dir = fs::temp_directory_path() / "quiver_shipped_levels_in_game";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path dir = runner_test::ScratchDir("levels");  // per process: parallel runs do not meet
 
   // The developer panel's next-level button (--dev: in any build) counts one more win and builds
   // the next level.
