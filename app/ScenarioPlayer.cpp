@@ -48,6 +48,7 @@ TraceHookup::TraceHookup(RunContext*& ctx, TraceWriter& writer) : ctx_(ctx) {
     if (ctx_) ctx_->Observe(rec);
     writer.Write(rec);
   });
+  engine::Trace::SetFlush([&writer] { writer.Flush(); });
   logId_ = engine::Log::AddListener([this](engine::LogLevel level, std::string_view message) {
     if (ctx_) ctx_->ObserveLog(level, message);
     engine::Trace::Emit("log", engine::OrderedJson{{"level", engine::LogLevelName(level)}, {"message", message}});
@@ -56,6 +57,7 @@ TraceHookup::TraceHookup(RunContext*& ctx, TraceWriter& writer) : ctx_(ctx) {
 
 TraceHookup::~TraceHookup() {
   engine::Log::RemoveListener(logId_);
+  engine::Trace::SetFlush(nullptr);
   engine::Trace::SetSink(nullptr);
 }
 

@@ -10,7 +10,19 @@ Trace::Sink& SinkRef() {
   static Trace::Sink sink;
   return sink;
 }
+std::function<void()>& FlushRef() {
+  static std::function<void()> flush;
+  return flush;
+}
 }  // namespace
+
+void Trace::SetFlush(std::function<void()> flush) {
+  FlushRef() = std::move(flush);
+}
+
+void Trace::Flush() {
+  if (FlushRef()) FlushRef()();
+}
 
 void Trace::SetSink(Sink sink) {
   SinkRef() = std::move(sink);

@@ -18,6 +18,11 @@ class Trace {
   static bool enabled() { return enabled_; }
   // Adds "frame", "t" and "kind" in front of the given fields and sends the record.
   static void Emit(const char* kind, OrderedJson fields = OrderedJson::object());
+  // Where the records go may buffer them; Flush() pushes them out. A writer of another file that
+  // the trace describes (the analytics log) flushes first, so a kill never leaves that file
+  // holding what the trace does not.
+  static void SetFlush(std::function<void()> flush);  // empty: nothing to flush
+  static void Flush();
 
  private:
   static inline bool enabled_ = false;

@@ -48,6 +48,7 @@ void JsonlAnalyticsSink::Flush() {
       return;
     }
   }
+  Trace::Flush();  // the trace holds these events before the file does
   const char* p = pending_.data();
   size_t left = pending_.size();
   while (left > 0) {
