@@ -148,9 +148,21 @@ class StepWorld : public btDiscreteDynamicsWorld {
  protected:
   void saveKinematicState(btScalar timeStep) override;
   void calculateSimulationIslands() override;
+  // Bullet's damping and pose prediction, less the dynamic bodies asleep and still (a dead
+  // body lying on the ground): for them both give what they already have. The damping factors
+  // are worked out once per damping and step length, by the same power.
+  void predictUnconstraintMotion(btScalar timeStep) override;
 
  private:
   btScalar lastStep_ = -1;
+  struct DampingFactor {
+    btScalar damping = -1, step = -1, factor = 1;
+    btScalar Of(btScalar d, btScalar dt) {
+      if (d != damping || dt != step) damping = d, step = dt, factor = btPow(btScalar(1) - d, dt);
+      return factor;
+    }
+  };
+  DampingFactor linearDamping_, angularDamping_;
   std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
 };
 

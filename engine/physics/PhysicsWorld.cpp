@@ -143,6 +143,24 @@ void StepWorld::calculateSimulationIslands() {
   btDiscreteDynamicsWorld::calculateSimulationIslands();
 }
 
+void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    btVector3 v = body->getLinearVelocity();
+    btVector3 w = body->getAngularVelocity();
+    // Bullet zeroes a sleeping body's velocities at the end of every step it sleeps through;
+    // its next active step predicts its pose afresh before anything reads the prediction.
+    if (body->getActivationState() == ISLAND_SLEEPING && v.isZero() && w.isZero()) continue;
+    // btRigidBody::applyDamping, its powers kept (our bodies have no additional damping).
+    v *= linearDamping_.Of(body->getLinearDamping(), timeStep);
+    w *= angularDamping_.Of(body->getAngularDamping(), timeStep);
+    body->setLinearVelocity(v);
+    body->setAngularVelocity(w);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
 void StepWorld::SetParked(btRigidBody* body, bool parked) {
   auto& list = m_nonStaticRigidBodies;
   const int at = list.findLinearSearch(body);

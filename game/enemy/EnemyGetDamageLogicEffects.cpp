@@ -177,7 +177,14 @@ engine::Routine EnemyGetDamageLogic::HolyEffect(engine::Ref<EnemyRefs> enemy, bo
     if (!e) co_return;
     e->healthPoints = 0;
     if (e->collisionCatcher) e->collisionCatcher->SetEnabled(false);
-    if (e->ragdoll) engine::Tweens::Scale(e->ragdoll->transform(), glm::vec3(0.0f), 0.3f);
+    if (e->ragdoll) {
+      // Shrunk to nothing, the body is gone: its parts leave the physics (left in it, limbs of
+      // no size never settle and would be simulated to the level's end).
+      engine::Ref<Ragdoll> body = e->ragdoll;
+      engine::Tweens::Scale(e->ragdoll->transform(), glm::vec3(0.0f), 0.3f).OnComplete([body] {
+        if (Ragdoll* r = body.get()) r->gameObject()->SetActive(false);
+      });
+    }
     GetDamage(e);
     co_return;
   }
