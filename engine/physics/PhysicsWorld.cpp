@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BulletHeap.h"
+#include "engine/physics/CapsuleBoxAlgorithm.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/CollisionGroup.h"
 #include "engine/physics/Joint.h"
@@ -203,6 +204,7 @@ bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
 // ---------------------------------------------------------------------------------------------
 
 PhysicsWorld::Impl::Impl() {
+  RegisterCapsuleBox(dispatcher);  // a fallen body's limbs on the ground
   filter = std::make_unique<PairFilter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());
   pairCounter = std::make_unique<PairCounter>();
