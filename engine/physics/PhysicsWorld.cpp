@@ -80,6 +80,14 @@ void StepWorld::saveKinematicState(btScalar timeStep) {
     if (sameStep && still >= 2) continue;
     if (still < 2) body->setUserIndex2(still + 1);
     auto* b = static_cast<BodyRec*>(body->getUserPointer());
+    if (b && b->rb && b->rb->teleportListed) {
+      // A jump is no motion: a kinematic body placed by Teleport arrives standing (its velocities
+      // worked out between two equal poses), and passes nothing on to its joints and contacts.
+      b->staleVelocity = false;
+      body->setInterpolationWorldTransform(body->getWorldTransform());
+      body->saveKinematicState(timeStep);
+      continue;
+    }
     if (b && sameStep && b->pairs == 0 && !JointedToDynamic(body)) {
       // Nothing feels its velocities now: keep the pose they come from, and leave the body's
       // last pose where Bullet leaves it, for the next step's velocities.
