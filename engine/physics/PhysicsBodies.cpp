@@ -213,6 +213,10 @@ void PhysicsWorld::Impl::SetBounds(BodyRec* b) {
   const float thinnest = std::max(1e-3f, std::min(half.x(), std::min(half.y(), half.z())));
   b->sweepThreshold = 0.1f + 2.0f * thinnest;
   b->ccdThreshold = thinnest;
+  // A dynamic body that goes less than this in a step cannot pass the middle of a solid 0.1
+  // thick or more (the ground is thicker), so the step's contact pushes it back out on the side
+  // it came from: Bullet's swept motion is needed only above it.
+  b->ccdMotionThreshold = 0.05f + 2.0f * thinnest;
 }
 
 std::unique_ptr<BodyRec> PhysicsWorld::Impl::MakeBody(SceneObject* object, const std::vector<ColliderEntry*>& cols,
@@ -327,7 +331,7 @@ void PhysicsWorld::Impl::ApplyMode(BodyRec* b) {
     bt->setDamping(1.0f - std::exp(-std::max(0.0f, rb->drag)), 1.0f - std::exp(-std::max(0.0f, rb->angularDrag)));
     bt->setAngularFactor(rb->freezeRotation ? 0.0f : 1.0f);
     if (rb->collisionDetectionMode == CollisionDetectionMode::Continuous) {
-      bt->setCcdMotionThreshold(b->ccdThreshold);
+      bt->setCcdMotionThreshold(b->ccdMotionThreshold);
       bt->setCcdSweptSphereRadius(b->ccdThreshold * 0.8f);
     } else {
       bt->setCcdMotionThreshold(0.0f);

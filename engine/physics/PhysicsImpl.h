@@ -88,7 +88,8 @@ struct alignas(64) BodyRec {
   btTransform offsetInv = btTransform::getIdentity();
   const CollisionGroup* group = nullptr;
   int depth = 0;
-  float ccdThreshold = 0.0f;  // its thinnest half-size, for Bullet's swept motion
+  float ccdThreshold = 0.0f;        // its thinnest half-size, the radius of Bullet's swept motion
+  float ccdMotionThreshold = 0.0f;  // metres per step above which Bullet sweeps it (continuous)
   glm::vec3 builtScale{1.0f};
   int64_t builtStep = 0;  // the step count when it was built
 };
@@ -148,9 +149,21 @@ class StepWorld : public btDiscreteDynamicsWorld {
  protected:
   void saveKinematicState(btScalar timeStep) override;
   void calculateSimulationIslands() override;
+  // Bullet's damping and pose prediction, less the dynamic bodies asleep and still (a dead
+  // body lying on the ground): for them both give what they already have. The damping factors
+  // are worked out once per damping and step length, by the same power.
+  void predictUnconstraintMotion(btScalar timeStep) override;
 
  private:
   btScalar lastStep_ = -1;
+  struct DampingFactor {
+    btScalar damping = -1, step = -1, factor = 1;
+    btScalar Of(btScalar d, btScalar dt) {
+      if (d != damping || dt != step) damping = d, step = dt, factor = btPow(btScalar(1) - d, dt);
+      return factor;
+    }
+  };
+  DampingFactor linearDamping_, angularDamping_;
   std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
 };
 
@@ -337,10 +350,12 @@ inline ColliderEntry* ColliderAt(const BodyRec* b, int index) {
 // A dynamic body's island falls asleep once every body in it has stayed under both speeds
 // (m/s, rad/s) for kSleepDelay seconds. Bullet's defaults (0.8 m/s, 1 rad/s, 2 s) are both too
 // loose on the way (a body sliding at 0.7 m/s counts as still) and too strict at rest (see
-// ApplyMode); a lower speed makes the shorter delay safe.
+// ApplyMode); a lower speed makes the shorter delay safe. Half a second under those speeds is
+// a body that has come to lie: a thrown ragdoll that lands settles within a few steps, and one
+// still sliding or rolling is above them.
 constexpr float kSleepSpeed = 0.3f;
 constexpr float kSleepTurnRate = 1.5f;
-constexpr float kSleepDelay = 1.0f;
+constexpr float kSleepDelay = 0.5f;
 inline btTransform MakeTransform(const glm::vec3& p, const glm::quat& q) {
   return btTransform(ToBt(q), ToBt(p));
 }

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BulletHeap.h"
+#include "engine/physics/CapsuleBoxAlgorithm.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/CollisionGroup.h"
 #include "engine/physics/Joint.h"
@@ -79,6 +80,14 @@ void StepWorld::saveKinematicState(btScalar timeStep) {
     if (sameStep && still >= 2) continue;
     if (still < 2) body->setUserIndex2(still + 1);
     auto* b = static_cast<BodyRec*>(body->getUserPointer());
+    if (b && b->rb && b->rb->teleportListed) {
+      // A jump is no motion: a kinematic body placed by Teleport arrives standing (its velocities
+      // worked out between two equal poses), and passes nothing on to its joints and contacts.
+      b->staleVelocity = false;
+      body->setInterpolationWorldTransform(body->getWorldTransform());
+      body->saveKinematicState(timeStep);
+      continue;
+    }
     if (b && sameStep && b->pairs == 0 && !JointedToDynamic(body)) {
       // Nothing feels its velocities now: keep the pose they come from, and leave the body's
       // last pose where Bullet leaves it, for the next step's velocities.
@@ -143,6 +152,24 @@ void StepWorld::calculateSimulationIslands() {
   btDiscreteDynamicsWorld::calculateSimulationIslands();
 }
 
+void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->isStaticOrKinematicObject()) continue;
+    btVector3 v = body->getLinearVelocity();
+    btVector3 w = body->getAngularVelocity();
+    // Bullet zeroes a sleeping body's velocities at the end of every step it sleeps through;
+    // its next active step predicts its pose afresh before anything reads the prediction.
+    if (body->getActivationState() == ISLAND_SLEEPING && v.isZero() && w.isZero()) continue;
+    // btRigidBody::applyDamping, its powers kept (our bodies have no additional damping).
+    v *= linearDamping_.Of(body->getLinearDamping(), timeStep);
+    w *= angularDamping_.Of(body->getAngularDamping(), timeStep);
+    body->setLinearVelocity(v);
+    body->setAngularVelocity(w);
+    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+  }
+}
+
 void StepWorld::SetParked(btRigidBody* body, bool parked) {
   auto& list = m_nonStaticRigidBodies;
   const int at = list.findLinearSearch(body);
@@ -185,6 +212,7 @@ bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
 // ---------------------------------------------------------------------------------------------
 
 PhysicsWorld::Impl::Impl() {
+  RegisterCapsuleBox(dispatcher);  // a fallen body's limbs on the ground
   filter = std::make_unique<PairFilter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());
   pairCounter = std::make_unique<PairCounter>();

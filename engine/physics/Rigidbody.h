@@ -59,7 +59,8 @@ class Rigidbody : public Component {
   void SetAngularVelocity(const glm::vec3& w);
 
   // The next move of this body is a jump, not a motion: the step places it without sweeping the
-  // way between the old and the new pose, so nothing on that way reports an enter.
+  // way between the old and the new pose, so nothing on that way reports an enter, and a
+  // kinematic body arrives standing (no velocity from the jump for its joints and contacts).
   void Teleport();
   bool teleportPending() const { return teleportPending_; }  // until the next step
 

@@ -177,7 +177,14 @@ engine::Routine EnemyGetDamageLogic::HolyEffect(engine::Ref<EnemyRefs> enemy, bo
     if (!e) co_return;
     e->healthPoints = 0;
     if (e->collisionCatcher) e->collisionCatcher->SetEnabled(false);
-    if (e->ragdoll) engine::Tweens::Scale(e->ragdoll->transform(), glm::vec3(0.0f), 0.3f);
+    if (e->ragdoll) {
+      // Shrunk to nothing, the body is gone: its parts leave the physics (left in it, limbs of
+      // no size never settle and would be simulated to the level's end).
+      engine::Ref<Ragdoll> body = e->ragdoll;
+      engine::Tweens::Scale(e->ragdoll->transform(), glm::vec3(0.0f), 0.3f).OnComplete([body] {
+        if (Ragdoll* r = body.get()) r->gameObject()->SetActive(false);
+      });
+    }
     GetDamage(e);
     co_return;
   }
@@ -190,8 +197,19 @@ engine::Routine EnemyGetDamageLogic::HolyEffect(engine::Ref<EnemyRefs> enemy, bo
   if (!e || !e->ragdoll) co_return;
   engine::Ref<EnemyRefs> keep = enemy;
   engine::Ref<EnemyFeature> hub = enemyFeature;
+  // The lift carries the whole body. The parts it holds still (the chest's) sit below the hips
+  // in the skeleton, so they are carried by the hips' swing as well: each frame's placing is a
+  // jump, no motion their joints would pass back to the hips (which rise with the body already).
+  // Passed on, the two fed each other and the body shot into the sky at hundreds of m/s instead
+  // of rising 10 m.
+  engine::Ref<Ragdoll> lifted = e->ragdoll;
   engine::Tweens::LocalMove(e->ragdoll->transform(), glm::vec3(0.0f, 10.0f, 0.0f), 2.0f)
       .SetEase(engine::Ease::Linear)
+      .OnUpdate([lifted] {
+        if (Ragdoll* r = lifted.get())
+          for (auto& p : r->Parts)
+            if (p && p->PartType == RagdollPartType::Chest && p->Rigidbody) p->Rigidbody->Teleport();
+      })
       .OnComplete([keep, hub] {
         EnemyRefs* x = keep.get();
         if (!x || !hub) return;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -402,6 +404,30 @@ TEST_F(PhysicsTest, AKinematicPlatformCarriesWhatLiesOnItAfterStandingStill) {
   Step(30);
   EXPECT_NEAR(crate->transform().position().x, rest, 1e-3f);
   EXPECT_NEAR(crate->GetComponent<Rigidbody>()->velocity().x, 0.0f, 1e-3f);
+}
+
+// A wall placed 0.66 m over in one step, up against a crate: moved, it goes at 33 m/s for that
+// step and bats the crate away; teleported, it jumps and arrives standing, and the crate is only
+// eased out of it.
+TEST_F(PhysicsTest, ATeleportedKinematicBodyArrivesStanding) {
+  Box("Ground", {0, -0.5f, 0}, {40, 1, 40}, false, 0);
+  for (bool teleport : {false, true}) {
+    SCOPED_TRACE(teleport ? "teleported" : "moved");
+    SceneObject* wall = Box("Wall", {-1, 1, 0}, {0.2f, 2, 2}, false, 1);
+    SceneObject* crate = Box("Crate", {0, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, false, 2);
+    Step(30);  // the crate settles on the ground
+    wall->transform().Translate({0.66f, 0, 0});
+    if (teleport) wall->GetComponent<Rigidbody>()->Teleport();
+    Step();
+    const float pushed = crate->GetComponent<Rigidbody>()->velocity().x;
+    if (teleport)
+      EXPECT_LT(pushed, 1.0f);
+    else
+      EXPECT_GT(pushed, 5.0f);
+    scene.Destroy(crate);
+    scene.Destroy(wall);
+    Step();
+  }
 }
 
 // A resting body is out of the per-step work: its transform is not read until it wakes, but

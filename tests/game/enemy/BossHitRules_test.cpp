@@ -127,15 +127,20 @@ class BossHitRulesTest : public GameSceneTest {
     glm::vec3 from(0, 0, -1);
     if (fromAbove) {
       // A body at rest lies as it fell, its limbs maybe across the part: come from above, from
-      // the first side with a clear line to it.
-      const glm::vec3 sides[] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 0, 0}};
-      for (const glm::vec3& side : sides) {
-        from = glm::normalize(side + glm::vec3(0, 1.5f, 0));
-        engine::RaycastHit hit;
-        if (engine::Physics::Raycast(aim + from * 3.0f, -from, 3.5f,
-                                     engine::Physics::CollisionMask(engine::Layers::Arrow), hit) &&
-            hit.collider == c)
-          break;
+      // the first side with a line to it clear for the arrow's width (its shaft is 0.12 across).
+      const glm::vec3 sides[] = {{0, 0, -1}, {0, 0, 1},  {-1, 0, 0}, {1, 0, 0}, {-1, 0, -1},
+                                 {1, 0, -1}, {-1, 0, 1}, {1, 0, 1},  {0, 0, 0}};
+      bool clear = false;
+      for (float rise : {1.5f, 4.0f}) {
+        for (const glm::vec3& side : sides) {
+          from = glm::normalize(side + glm::vec3(0, rise, 0));
+          engine::RaycastHit hit;
+          clear = engine::Physics::SphereCast(aim + from * 3.0f, 0.085f, -from, hit, 3.5f,
+                                              engine::Physics::CollisionMask(engine::Layers::Arrow)) &&
+                  hit.collider == c;
+          if (clear) break;
+        }
+        if (clear) break;
       }
     }
     engine::SceneObject* o = scene_->Instantiate(*engine::Assets::GetTemplate(ArrowKey(type)), levelRoot_,

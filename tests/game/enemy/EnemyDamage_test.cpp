@@ -14,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/ArrowFeature.h"
@@ -435,6 +436,10 @@ TEST_F(EnemyDamageTest, HolyBeamKillsAfterItsWaitAndShrinksTheBody) {
   EXPECT_FALSE(e->collisionCatcher->enabled());
   TickSeconds(0.4f);
   EXPECT_NEAR(e->ragdoll->transform().localScale().x, 0.0f, 1e-3f);
+  // Shrunk to nothing, the body is gone from the physics: none of its parts is simulated.
+  EXPECT_FALSE(e->ragdoll->gameObject()->activeSelf());
+  for (auto& part : e->ragdoll->Parts) EXPECT_FALSE(part->Rigidbody->inWorld()) << part->gameObject()->name();
+  EXPECT_EQ(scene.System<engine::PhysicsWorld>().awakeDynamicCount(), 0);
 }
 
 TEST_F(EnemyDamageTest, HolyArrowGivesBeamOrRaiseUpAndTheLiftSparesAGoneEnemy) {
