@@ -1,7 +1,9 @@
 #include "engine/ui/UISystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 #include "engine/core/Scene.h"
@@ -110,28 +112,66 @@ struct Parts {
   UICanvas* canvas = nullptr;
 };
 
+enum class Kind : uint8_t { kOther, kRect, kGraphic, kButton, kView, kGroup, kMask, kCanvas };
+
+Kind KindOfType(const std::type_info& t, Component* c) {
+  if (t == typeid(UIRect)) return Kind::kRect;
+  if (t == typeid(UIImage) || t == typeid(UIText)) return Kind::kGraphic;
+  if (t == typeid(UIButton)) return Kind::kButton;
+  if (t == typeid(UIView)) return Kind::kView;
+  if (t == typeid(UICanvasGroup)) return Kind::kGroup;
+  if (t == typeid(UIRectMask)) return Kind::kMask;
+  if (t == typeid(UICanvas)) return Kind::kCanvas;
+  // Graphics of other kinds (rare) need the slow check.
+  return dynamic_cast<UIGraphic*>(c) ? Kind::kGraphic : Kind::kOther;
+}
+
+// The kind of a component's class, remembered by its type_info: comparing type_infos by name
+// (a string compare for every miss) and the cast for other graphics cost more than the rest of
+// the walk. The UI runs on the main thread only; a full table is searched, never grown.
+Kind KindOf(Component* c) {
+  struct Entry {
+    const std::type_info* type;
+    Kind kind;
+  };
+  static std::array<Entry, 128> table{};
+  static size_t used = 0;
+  const std::type_info& t = typeid(*c);
+  for (size_t i = 0; i < used; ++i)
+    if (table[i].type == &t) return table[i].kind;
+  const Kind k = KindOfType(t, c);
+  if (used < table.size()) table[used++] = {&t, k};
+  return k;
+}
+
 void Gather(const SceneObject& o, Parts& p) {
   for (const auto& up : o.components()) {
     Component* c = up.get();
     if (c->isDestroyed()) continue;
-    const std::type_info& t = typeid(*c);
-    if (t == typeid(UIRect)) {
-      if (!p.rect) p.rect = static_cast<UIRect*>(c);
-    } else if (t == typeid(UIImage) || t == typeid(UIText)) {
-      if (!p.graphic) p.graphic = static_cast<UIGraphic*>(c);
-    } else if (t == typeid(UIButton)) {
-      if (!p.button) p.button = static_cast<UIButton*>(c);
-    } else if (t == typeid(UIView)) {
-      if (!p.view) p.view = static_cast<UIView*>(c);
-    } else if (t == typeid(UICanvasGroup)) {
-      if (!p.group) p.group = static_cast<UICanvasGroup*>(c);
-    } else if (t == typeid(UIRectMask)) {
-      if (!p.mask) p.mask = static_cast<UIRectMask*>(c);
-    } else if (t == typeid(UICanvas)) {
-      if (!p.canvas) p.canvas = static_cast<UICanvas*>(c);
-    } else if (!p.graphic) {
-      // Graphics of other kinds (rare) need the slow check.
-      if (auto* g = dynamic_cast<UIGraphic*>(c)) p.graphic = g;
+    switch (KindOf(c)) {
+      case Kind::kRect:
+        if (!p.rect) p.rect = static_cast<UIRect*>(c);
+        break;
+      case Kind::kGraphic:
+        if (!p.graphic) p.graphic = static_cast<UIGraphic*>(c);
+        break;
+      case Kind::kButton:
+        if (!p.button) p.button = static_cast<UIButton*>(c);
+        break;
+      case Kind::kView:
+        if (!p.view) p.view = static_cast<UIView*>(c);
+        break;
+      case Kind::kGroup:
+        if (!p.group) p.group = static_cast<UICanvasGroup*>(c);
+        break;
+      case Kind::kMask:
+        if (!p.mask) p.mask = static_cast<UIRectMask*>(c);
+        break;
+      case Kind::kCanvas:
+        if (!p.canvas) p.canvas = static_cast<UICanvas*>(c);
+        break;
+      case Kind::kOther:
+        break;
     }
   }
 }
@@ -182,6 +222,7 @@ void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot,
     n.ctx.alpha = alpha;
     n.ctx.pixelScale = glm::length(glm::vec2(world[0]));
     n.raycast = raycast;
+    n.inverseReady = false;
     nodes_.push_back(n);
   }
   const glm::vec2 size = rect ? rect->size() : parentSize;
@@ -191,11 +232,15 @@ void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot,
 
 SceneObject* UISystem::HitNode(glm::vec2 p) {
   for (size_t i = nodes_.size(); i-- > 0;) {
-    const Node& n = nodes_[i];
+    Node& n = nodes_[i];
     if (!n.raycast || !n.graphic->raycastTarget || !n.graphic->enabled()) continue;
     if (!InClip(n.ctx.clip, p)) continue;
     if (std::fabs(glm::determinant(n.ctx.world)) < 1e-12f) continue;  // scaled to nothing
-    const glm::vec4 lp = glm::inverse(n.ctx.world) * glm::vec4(p, 0.0f, 1.0f);
+    if (!n.inverseReady) {
+      n.inverse = glm::inverse(n.ctx.world);
+      n.inverseReady = true;
+    }
+    const glm::vec4 lp = n.inverse * glm::vec4(p, 0.0f, 1.0f);
     const glm::vec4 r = n.rect->rect();
     if (lp.x >= r.x && lp.x <= r.x + r.z && lp.y >= r.y && lp.y <= r.y + r.w) return n.object;
   }

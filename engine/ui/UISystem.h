@@ -55,6 +55,9 @@ class UISystem : public SceneSystem {
   SceneObject* HitTest(glm::vec2 screenPoint);
   // The object that would get a press there: the hit element or its nearest handling ancestor.
   SceneObject* HandlerAt(glm::vec2 screenPoint);
+  // The same, read from the tree as the last layout left it (no new layout): for a caller that
+  // looks at many points in a row while nothing changes, after one Layout().
+  SceneObject* HandlerAtAsLaidOut(glm::vec2 screenPoint) { return HandlerOf(HitNode(screenPoint)); }
   bool IsPointerOverUI(glm::vec2 screenPoint) { return HitTest(screenPoint) != nullptr; }
   // Centre of an element's rectangle in screen pixels.
   glm::vec2 ScreenCenterOf(const SceneObject& element);
@@ -76,6 +79,8 @@ class UISystem : public SceneSystem {
     UIGraphic* graphic;  // nullptr: a rectangle without a graphic (buttons still get their look)
     UIDrawContext ctx;
     bool raycast;  // accepts pointers here (view shown, groups block)
+    bool inverseReady;
+    glm::mat4 inverse;  // of ctx.world, made by the first hit test that reaches the node
   };
   struct PointerState {
     int id = -1;
