@@ -262,7 +262,7 @@ bool AutoplayBot::FindFeatures() {
 engine::SceneObject* AutoplayBot::HandlerAt(glm::vec2 tap) {
   engine::UISystem& ui = scene_.System<engine::UISystem>();
   if (!uiLaidOut_) {
-    ui.Layout();
+    ui.LayoutIfChanged();
     uiLaidOut_ = true;
   }
   return ui.HandlerAtAsLaidOut(tap);
@@ -818,13 +818,14 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
     EnemyRefs* e = living_[i];
     if (!e->isMove || e->isOnTornado) continue;
     glm::vec3 v(0.0f);
+    const glm::vec3 at = e->transform().position();
     if (!e->isFreeze) {
-      glm::vec3 f = eye - e->transform().position();
+      glm::vec3 f = eye - at;
       f.y = 0.0f;
       if (glm::length(f) > 1e-4f) v = glm::normalize(f) * enemies->Settings->MoveSpeed;
     }
-    walkers[n++] = {e, e->transform().position(), v};
-    const glm::vec3 d = e->transform().position() - eye;
+    walkers[n++] = {e, at, v};
+    const glm::vec3 d = at - eye;
     nearest = std::min(nearest, glm::length(glm::vec2(d.x, d.z)));
   }
   if (n == 0) return false;

@@ -155,9 +155,10 @@ class AutoplayBot {
   void LearnFromBossShots();
 
   bool FindFeatures();
-  // The element that would get a press at the screen point. The UI is laid out at the first
-  // look of an Update and read as it stands for the others: nothing the bot does between two
-  // looks moves it (its clicks and taps are delivered at the next frame's start).
+  // The element that would get a press at the screen point. The UI is brought up to date at the
+  // first look of an Update (laid out when something changed) and read as it stands for the
+  // others: nothing the bot does between two looks moves it (its clicks and taps are delivered
+  // at the next frame's start).
   engine::SceneObject* HandlerAt(glm::vec2 tap);
   bool uiLaidOut_ = false;
   // While a full-screen ad is open: closes it once it may (after the reward, if it has one).

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 
 #include "engine/core/Scene.h"
@@ -82,8 +83,102 @@ void UISystem::SortCanvases() {
       std::swap(canvases_[j - 1], canvases_[j]);
 }
 
+namespace {
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  // One FNV-style step on whole words: cheap, and order matters.
+  return (h ^ v) * 0x100000001b3ull + (h >> 29);
+}
+
+uint64_t Bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+}  // namespace
+
+uint64_t UISystem::CanvasesStamp() {
+  uint64_t h = Mix(static_cast<uint64_t>(Screen::width), static_cast<uint64_t>(Screen::height));
+  for (auto& ref : canvases_) {
+    UICanvas* canvas = ref.get();
+    h = Mix(h, reinterpret_cast<uintptr_t>(canvas));
+    if (!canvas) continue;
+    const bool on = canvas->isActiveAndEnabled() && canvas->isRoot();
+    h = Mix(h, static_cast<uint64_t>(static_cast<uint32_t>(canvas->sortOrder)) * 2 + (on ? 1 : 0));
+    if (!on) continue;
+    // A canvas under a plain object follows that object's world matrix.
+    if (Transform* pt = canvas->gameObject()->transform().parent()) {
+      const glm::mat4 m = pt->localToWorldMatrix();
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) h = Mix(h, Bits(m[c][r]));
+    }
+  }
+  return h;
+}
+
+uint64_t UISystem::ComponentsStamp(const SceneObject& o) {
+  uint64_t h = o.components().size();
+  for (const auto& up : o.components()) {
+    const Component* c = up.get();
+    h = Mix(h, reinterpret_cast<uintptr_t>(c));
+    static_assert(alignof(std::type_info) >= 4, "type_info addresses must leave two low bits free");
+    // type_info objects are word-aligned: the low bits carry the switches.
+    h = Mix(h, reinterpret_cast<uintptr_t>(&typeid(*c)) | (c->enabled() ? 2u : 0u) | (c->isDestroyed() ? 1u : 0u));
+  }
+  return h;
+}
+
+uint64_t UISystem::StateStamp(const SceneObject& o, const Seen& p) {
+  uint64_t h = o.transform().version();
+  if (p.rect) h = Mix(h, p.rect->version());
+  if (p.view)
+    h = Mix(Mix(h, static_cast<uint64_t>(p.view->state()) * 2 + (p.view->enabled() ? 1 : 0)), Bits(p.view->alpha()));
+  if (p.group)
+    h = Mix(Mix(h, Bits(p.group->alpha)), (p.group->interactable ? 2u : 0u) + (p.group->blocksRaycasts ? 1u : 0u));
+  if (p.button) h = Mix(h, p.button->interactable ? 1u : 0u);
+  return h;
+}
+
+bool UISystem::Unchanged(SceneObject& o, size_t& next) const {
+  if (next >= seen_.size()) return false;
+  const Seen& s = seen_[next++];
+  if (s.object != &o || s.active != o.activeSelf()) return false;
+  if (!s.active) return true;
+  // The components first: only when they are the same may the remembered parts be read.
+  if (ComponentsStamp(o) != s.components || StateStamp(o, s) != s.state) return false;
+  if (!s.descended) return true;
+  const auto& children = o.children();
+  if (children.size() != s.children) return false;
+  for (const auto& child : children)
+    if (!Unchanged(*child, next)) return false;
+  return true;
+}
+
+void UISystem::LayoutIfChanged() {
+  if (laidOut_) {
+    SortCanvases();
+    bool same = CanvasesStamp() == canvasesStamp_;
+    size_t next = 0;
+    for (auto& ref : canvases_) {
+      if (!same) break;
+      UICanvas* canvas = ref.get();
+      if (!canvas || !canvas->isActiveAndEnabled() || !canvas->isRoot()) continue;
+      SceneObject& o = *canvas->gameObject();
+      if (!o.GetComponent<UIRect>()) continue;
+      same = Unchanged(o, next);
+    }
+    if (same && next == seen_.size()) return;
+  }
+  Layout();
+}
+
 void UISystem::Layout() {
   SortCanvases();
+  ++layoutCount_;
+  laidOut_ = true;
+  seen_.clear();
+  canvasesStamp_ = CanvasesStamp();
   nodes_.clear();
   for (auto& ref : canvases_) {
     UICanvas* canvas = ref.get();
@@ -180,6 +275,8 @@ void Gather(const SceneObject& o, Parts& p) {
 
 void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot, const glm::mat4& parentWorld,
                     float alpha, bool interactable, bool raycast, glm::vec4 clip) {
+  const size_t seenAt = seen_.size();
+  seen_.push_back(Seen{&o, 0, 0, 0, o.activeSelf(), false, nullptr, nullptr, nullptr, nullptr});
   if (!o.activeSelf()) return;
   Parts parts;
   Gather(o, parts);
@@ -188,6 +285,17 @@ void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot,
     rect->ApplyLayout(parentSize, parentPivot);  // a root canvas placed itself
   const glm::mat4 world = parentWorld * o.transform().localMatrix();
   if (rect) rect->SetCachedWorld(world);
+  {
+    // What this layout read of the object, taken before the button's look may press-scale it.
+    Seen& s = seen_[seenAt];
+    s.rect = rect;
+    s.view = parts.view;
+    s.group = parts.group;
+    s.button = parts.button;
+    s.components = ComponentsStamp(o);
+    s.state = StateStamp(o, s);
+    s.children = static_cast<uint32_t>(o.children().size());
+  }
 
   if (UIView* v = parts.view; v && v->enabled()) {
     if (!v->IsVisible()) return;
@@ -227,6 +335,7 @@ void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot,
   }
   const glm::vec2 size = rect ? rect->size() : parentSize;
   const glm::vec2 pivot = rect ? rect->pivot() : parentPivot;
+  seen_[seenAt].descended = true;
   for (const auto& child : o.children()) Walk(*child, size, pivot, world, alpha, interactable, raycast, clip);
 }
 
@@ -248,7 +357,7 @@ SceneObject* UISystem::HitNode(glm::vec2 p) {
 }
 
 SceneObject* UISystem::HitTest(glm::vec2 screenPoint) {
-  Layout();
+  LayoutIfChanged();
   return HitNode(screenPoint);
 }
 
