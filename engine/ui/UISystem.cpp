@@ -143,7 +143,7 @@ uint64_t UISystem::StateStamp(const SceneObject& o, const Seen& p) {
 bool UISystem::Unchanged(SceneObject& o, size_t& next) const {
   if (next >= seen_.size()) return false;
   const Seen& s = seen_[next++];
-  if (s.object != &o || s.active != o.activeSelf()) return false;
+  if (s.object.get() != &o || s.active != o.activeSelf()) return false;
   if (!s.active) return true;
   // The components first: only when they are the same may the remembered parts be read.
   if (ComponentsStamp(o) != s.components || StateStamp(o, s) != s.state) return false;
@@ -276,7 +276,7 @@ void Gather(const SceneObject& o, Parts& p) {
 void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot, const glm::mat4& parentWorld,
                     float alpha, bool interactable, bool raycast, glm::vec4 clip) {
   const size_t seenAt = seen_.size();
-  seen_.push_back(Seen{&o, 0, 0, 0, o.activeSelf(), false, nullptr, nullptr, nullptr, nullptr});
+  seen_.push_back(Seen{Ref<SceneObject>(&o), 0, 0, 0, o.activeSelf(), false, nullptr, nullptr, nullptr, nullptr});
   if (!o.activeSelf()) return;
   Parts parts;
   Gather(o, parts);

@@ -103,7 +103,9 @@ class UISystem : public SceneSystem {
 
   // What one object of the last layout read: compared by LayoutIfChanged.
   struct Seen {
-    SceneObject* object;
+    // A handle, not an address: an object freed and another made at the same address (pools
+    // hand addresses back at once) must not pass for the same.
+    Ref<SceneObject> object;
     uint64_t components;  // its components (address, class, enabled, destroyed), folded
     uint64_t state;       // transform and rectangle versions, view, group and button states
     uint32_t children;

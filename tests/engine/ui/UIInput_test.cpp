@@ -222,6 +222,13 @@ TEST(UIInput, HitTestLaysOutOnlyAfterAChange) {
          fx.Image("child", f->gameObject(), {50, 50});
        },
        centre, "child"},
+      {"replaced by a new element",
+       [](UIFixture& fx, SceneObject* p, UIImage* f) {
+         fx.scene.DestroyImmediate(f->gameObject());
+         fx.Image("new", p, {200, 200}, {300, 0});
+       },
+       {840, 960},
+       "new"},
       {"moved under another parent",
        [](UIFixture& fx, SceneObject*, UIImage* f) {
          SceneObject* side = fx.Panel("side", fx.root(), {10, 10}, {-400, 0});
