@@ -396,7 +396,7 @@ bool UISystem::TakesClick(SceneObject& element, std::string* error) {
   if (element.isDestroyed()) return fail("the UI element '" + name + "' has been destroyed");
   if (!element.activeInHierarchy()) return fail("the UI element '" + name + "' is inactive");
   if (!element.GetComponent<UIRect>()) return fail("the UI element '" + name + "' has no UIRect");
-  Layout();
+  LayoutIfChanged();
   const glm::vec2 c = ScreenCenterOf(element);
   if (c.x < 0.0f || c.y < 0.0f || c.x > static_cast<float>(Screen::width) || c.y > static_cast<float>(Screen::height))
     return fail("the UI element '" + name + "' is off screen");
@@ -492,11 +492,11 @@ void UISystem::Deliver(const PointerInput& in) {
 void UISystem::ProcessInput() {
   Input::Take(events_);
   if (events_.empty()) return;
-  Layout();
+  LayoutIfChanged();
   for (const PointerInput& e : events_) {
     Deliver(e);
     // A handler may have shown, hidden or moved things; the next event sees the new layout.
-    if (&e != &events_.back()) Layout();
+    if (&e != &events_.back()) LayoutIfChanged();
   }
   events_.clear();
 }

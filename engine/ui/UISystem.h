@@ -12,8 +12,8 @@
 //   OnLateUpdate  lay out again (after tweens and LateUpdate) and rebuild the draw list, back to
 //                 front: canvases by sortOrder, each in hierarchy order. Without a draw list
 //                 (headless) this layout is skipped: input delivery, Click and HitTest lay out
-//                 before they look, so the tree is laid out only when read; HitTest (and
-//                 HandlerAt) only when something changed since the last layout.
+//                 before they look, so the tree is laid out only when read, and then only when
+//                 something changed since the last layout (LayoutIfChanged).
 // Steady state allocates nothing (all lists are kept and reused).
 #include <cstdint>
 #include <string>
@@ -56,7 +56,8 @@ class UISystem : public SceneSystem {
   // shown, hidden, moved, added or removed, a component enabled or disabled, a rectangle, view,
   // group or button changed, the screen resized); else the last layout stands as it is, exactly
   // what a new one would make. Checking costs a pass over the laid-out objects without the
-  // matrices. HitTest and HandlerAt use it.
+  // matrices. Input delivery, HitTest, HandlerAt and Click use it; the draw list's layout
+  // always lays out (the buttons' looks follow presses that change nothing else).
   void LayoutIfChanged();
   // Layouts made (not the checks that found nothing changed): for tests and benches.
   int64_t layoutCount() const { return layoutCount_; }
