@@ -803,6 +803,22 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
   const bool fire = std::find(open.begin(), open.end(), EnumArrowType::Fire) != open.end();
   const bool ice = std::find(open.begin(), open.end(), EnumArrowType::Ice) != open.end();
   if (!fire && !ice) return false;
+  // Nothing left to shoot at (every barrel blown, every pool gone): no need to look at the walkers.
+  auto barrelStands = [](const ExplosionRefs* b) {
+    engine::SceneObject* model = b ? b->Model.get() : nullptr;
+    return model && model->activeInHierarchy() && b->transform().localScale().x >= 0.5f;
+  };
+  auto poolStands = [](const WaterRefs* w) {
+    engine::Collider* trigger = w ? w->waterCollider.get() : nullptr;
+    return trigger && trigger->enabled() && w->gameObject()->activeInHierarchy() &&
+           w->transform().localScale().x >= 0.5f;
+  };
+  bool anyStands = false;
+  if (fire)
+    for (auto& ref : barrels_) anyStands = anyStands || barrelStands(ref.get());
+  if (ice)
+    for (auto& ref : pools_) anyStands = anyStands || poolStands(ref.get());
+  if (!anyStands) return false;
 
   // The walkers of the stage and where they head: at the player, whom they turn to as they walk.
   struct Walker {
@@ -864,8 +880,8 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
   if (fire) {
     for (auto& ref : barrels_) {
       ExplosionRefs* b = ref.get();
-      engine::SceneObject* model = b ? b->Model.get() : nullptr;
-      if (!model || !model->activeInHierarchy() || b->transform().localScale().x < 0.5f) continue;
+      if (!barrelStands(b)) continue;
+      engine::SceneObject* model = b->Model.get();
       if (aimedBefore && envShotAt_.get() == b->gameObject()) continue;
       const glm::vec3 center = model->transform().position();
       const float r =
@@ -891,10 +907,7 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
     for (size_t i = 0; i < n; ++i) chests[i] = PartPosition(*walkers[i].e, RagdollPartType::Chest);
     for (auto& ref : pools_) {
       WaterRefs* w = ref.get();
-      engine::Collider* trigger = w ? w->waterCollider.get() : nullptr;
-      if (!trigger || !trigger->enabled() || !w->gameObject()->activeInHierarchy() ||
-          w->transform().localScale().x < 0.5f)
-        continue;
+      if (!poolStands(w)) continue;
       if (aimedBefore && envShotAt_.get() == w->gameObject()) continue;
       const engine::Transform& t = w->transform();
       // The pool's matrices, once: the same products TransformPoint and InverseTransformPoint make.
