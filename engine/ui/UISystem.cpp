@@ -1,5 +1,8 @@
 #include "engine/ui/UISystem.h"
 
+// Sections: [SECTION] canvases; the change check (LayoutIfChanged); layout: the tree walk; hit
+// tests and clicks; input delivery and the frame.
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -64,6 +67,7 @@ UISystem::UISystem() {
 
 UISystem::~UISystem() = default;
 
+// [SECTION] canvases
 void UISystem::AddCanvas(UICanvas* canvas) {
   for (auto& c : canvases_)
     if (c.get() == canvas) return;
@@ -83,6 +87,7 @@ void UISystem::SortCanvases() {
       std::swap(canvases_[j - 1], canvases_[j]);
 }
 
+// [SECTION] the change check (LayoutIfChanged)
 namespace {
 
 uint64_t Mix(uint64_t h, uint64_t v) {
@@ -173,6 +178,7 @@ void UISystem::LayoutIfChanged() {
   Layout();
 }
 
+// [SECTION] layout: the tree walk
 void UISystem::Layout() {
   SortCanvases();
   ++layoutCount_;
@@ -339,6 +345,7 @@ void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot,
   for (const auto& child : o.children()) Walk(*child, size, pivot, world, alpha, interactable, raycast, clip);
 }
 
+// [SECTION] hit tests and clicks
 SceneObject* UISystem::HitNode(glm::vec2 p) {
   for (size_t i = nodes_.size(); i-- > 0;) {
     Node& n = nodes_[i];
@@ -415,6 +422,7 @@ bool UISystem::TakesClick(SceneObject& element, std::string* error) {
   return true;
 }
 
+// [SECTION] input delivery and the frame
 UISystem::PointerState& UISystem::StateFor(int pointerId) {
   for (auto& p : pointers_)
     if (p.id == pointerId) return p;
