@@ -162,6 +162,17 @@ EnemyRefs* AutoplayBot::LivingEnemy(EnemyFeature* feature, int index, int* livin
   return found;
 }
 
+void AutoplayBot::LivingEnemies(EnemyFeature* feature, std::vector<EnemyRefs*>& out) {
+  out.clear();
+  if (!feature || feature->stage < 0 || feature->stage >= static_cast<int>(feature->stagesList.size())) return;
+  EnemyStageRefs* stage = feature->stagesList[static_cast<size_t>(feature->stage)].get();
+  if (!stage) return;
+  for (auto& ref : stage->enemies) {
+    EnemyRefs* e = ref.get();
+    if (e && e->isAlive() && e->gameObject()->activeInHierarchy()) out.push_back(e);
+  }
+}
+
 glm::vec3 AutoplayBot::PartPosition(EnemyRefs& enemy, RagdollPartType part) {
   if (Ragdoll* ragdoll = enemy.ragdoll.get()) {
     for (auto& ref : ragdoll->Parts) {
@@ -248,7 +259,17 @@ bool AutoplayBot::FindFeatures() {
   return level_ && bow_ && arrows_ && enemies_;
 }
 
+engine::SceneObject* AutoplayBot::HandlerAt(glm::vec2 tap) {
+  engine::UISystem& ui = scene_.System<engine::UISystem>();
+  if (!uiLaidOut_) {
+    ui.LayoutIfChanged();
+    uiLaidOut_ = true;
+  }
+  return ui.HandlerAtAsLaidOut(tap);
+}
+
 void AutoplayBot::Update() {
+  uiLaidOut_ = false;
   if (!FindFeatures()) return;
   LevelFeature* level = level_.get();
   if (level->state != lastState_) {
@@ -540,15 +561,13 @@ EnemyRefs* AutoplayBot::PickTarget() {
   // Kept between frames: the bot looks every frame and allocates nothing once warmed up.
   std::vector<std::pair<float, EnemyRefs*>>& candidates = candidates_;
   candidates.clear();
-  int living = 0;
-  LivingEnemy(enemies_.get(), 0, &living);
+  LivingEnemies(enemies_.get(), living_);
   // Standing enemies count only where the player stands at their camp's stop.
   PlayerFeature* players = players_.get();
   PlayerRefs* player = players ? players->player.get() : nullptr;
   const bool atCamp = player && !player->isMove && player->playerStage == enemies_->stage;
   if (!atCamp) lastWalkerAt_ = Now();
-  for (int i = 0; i < living; ++i) {
-    EnemyRefs* e = LivingEnemy(enemies_.get(), i);
+  for (EnemyRefs* e : living_) {
     // Only a camp that has come alive (walking at the stopped player) is shot at: a camp killed
     // before the player reaches its stop is never counted as cleared, and the run stalls. A
     // knocked-down or burning enemy is not walking either: it gets up later or burns away.
@@ -717,7 +736,6 @@ bool AutoplayBot::TapAt(EnemyRefs& target, bool onlyCheck) {
   const glm::vec3 velocity = target.isMove && !target.isFreeze ? WalkVelocity(target.transform()) : glm::vec3(0.0f);
   const glm::vec3 eye = camera->transform().position();
   const glm::vec2 corrector = bow->Settings ? bow->Settings->AimCorrector : glm::vec2(0.0f);
-  engine::UISystem& ui = scene_.System<engine::UISystem>();
 
   for (RagdollPartType part : parts) {
     glm::vec3 aimPoint = PartPosition(target, part);
@@ -735,7 +753,7 @@ bool AutoplayBot::TapAt(EnemyRefs& target, bool onlyCheck) {
     if (tap.x < 1.0f || tap.y < 1.0f || tap.x > engine::Screen::width - 1.0f || tap.y > engine::Screen::height - 1.0f)
       continue;
     // A button over the aim point would take the tap instead of the shooting area.
-    engine::SceneObject* handler = ui.HandlerAt(tap);
+    engine::SceneObject* handler = HandlerAt(tap);
     if (!handler || !handler->GetComponent<SpriteTapCatcher>()) continue;
     if (onlyCheck) return true;
 
@@ -785,6 +803,22 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
   const bool fire = std::find(open.begin(), open.end(), EnumArrowType::Fire) != open.end();
   const bool ice = std::find(open.begin(), open.end(), EnumArrowType::Ice) != open.end();
   if (!fire && !ice) return false;
+  // Nothing left to shoot at (every barrel blown, every pool gone): no need to look at the walkers.
+  auto barrelStands = [](const ExplosionRefs* b) {
+    engine::SceneObject* model = b ? b->Model.get() : nullptr;
+    return model && model->activeInHierarchy() && b->transform().localScale().x >= 0.5f;
+  };
+  auto poolStands = [](const WaterRefs* w) {
+    engine::Collider* trigger = w ? w->waterCollider.get() : nullptr;
+    return trigger && trigger->enabled() && w->gameObject()->activeInHierarchy() &&
+           w->transform().localScale().x >= 0.5f;
+  };
+  bool anyStands = false;
+  if (fire)
+    for (auto& ref : barrels_) anyStands = anyStands || barrelStands(ref.get());
+  if (ice)
+    for (auto& ref : pools_) anyStands = anyStands || poolStands(ref.get());
+  if (!anyStands) return false;
 
   // The walkers of the stage and where they head: at the player, whom they turn to as they walk.
   struct Walker {
@@ -795,19 +829,19 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
   size_t n = 0;
   const glm::vec3 eye = camera->transform().position();
   float nearest = std::numeric_limits<float>::max();
-  int living = 0;
-  LivingEnemy(enemies, 0, &living);
-  for (int i = 0; i < living && n < walkers.size(); ++i) {
-    EnemyRefs* e = LivingEnemy(enemies, i);
+  LivingEnemies(enemies, living_);
+  for (size_t i = 0; i < living_.size() && n < walkers.size(); ++i) {
+    EnemyRefs* e = living_[i];
     if (!e->isMove || e->isOnTornado) continue;
     glm::vec3 v(0.0f);
+    const glm::vec3 at = e->transform().position();
     if (!e->isFreeze) {
-      glm::vec3 f = eye - e->transform().position();
+      glm::vec3 f = eye - at;
       f.y = 0.0f;
       if (glm::length(f) > 1e-4f) v = glm::normalize(f) * enemies->Settings->MoveSpeed;
     }
-    walkers[n++] = {e, e->transform().position(), v};
-    const glm::vec3 d = e->transform().position() - eye;
+    walkers[n++] = {e, at, v};
+    const glm::vec3 d = at - eye;
     nearest = std::min(nearest, glm::length(glm::vec2(d.x, d.z)));
   }
   if (n == 0) return false;
@@ -846,8 +880,8 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
   if (fire) {
     for (auto& ref : barrels_) {
       ExplosionRefs* b = ref.get();
-      engine::SceneObject* model = b ? b->Model.get() : nullptr;
-      if (!model || !model->activeInHierarchy() || b->transform().localScale().x < 0.5f) continue;
+      if (!barrelStands(b)) continue;
+      engine::SceneObject* model = b->Model.get();
       if (aimedBefore && envShotAt_.get() == b->gameObject()) continue;
       const glm::vec3 center = model->transform().position();
       const float r =
@@ -868,24 +902,27 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
     }
   }
   if (ice) {
+    // Where each walker's chest is, read once for every pool and ring point.
+    std::array<glm::vec3, walkers.size()> chests;
+    for (size_t i = 0; i < n; ++i) chests[i] = PartPosition(*walkers[i].e, RagdollPartType::Chest);
     for (auto& ref : pools_) {
       WaterRefs* w = ref.get();
-      engine::Collider* trigger = w ? w->waterCollider.get() : nullptr;
-      if (!trigger || !trigger->enabled() || !w->gameObject()->activeInHierarchy() ||
-          w->transform().localScale().x < 0.5f)
-        continue;
+      if (!poolStands(w)) continue;
       if (aimedBefore && envShotAt_.get() == w->gameObject()) continue;
       const engine::Transform& t = w->transform();
+      // The pool's matrices, once: the same products TransformPoint and InverseTransformPoint make.
+      const glm::mat4 toWorld = t.localToWorldMatrix();
+      const glm::mat4 toLocal = glm::inverse(toWorld);
       // The near edge of the pool with the clearest way from the bow, a metre inside it.
       glm::vec3 aim = t.position();
       float best = -1.0f;
       const glm::vec2 ring[] = {{0, 3},       {0, -3},       {3, 0},        {-3, 0},
                                 {2.4f, 2.4f}, {-2.4f, 2.4f}, {2.4f, -2.4f}, {-2.4f, -2.4f}};
       for (const glm::vec2& l : ring) {
-        const glm::vec3 p = t.TransformPoint(glm::vec3(l.x, 0.05f, l.y));
+        const glm::vec3 p = glm::vec3(toWorld * glm::vec4(l.x, 0.05f, l.y, 1.0f));
         float clearance = std::numeric_limits<float>::max();
         for (size_t i = 0; i < n; ++i) {
-          const glm::vec3 c = PartPosition(*walkers[i].e, RagdollPartType::Chest);
+          const glm::vec3 c = chests[i];
           const glm::vec3 seg = p - from;
           const float k = glm::clamp(glm::dot(c - from, seg) / glm::dot(seg, seg), 0.0f, 1.0f);
           clearance = std::min(clearance, glm::length(from + seg * k - c));
@@ -904,7 +941,7 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
           const EnemyRefs* e = walkers[i].e;
           // Ice enemies shrug the cold off; frozen ones are frozen already.
           if (e->isFreeze || e->type == EnumEnemyType::Ice || e->type == EnumEnemyType::Boss) continue;
-          const glm::vec3 l = t.InverseTransformPoint(walkers[i].p + walkers[i].v * time);
+          const glm::vec3 l = glm::vec3(toLocal * glm::vec4(walkers[i].p + walkers[i].v * time, 1.0f));
           // Its own trigger (0.4 m round) overlaps the pool's 8 by 8 (scaled) while its centre is inside.
           if (std::abs(l.x) < 4.0f && std::abs(l.z) < 4.0f) ++c;
         }
@@ -935,7 +972,7 @@ bool AutoplayBot::TapAtPoint(const EnvShot& shot) {
   const glm::vec2 tap = glm::vec2(screen) - corrector;
   if (tap.x < 1.0f || tap.y < 1.0f || tap.x > engine::Screen::width - 1.0f || tap.y > engine::Screen::height - 1.0f)
     return false;
-  engine::SceneObject* handler = scene_.System<engine::UISystem>().HandlerAt(tap);
+  engine::SceneObject* handler = HandlerAt(tap);
   if (!handler || !handler->GetComponent<SpriteTapCatcher>()) return false;
 
   engine::Input::Tap(tap);
@@ -1045,7 +1082,6 @@ bool AutoplayBot::TapAtBoss(BossRefs& boss, bool onlyCheck) {
   const glm::vec3 velocity = Walks(boss) ? WalkVelocity(boss.transform()) : glm::vec3(0.0f);
   const glm::vec3 eye = camera->transform().position();
   const glm::vec2 corrector = bow->Settings ? bow->Settings->AimCorrector : glm::vec2(0.0f);
-  engine::UISystem& ui = scene_.System<engine::UISystem>();
 
   const bool freezeFirst = loaded == EnumArrowType::Ice && BossWalks(boss);
   // On its last point any hit kills, and the chest is the surer one.
@@ -1068,7 +1104,7 @@ bool AutoplayBot::TapAtBoss(BossRefs& boss, bool onlyCheck) {
     const glm::vec2 tap = glm::vec2(screen) - corrector;
     if (tap.x < 1.0f || tap.y < 1.0f || tap.x > engine::Screen::width - 1.0f || tap.y > engine::Screen::height - 1.0f)
       continue;
-    engine::SceneObject* handler = ui.HandlerAt(tap);
+    engine::SceneObject* handler = HandlerAt(tap);
     if (!handler || !handler->GetComponent<SpriteTapCatcher>()) continue;
     if (onlyCheck) return true;
 

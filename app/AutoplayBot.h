@@ -88,6 +88,8 @@ class AutoplayBot {
   // The i-th (from 0) living enemy of the current stage, or nullptr.
   static EnemyRefs* LivingEnemy(engine::Scene& scene, int index, int* livingCount = nullptr);
   static EnemyRefs* LivingEnemy(EnemyFeature* feature, int index, int* livingCount = nullptr);
+  // Every living enemy of the current stage, in the order LivingEnemy counts them (out is cleared).
+  static void LivingEnemies(EnemyFeature* feature, std::vector<EnemyRefs*>& out);
   // World position of the enemy's part of that type (its root when it has no such part).
   static glm::vec3 PartPosition(EnemyRefs& enemy, RagdollPartType part);
   // "Head", "Chest", "Arm", "Foot" -> type; false for other names.
@@ -153,6 +155,12 @@ class AutoplayBot {
   void LearnFromBossShots();
 
   bool FindFeatures();
+  // The element that would get a press at the screen point. The UI is brought up to date at the
+  // first look of an Update (laid out when something changed) and read as it stands for the
+  // others: nothing the bot does between two looks moves it (its clicks and taps are delivered
+  // at the next frame's start).
+  engine::SceneObject* HandlerAt(glm::vec2 tap);
+  bool uiLaidOut_ = false;
   // While a full-screen ad is open: closes it once it may (after the reward, if it has one).
   // True while the ad covers the game.
   bool UpdateAd();
@@ -196,6 +204,7 @@ class AutoplayBot {
   bool switchedSinceShot_ = false;                        // the arrow kind has been changed since the last shot
   std::vector<std::pair<float, EnemyRefs*>> candidates_;  // working lists, reused every frame
   std::vector<EnumArrowType> openKinds_;
+  std::vector<EnemyRefs*> living_;
 
   std::vector<LevelResult> results_;
   int shopVisitLevel_ = -1;  // the level whose lobby has been to the shop (one visit per lobby)

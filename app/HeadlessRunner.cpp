@@ -1,8 +1,11 @@
 #include "app/HeadlessRunner.h"
 
+#include <chrono>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "app/AutoplayBot.h"
@@ -22,6 +25,25 @@
 #include "engine/ui/UISystem.h"
 
 namespace app {
+namespace {
+
+// How fast a stretch of the run went: its wall time and how many times real time that is.
+struct Pace {
+  int level = 0;
+  double wallSeconds = 0.0;
+  double gameSeconds = 0.0;  // unscaled: frames / 60
+  double ratio() const { return wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0; }
+};
+
+// ", 0.41 s wall, 259x"
+std::string DescribePace(const Pace& p) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, ", %.2f s wall, %.0fx", p.wallSeconds, p.ratio());
+  return buf;
+}
+
+}  // namespace
+
 int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   // From the start: a signal while the game starts still quits it as a player would, and
   // SIGPIPE is ignored for every write, the last summary line included.
@@ -82,11 +104,28 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   }
 
   // The bot plays like a player: only taps and clicks, one look per frame before the frame runs.
+  // Each level line also tells the wall time the level took, from the end of the one before
+  // (its lobby, build, run and end screens, the bot's own work included), and the real-time ratio
+  // that makes.
+  using WallClock = std::chrono::steady_clock;
+  const WallClock::time_point loopStart = WallClock::now();
+  WallClock::time_point paceFrom = loopStart;
+  const double loopGameStart = engine::Time::unscaledTime;
+  double paceGameFrom = loopGameStart;
+  std::optional<Pace> slowest;
   std::optional<AutoplayBot> bot;
   if (options.autoplay) {
     bot.emplace(scene, options.seed);
-    bot->onLevelEnd = [&report](const AutoplayBot::LevelResult& r) {
-      report << "quiver: " << AutoplayBot::Describe(r) << "\n";
+    bot->onLevelEnd = [&](const AutoplayBot::LevelResult& r) {
+      const WallClock::time_point now = WallClock::now();
+      Pace pace;
+      pace.level = r.level;
+      pace.wallSeconds = std::chrono::duration<double>(now - paceFrom).count();
+      pace.gameSeconds = engine::Time::unscaledTime - paceGameFrom;
+      paceFrom = now;
+      paceGameFrom = engine::Time::unscaledTime;
+      if (!slowest || pace.ratio() < slowest->ratio()) slowest = pace;
+      report << "quiver: " << AutoplayBot::Describe(r) << DescribePace(pace) << "\n";
     };
   }
   // An unattended bot plays on until it is stopped; with --levels a stuck game still ends.
@@ -140,6 +179,9 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
       "end", engine::OrderedJson{{"result", exitCode == kExitOk ? "passed" : "failed"}, {"steps", player.stepIndex()}});
   const int64_t frames = engine::Time::frameCount;
   const double gameTime = engine::Time::time;
+  Pace whole;
+  whole.wallSeconds = std::chrono::duration<double>(WallClock::now() - loopStart).count();
+  whole.gameSeconds = engine::Time::unscaledTime - loopGameStart;
   ctx = nullptr;
   ScenarioClock::Uninstall();
   if (!writer.Close() && exitCode == kExitOk) {
@@ -160,7 +202,15 @@ int RunHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     report << ", scenario " << options.scenarioFile << ": " << (exitCode == kExitOk ? "passed" : "FAILED");
   if (!outcome.empty() && exitCode == kExitOk) report << " (" << outcome << ")";
   report << "\n";
-  if (bot) report << "quiver: " << AutoplayBot::Summary(bot->results()) << "\n";
+  if (bot) {
+    report << "quiver: " << AutoplayBot::Summary(bot->results()) << DescribePace(whole);
+    if (slowest) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, ", slowest level %d at %.0fx", slowest->level, slowest->ratio());
+      report << buf;
+    }
+    report << "\n";
+  }
   if (!options.dataDir.empty()) report << "quiver: data folder " << dataDir << "\n";
   return exitCode;
 }

@@ -4,7 +4,7 @@
 // no draw list, and the autoplay bot plays the level once from its lobby to its end.
 //   ./bench_levels                       every level
 //   ./bench_levels --benchmark_filter=BM_Level/29/  one level
-// Only scene.Tick is timed and counted; the bot's own work between frames is not.
+// Only scene.Tick is timed and counted in fight_us; the bot's own work between frames is bot_us.
 // Counters (per level):
 //   build_frames   frames from the scene's first tick until the level is built (OnLevelSpawn)
 //   build_allocs   heap allocations in those frames
@@ -14,6 +14,10 @@
 //   fight_us       wall microseconds a frame costs from Start to the level's end (walks, fights)
 //   fight_allocs   heap allocations per fight frame
 //   fight_frames   frames from Start to the level's end
+//   bot_us         wall microseconds the bot's look (AutoplayBot::Update) costs per fight frame:
+//                  headless 1000x real time needs fight_us + bot_us <= 16.7
+//   fight_layouts  UI layouts per fight frame (the hit tests of the bot's looks lay out only after
+//                  a change)
 //   won            1 when the bot won the level
 // The wall times are noisy on a shared machine; the allocation and frame counts are exact.
 // For a steady cost per frame, run one level under callgrind, e.g.
@@ -56,6 +60,8 @@ struct LevelBench {
   double lobbyWall = 0.0, fightWall = 0.0;
   size_t lobbyAllocs = 0, fightAllocs = 0;
   int64_t fightFrames = 0;
+  double botWall = 0.0;
+  int64_t fightLayouts = 0;
   bool won = false;
 
   // One timed, counted frame.
@@ -104,11 +110,16 @@ struct LevelBench {
       Tick(lobby);
     }
     if (level->state != EnumLevelState::Running) return Fail("the bot did not start the level");
+    engine::UISystem& ui = scene->System<engine::UISystem>();
+    const int64_t layoutsBefore = ui.layoutCount();
     while (bot.levelsEnded() == 0 && fightFrames < kFightCap) {
+      const auto start = std::chrono::steady_clock::now();
       bot.Update();
+      botWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       fightWall += Tick(fightAllocs);
       ++fightFrames;
     }
+    fightLayouts = ui.layoutCount() - layoutsBefore;
     won = !bot.results().empty() && bot.results().front().won;
     return true;
   }
@@ -123,7 +134,7 @@ void BM_Level(benchmark::State& state) {
   const int levelNumber = static_cast<int>(state.range(0));
   engine::Log::SetConsoleEnabled(false);
   double buildFrames = 0, buildAllocs = 0, lobbyUs = 0, lobbyAllocs = 0, fightUs = 0, fightAllocs = 0;
-  double fightFrames = 0, won = 0;
+  double fightFrames = 0, won = 0, botUs = 0, fightLayouts = 0;
   int runs = 0;
   for (auto _ : state) {
     LevelBench b;
@@ -140,6 +151,8 @@ void BM_Level(benchmark::State& state) {
     fightUs += b.fightWall * 1e6 / fights;
     fightAllocs += static_cast<double>(b.fightAllocs) / fights;
     fightFrames += static_cast<double>(b.fightFrames);
+    botUs += b.botWall * 1e6 / fights;
+    fightLayouts += static_cast<double>(b.fightLayouts) / fights;
     won += b.won ? 1 : 0;
     ++runs;
     b.session.Quit();
@@ -154,6 +167,8 @@ void BM_Level(benchmark::State& state) {
   state.counters["fight_allocs"] = fightAllocs / n;
   state.counters["fight_frames"] = fightFrames / n;
   state.counters["won"] = won / n;
+  state.counters["bot_us"] = botUs / n;
+  state.counters["fight_layouts"] = fightLayouts / n;
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ void UIRect::SetSize(glm::vec2 size) {
 }
 
 void UIRect::SetDrivenSize(glm::vec2 size) {
+  if (!driven_ || size != size_ || sizeDelta_ != size) ++version_;  // a canvas sets it at every layout
   driven_ = true;
   anchorMin_ = anchorMax_ = pivot_ = glm::vec2(0.5f);
   sizeDelta_ = size_ = size;
@@ -139,6 +140,7 @@ void UIRect::Refresh() {
 }
 
 void UIRect::Reapply() {
+  ++version_;
   if (gameObject()) Refresh();
 }
 

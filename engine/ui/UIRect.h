@@ -11,6 +11,8 @@
 // the object's Transform as its local position, so tweens and game code may move UI objects
 // through the Transform too: a move made there is adopted as the new anchoredPosition.
 // Local scale and rotation of the Transform apply around the pivot.
+#include <cstdint>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -69,6 +71,10 @@ class UIRect : public Component {
   // Set by a canvas on its own rectangle.
   void SetDrivenSize(glm::vec2 size);
 
+  // Increases whenever the anchors, pivot, size or anchored position are set (the UI system
+  // tells by it, with the Transform's own version, that a layout would come out the same).
+  uint32_t version() const { return version_; }
+
   // World matrix cached by the last tree walk (screen pixels).
   const glm::mat4& cachedWorld() const { return world_; }
   void SetCachedWorld(const glm::mat4& m) { world_ = m; }
@@ -89,6 +95,7 @@ class UIRect : public Component {
   glm::vec2 lastLocal_{0.0f};
   bool written_ = false;
   bool driven_ = false;
+  uint32_t version_ = 0;
   glm::mat4 world_{1.0f};
 };
 

@@ -1,7 +1,13 @@
 #include "engine/ui/UISystem.h"
 
+// Sections: [SECTION] canvases; the change check (LayoutIfChanged); layout: the tree walk; hit
+// tests and clicks; input delivery and the frame.
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <typeinfo>
 
 #include "engine/core/Scene.h"
@@ -61,6 +67,7 @@ UISystem::UISystem() {
 
 UISystem::~UISystem() = default;
 
+// [SECTION] canvases
 void UISystem::AddCanvas(UICanvas* canvas) {
   for (auto& c : canvases_)
     if (c.get() == canvas) return;
@@ -80,8 +87,104 @@ void UISystem::SortCanvases() {
       std::swap(canvases_[j - 1], canvases_[j]);
 }
 
+// [SECTION] the change check (LayoutIfChanged)
+namespace {
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  // One FNV-style step on whole words: cheap, and order matters.
+  return (h ^ v) * 0x100000001b3ull + (h >> 29);
+}
+
+uint64_t Bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+}  // namespace
+
+uint64_t UISystem::CanvasesStamp() {
+  uint64_t h = Mix(static_cast<uint64_t>(Screen::width), static_cast<uint64_t>(Screen::height));
+  for (auto& ref : canvases_) {
+    UICanvas* canvas = ref.get();
+    h = Mix(h, reinterpret_cast<uintptr_t>(canvas));
+    if (!canvas) continue;
+    const bool on = canvas->isActiveAndEnabled() && canvas->isRoot();
+    h = Mix(h, static_cast<uint64_t>(static_cast<uint32_t>(canvas->sortOrder)) * 2 + (on ? 1 : 0));
+    if (!on) continue;
+    // A canvas under a plain object follows that object's world matrix.
+    if (Transform* pt = canvas->gameObject()->transform().parent()) {
+      const glm::mat4 m = pt->localToWorldMatrix();
+      for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) h = Mix(h, Bits(m[c][r]));
+    }
+  }
+  return h;
+}
+
+uint64_t UISystem::ComponentsStamp(const SceneObject& o) {
+  uint64_t h = o.components().size();
+  for (const auto& up : o.components()) {
+    const Component* c = up.get();
+    h = Mix(h, reinterpret_cast<uintptr_t>(c));
+    static_assert(alignof(std::type_info) >= 4, "type_info addresses must leave two low bits free");
+    // type_info objects are word-aligned: the low bits carry the switches.
+    h = Mix(h, reinterpret_cast<uintptr_t>(&typeid(*c)) | (c->enabled() ? 2u : 0u) | (c->isDestroyed() ? 1u : 0u));
+  }
+  return h;
+}
+
+uint64_t UISystem::StateStamp(const SceneObject& o, const Seen& p) {
+  uint64_t h = o.transform().version();
+  if (p.rect) h = Mix(h, p.rect->version());
+  if (p.view)
+    h = Mix(Mix(h, static_cast<uint64_t>(p.view->state()) * 2 + (p.view->enabled() ? 1 : 0)), Bits(p.view->alpha()));
+  if (p.group)
+    h = Mix(Mix(h, Bits(p.group->alpha)), (p.group->interactable ? 2u : 0u) + (p.group->blocksRaycasts ? 1u : 0u));
+  if (p.button) h = Mix(h, p.button->interactable ? 1u : 0u);
+  return h;
+}
+
+bool UISystem::Unchanged(SceneObject& o, size_t& next) const {
+  if (next >= seen_.size()) return false;
+  const Seen& s = seen_[next++];
+  if (s.object.get() != &o || s.active != o.activeSelf()) return false;
+  if (!s.active) return true;
+  // The components first: only when they are the same may the remembered parts be read.
+  if (ComponentsStamp(o) != s.components || StateStamp(o, s) != s.state) return false;
+  if (!s.descended) return true;
+  const auto& children = o.children();
+  if (children.size() != s.children) return false;
+  for (const auto& child : children)
+    if (!Unchanged(*child, next)) return false;
+  return true;
+}
+
+void UISystem::LayoutIfChanged() {
+  if (laidOut_) {
+    SortCanvases();
+    bool same = CanvasesStamp() == canvasesStamp_;
+    size_t next = 0;
+    for (auto& ref : canvases_) {
+      if (!same) break;
+      UICanvas* canvas = ref.get();
+      if (!canvas || !canvas->isActiveAndEnabled() || !canvas->isRoot()) continue;
+      SceneObject& o = *canvas->gameObject();
+      if (!o.GetComponent<UIRect>()) continue;
+      same = Unchanged(o, next);
+    }
+    if (same && next == seen_.size()) return;
+  }
+  Layout();
+}
+
+// [SECTION] layout: the tree walk
 void UISystem::Layout() {
   SortCanvases();
+  ++layoutCount_;
+  laidOut_ = true;
+  seen_.clear();
+  canvasesStamp_ = CanvasesStamp();
   nodes_.clear();
   for (auto& ref : canvases_) {
     UICanvas* canvas = ref.get();
@@ -110,28 +213,66 @@ struct Parts {
   UICanvas* canvas = nullptr;
 };
 
+enum class Kind : uint8_t { kOther, kRect, kGraphic, kButton, kView, kGroup, kMask, kCanvas };
+
+Kind KindOfType(const std::type_info& t, Component* c) {
+  if (t == typeid(UIRect)) return Kind::kRect;
+  if (t == typeid(UIImage) || t == typeid(UIText)) return Kind::kGraphic;
+  if (t == typeid(UIButton)) return Kind::kButton;
+  if (t == typeid(UIView)) return Kind::kView;
+  if (t == typeid(UICanvasGroup)) return Kind::kGroup;
+  if (t == typeid(UIRectMask)) return Kind::kMask;
+  if (t == typeid(UICanvas)) return Kind::kCanvas;
+  // Graphics of other kinds (rare) need the slow check.
+  return dynamic_cast<UIGraphic*>(c) ? Kind::kGraphic : Kind::kOther;
+}
+
+// The kind of a component's class, remembered by its type_info: comparing type_infos by name
+// (a string compare for every miss) and the cast for other graphics cost more than the rest of
+// the walk. The UI runs on the main thread only; a full table is searched, never grown.
+Kind KindOf(Component* c) {
+  struct Entry {
+    const std::type_info* type;
+    Kind kind;
+  };
+  static std::array<Entry, 128> table{};
+  static size_t used = 0;
+  const std::type_info& t = typeid(*c);
+  for (size_t i = 0; i < used; ++i)
+    if (table[i].type == &t) return table[i].kind;
+  const Kind k = KindOfType(t, c);
+  if (used < table.size()) table[used++] = {&t, k};
+  return k;
+}
+
 void Gather(const SceneObject& o, Parts& p) {
   for (const auto& up : o.components()) {
     Component* c = up.get();
     if (c->isDestroyed()) continue;
-    const std::type_info& t = typeid(*c);
-    if (t == typeid(UIRect)) {
-      if (!p.rect) p.rect = static_cast<UIRect*>(c);
-    } else if (t == typeid(UIImage) || t == typeid(UIText)) {
-      if (!p.graphic) p.graphic = static_cast<UIGraphic*>(c);
-    } else if (t == typeid(UIButton)) {
-      if (!p.button) p.button = static_cast<UIButton*>(c);
-    } else if (t == typeid(UIView)) {
-      if (!p.view) p.view = static_cast<UIView*>(c);
-    } else if (t == typeid(UICanvasGroup)) {
-      if (!p.group) p.group = static_cast<UICanvasGroup*>(c);
-    } else if (t == typeid(UIRectMask)) {
-      if (!p.mask) p.mask = static_cast<UIRectMask*>(c);
-    } else if (t == typeid(UICanvas)) {
-      if (!p.canvas) p.canvas = static_cast<UICanvas*>(c);
-    } else if (!p.graphic) {
-      // Graphics of other kinds (rare) need the slow check.
-      if (auto* g = dynamic_cast<UIGraphic*>(c)) p.graphic = g;
+    switch (KindOf(c)) {
+      case Kind::kRect:
+        if (!p.rect) p.rect = static_cast<UIRect*>(c);
+        break;
+      case Kind::kGraphic:
+        if (!p.graphic) p.graphic = static_cast<UIGraphic*>(c);
+        break;
+      case Kind::kButton:
+        if (!p.button) p.button = static_cast<UIButton*>(c);
+        break;
+      case Kind::kView:
+        if (!p.view) p.view = static_cast<UIView*>(c);
+        break;
+      case Kind::kGroup:
+        if (!p.group) p.group = static_cast<UICanvasGroup*>(c);
+        break;
+      case Kind::kMask:
+        if (!p.mask) p.mask = static_cast<UIRectMask*>(c);
+        break;
+      case Kind::kCanvas:
+        if (!p.canvas) p.canvas = static_cast<UICanvas*>(c);
+        break;
+      case Kind::kOther:
+        break;
     }
   }
 }
@@ -140,6 +281,8 @@ void Gather(const SceneObject& o, Parts& p) {
 
 void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot, const glm::mat4& parentWorld,
                     float alpha, bool interactable, bool raycast, glm::vec4 clip) {
+  const size_t seenAt = seen_.size();
+  seen_.push_back(Seen{Ref<SceneObject>(&o), 0, 0, 0, o.activeSelf(), false, nullptr, nullptr, nullptr, nullptr});
   if (!o.activeSelf()) return;
   Parts parts;
   Gather(o, parts);
@@ -148,6 +291,17 @@ void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot,
     rect->ApplyLayout(parentSize, parentPivot);  // a root canvas placed itself
   const glm::mat4 world = parentWorld * o.transform().localMatrix();
   if (rect) rect->SetCachedWorld(world);
+  {
+    // What this layout read of the object, taken before the button's look may press-scale it.
+    Seen& s = seen_[seenAt];
+    s.rect = rect;
+    s.view = parts.view;
+    s.group = parts.group;
+    s.button = parts.button;
+    s.components = ComponentsStamp(o);
+    s.state = StateStamp(o, s);
+    s.children = static_cast<uint32_t>(o.children().size());
+  }
 
   if (UIView* v = parts.view; v && v->enabled()) {
     if (!v->IsVisible()) return;
@@ -182,20 +336,27 @@ void UISystem::Walk(SceneObject& o, glm::vec2 parentSize, glm::vec2 parentPivot,
     n.ctx.alpha = alpha;
     n.ctx.pixelScale = glm::length(glm::vec2(world[0]));
     n.raycast = raycast;
+    n.inverseReady = false;
     nodes_.push_back(n);
   }
   const glm::vec2 size = rect ? rect->size() : parentSize;
   const glm::vec2 pivot = rect ? rect->pivot() : parentPivot;
+  seen_[seenAt].descended = true;
   for (const auto& child : o.children()) Walk(*child, size, pivot, world, alpha, interactable, raycast, clip);
 }
 
+// [SECTION] hit tests and clicks
 SceneObject* UISystem::HitNode(glm::vec2 p) {
   for (size_t i = nodes_.size(); i-- > 0;) {
-    const Node& n = nodes_[i];
+    Node& n = nodes_[i];
     if (!n.raycast || !n.graphic->raycastTarget || !n.graphic->enabled()) continue;
     if (!InClip(n.ctx.clip, p)) continue;
     if (std::fabs(glm::determinant(n.ctx.world)) < 1e-12f) continue;  // scaled to nothing
-    const glm::vec4 lp = glm::inverse(n.ctx.world) * glm::vec4(p, 0.0f, 1.0f);
+    if (!n.inverseReady) {
+      n.inverse = glm::inverse(n.ctx.world);
+      n.inverseReady = true;
+    }
+    const glm::vec4 lp = n.inverse * glm::vec4(p, 0.0f, 1.0f);
     const glm::vec4 r = n.rect->rect();
     if (lp.x >= r.x && lp.x <= r.x + r.z && lp.y >= r.y && lp.y <= r.y + r.w) return n.object;
   }
@@ -203,7 +364,7 @@ SceneObject* UISystem::HitNode(glm::vec2 p) {
 }
 
 SceneObject* UISystem::HitTest(glm::vec2 screenPoint) {
-  Layout();
+  LayoutIfChanged();
   return HitNode(screenPoint);
 }
 
@@ -242,7 +403,7 @@ bool UISystem::TakesClick(SceneObject& element, std::string* error) {
   if (element.isDestroyed()) return fail("the UI element '" + name + "' has been destroyed");
   if (!element.activeInHierarchy()) return fail("the UI element '" + name + "' is inactive");
   if (!element.GetComponent<UIRect>()) return fail("the UI element '" + name + "' has no UIRect");
-  Layout();
+  LayoutIfChanged();
   const glm::vec2 c = ScreenCenterOf(element);
   if (c.x < 0.0f || c.y < 0.0f || c.x > static_cast<float>(Screen::width) || c.y > static_cast<float>(Screen::height))
     return fail("the UI element '" + name + "' is off screen");
@@ -261,6 +422,7 @@ bool UISystem::TakesClick(SceneObject& element, std::string* error) {
   return true;
 }
 
+// [SECTION] input delivery and the frame
 UISystem::PointerState& UISystem::StateFor(int pointerId) {
   for (auto& p : pointers_)
     if (p.id == pointerId) return p;
@@ -338,11 +500,11 @@ void UISystem::Deliver(const PointerInput& in) {
 void UISystem::ProcessInput() {
   Input::Take(events_);
   if (events_.empty()) return;
-  Layout();
+  LayoutIfChanged();
   for (const PointerInput& e : events_) {
     Deliver(e);
     // A handler may have shown, hidden or moved things; the next event sees the new layout.
-    if (&e != &events_.back()) Layout();
+    if (&e != &events_.back()) LayoutIfChanged();
   }
   events_.clear();
 }

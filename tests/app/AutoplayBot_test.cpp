@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,13 @@ TEST(BotCommandLine, AutoplayForTwoLevelsPrintsEachAndSavesTheRecord) {
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("level 1: "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("autoplay: 2 levels"), std::string::npos) << r.out;
+  // Each level tells its wall time and real-time ratio; the summary the whole run's and the slowest level.
+  const std::regex levelLine(
+      R"(quiver: level 2: (won|lost) in [0-9.]+ s, [0-9]+ shots?, [0-9]+\.[0-9]{2} s wall, [0-9]+x\n)");
+  EXPECT_TRUE(std::regex_search(r.out, levelLine)) << r.out;
+  const std::regex summaryLine(
+      R"(quiver: autoplay: 2 levels, .* shots, [0-9]+\.[0-9]{2} s wall, [0-9]+x, slowest level [12] at [0-9]+x\n)");
+  EXPECT_TRUE(std::regex_search(r.out, summaryLine)) << r.out;
   const nlohmann::json saved = StoredRecord(data);
   ASSERT_TRUE(saved.is_object()) << ReadFile(data / "prefs.json");
   EXPECT_GE(saved.value("dirtyStartLevel", 0), 2) << "both runs were started and the record saved at the quit";

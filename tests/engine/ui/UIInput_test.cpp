@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "UITestKit.h"
+#include "engine/core/Tween.h"
 #include "engine/ui/UiPathRegistry.h"
 
 using namespace engine;
@@ -175,4 +179,99 @@ TEST(UIInput, ClickByElement) {
   f.Tick();
   EXPECT_EQ(clicks, 2);
   UiPathRegistry::Clear();
+}
+
+// A hit test lays the tree out again only when something the layout reads has changed, and then
+// finds what a fresh layout finds; with nothing changed it lays out nothing.
+TEST(UIInput, HitTestLaysOutOnlyAfterAChange) {
+  struct Case {
+    const char* what;
+    std::function<void(UIFixture&, SceneObject* panel, UIImage* front)> change;
+    glm::vec2 probe;
+    const char* expected;  // name of the element hit there after the change, "" for none
+  };
+  const glm::vec2 centre(540, 960);
+  const Case cases[] = {
+      {"moved through its transform",
+       [](UIFixture&, SceneObject*, UIImage* f) { f->transform().SetLocalPosition(glm::vec3(300, 0, 0)); },
+       {840, 960},
+       "front"},
+      {"resized",
+       [](UIFixture&, SceneObject*, UIImage* f) {
+         f->gameObject()->GetComponent<UIRect>()->SetSizeDelta({700, 700});
+       },
+       {540 + 300, 960},
+       "front"},
+      {"anchored elsewhere",
+       [](UIFixture&, SceneObject*, UIImage* f) {
+         f->gameObject()->GetComponent<UIRect>()->SetAnchoredPosition({300, 0});
+       },
+       {840, 960},
+       "front"},
+      {"its parent moved",
+       [](UIFixture&, SceneObject* p, UIImage*) { p->transform().SetLocalPosition(glm::vec3(0, 500, 0)); },
+       {540, 1460},
+       "front"},
+      {"scaled to nothing", [](UIFixture&, SceneObject*, UIImage* f) { f->transform().SetLocalScale(glm::vec3(0.0f)); },
+       centre, "back"},
+      {"deactivated", [](UIFixture&, SceneObject*, UIImage* f) { f->gameObject()->SetActive(false); }, centre, "back"},
+      {"its graphic disabled", [](UIFixture&, SceneObject*, UIImage* f) { f->SetEnabled(false); }, centre, "back"},
+      {"its graphic destroyed", [](UIFixture& fx, SceneObject*, UIImage* f) { fx.scene.Destroy(f); }, centre, "back"},
+      {"a child added over it",
+       [](UIFixture& fx, SceneObject*, UIImage* f) {
+         fx.Image("child", f->gameObject(), {50, 50});
+       },
+       centre, "child"},
+      {"replaced by a new element",
+       [](UIFixture& fx, SceneObject* p, UIImage* f) {
+         fx.scene.DestroyImmediate(f->gameObject());
+         fx.Image("new", p, {200, 200}, {300, 0});
+       },
+       {840, 960},
+       "new"},
+      {"moved under another parent",
+       [](UIFixture& fx, SceneObject*, UIImage* f) {
+         SceneObject* side = fx.Panel("side", fx.root(), {10, 10}, {-400, 0});
+         f->gameObject()->SetParent(side, false);
+       },
+       {140, 960},
+       "front"},
+      {"its group stops raycasts",
+       [](UIFixture&, SceneObject* p, UIImage*) { p->AddComponent<UICanvasGroup>()->blocksRaycasts = false; }, centre,
+       "back"},
+      {"the screen resized",
+       [](UIFixture&, SceneObject*, UIImage*) {
+         engine::Screen::width = 540;
+         engine::Screen::height = 960;
+       },
+       {270, 480},
+       "front"},
+      {"moved by a tween over a frame",
+       [](UIFixture& fx, SceneObject*, UIImage* f) {
+         Tweens::LocalMove(f->transform(), glm::vec3(300, 0, 0), 0.01f);
+         fx.Tick(2);
+       },
+       {840, 960},
+       "front"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UIFixture f;
+    f.ui().buildDrawList = false;  // as headless: frames lay nothing out on their own
+    f.Image("back", f.root(), {400, 400});
+    SceneObject* panel = f.Panel("panel", f.root(), {400, 400});
+    UIImage* front = f.Image("front", panel, {200, 200});
+    ASSERT_EQ(f.ui().HitTest(centre), front->gameObject());
+    const int64_t before = f.ui().layoutCount();
+    EXPECT_EQ(f.ui().HitTest(centre), front->gameObject());
+    EXPECT_EQ(f.ui().HandlerAt(c.probe), nullptr);
+    EXPECT_EQ(f.ui().layoutCount(), before) << "nothing changed: no layout";
+
+    c.change(f, panel, front);
+    SceneObject* hit = f.ui().HitTest(c.probe);
+    EXPECT_GT(f.ui().layoutCount(), before);
+    EXPECT_EQ(hit ? hit->name() : std::string(), c.expected);
+    f.ui().Layout();
+    EXPECT_EQ(f.ui().HitTest(c.probe), hit) << "a fresh layout finds the same";
+  }
 }
