@@ -74,6 +74,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromParent() {
       std::unique_ptr<SceneObject> self = std::move(*it);
       list->erase(it);
       parent_ = nullptr;
+      ++hierarchyRevision_;
       return self;
     }
   }
@@ -116,6 +117,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   }
   if (newParent) {
     parent_ = newParent;
+    ++hierarchyRevision_;
     newParent->children_.push_back(std::move(self));
   } else if (targetScene) {
     targetScene->roots_.push_back(std::move(self));

@@ -53,6 +53,9 @@ class SceneObject {
   // Depth-first search of the subtree (this object included) for a name.
   SceneObject* FindInChildren(std::string_view name, bool includeInactive = true);
   bool IsChildOf(const SceneObject* ancestor) const;
+  // Counts the changes of any object's parent (a move under another parent, a detach), in every
+  // scene: what was learnt of ancestor chains stays true while it stands still.
+  static uint64_t hierarchyRevision() { return hierarchyRevision_; }
 
   // The scene it lives in; nullptr for template trees and detached objects.
   Scene* scene() const { return scene_; }
@@ -121,6 +124,7 @@ class SceneObject {
   const LifePtr& life() const { return life_; }
 
  private:
+  static inline uint64_t hierarchyRevision_ = 0;
   friend class Scene;
   friend class Component;
   friend class Transform;

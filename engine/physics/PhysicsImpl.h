@@ -77,7 +77,9 @@ struct alignas(64) BodyRec {
   bool staleListed = false;            // in the world's list of such bodies
   btTransform velocityFrom = btTransform::getIdentity();  // the poses they are worked out between
   btTransform velocityTo = btTransform::getIdentity();
-  int64_t prevStep = 0;  // the step count when `prev` was taken
+  int64_t prevStep = 0;   // the step count when `prev` was taken
+  int64_t movedPass = 0;  // the first collision pass that sees its present pose (StepDispatcher)
+  int poseNode = -1;      // its object's node in the pose pass's PoseTree
 
   std::unique_ptr<btRigidBody> bt;
   std::unique_ptr<btCollisionShape> shape;
@@ -154,6 +156,19 @@ class StepWorld : public btDiscreteDynamicsWorld {
   std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
 };
 
+// Bullet's dispatcher with one shortcut. The contact points of a pair of bodies that neither the
+// solver nor a move can change (no dynamic body, both where they stood at the pass before) are
+// those of the last pass: the pass works them out again from the same poses, to the same points,
+// so it leaves the pair's manifold as it is (a trigger resting on the ground, a limb standing in
+// the water).
+class StepDispatcher : public btCollisionDispatcher {
+ public:
+  explicit StepDispatcher(btCollisionConfiguration* config);
+  void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                 btDispatcher* dispatcher) override;
+  int64_t pass = 0;  // collision passes so far (the one under way, during a pass)
+};
+
 // World poses and chain versions of scene objects, shared between the bodies of one pass
 // (siblings of a skeleton have the same ancestors). Valid only while no transform changes:
 // Begin() starts a new pass. Results are bit for bit those of WorldPose and ChainVersion (the
@@ -188,6 +203,38 @@ class PoseCache {
   size_t lastSlot_ = 0;
 };
 
+// World poses and chain versions of what the pose pass reads (each polled body's object and its
+// ancestors), kept between passes as a table in hierarchy order, parents first. A pass works out
+// every chain version in one run down the table, with no lookups; a pose only when asked, root
+// first. Results are bit for bit those of WorldPose and ChainVersion (the same operations in the
+// same order). The table is made again when the bodies it serves change (their count, or the
+// caller says so) or any object of any scene changes parents.
+class PoseTree {
+ public:
+  bool Stale(size_t bodies) const;
+  void Invalidate() { bodies_ = SIZE_MAX; }
+  void Build(const std::vector<BodyRec*>& bodies);  // sets each body's poseNode
+  void Refresh();                                   // a new pass: chains read, poses forgotten
+  uint64_t Chain(int node) const { return nodes_[static_cast<size_t>(node)].chain; }
+  void Pose(int node, glm::vec3& pos, glm::quat& rot, glm::vec3& scale);
+
+ private:
+  struct Node {
+    const SceneObject* object = nullptr;
+    int parent = -1;
+    bool posed = false;
+    uint64_t chain = 0;
+    glm::vec3 pos{0.0f};
+    glm::quat rot{1, 0, 0, 0};
+    glm::vec3 scale{1.0f};
+  };
+  int Add(const SceneObject* o);
+  std::vector<Node> nodes_;
+  std::unordered_map<const SceneObject*, int> index_;  // while building
+  size_t bodies_ = SIZE_MAX;
+  uint64_t hierarchy_ = 0;
+};
+
 // Bullet's solver with room made ahead: its work arrays grow to the largest island step they have
 // seen, and a level's first busy moments would otherwise grow them (from the heap) frame by frame.
 class ReservedSolver : public btSequentialImpulseConstraintSolver {
@@ -212,7 +259,7 @@ struct PhysicsWorld::Impl {
 
   // Bullet
   btDefaultCollisionConfiguration config{PoolSizes()};
-  btCollisionDispatcher dispatcher{&config};
+  StepDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   ReservedSolver solver;
   StepWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -243,7 +290,8 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderEntry*> pendingStatic;
   std::vector<RbRec*> pendingMode;
   std::vector<JointRec*> jointList;  // every joint, in registration order
-  PoseCache poses;                   // for the pose pass of Sync
+  PoseCache poses;                   // for the write-back pass
+  PoseTree poseTree;                 // for the pose pass of Sync
   uint64_t nextSerial = 1;
   uint32_t settingsRevision = 0xFFFFFFFFu;
   int64_t steps = 0;

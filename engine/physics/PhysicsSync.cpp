@@ -167,6 +167,67 @@ void PoseCache::PoseAt(size_t i, glm::vec3& pos, glm::quat& rot, glm::vec3& scal
   s.posed = true;
 }
 
+bool PoseTree::Stale(size_t bodies) const {
+  return bodies != bodies_ || hierarchy_ != SceneObject::hierarchyRevision();
+}
+
+int PoseTree::Add(const SceneObject* o) {
+  auto it = index_.find(o);
+  if (it != index_.end()) return it->second;
+  const int parent = o->parent() ? Add(o->parent()) : -1;
+  Node n;
+  n.object = o;
+  n.parent = parent;
+  nodes_.push_back(n);
+  const int at = static_cast<int>(nodes_.size()) - 1;
+  index_.emplace(o, at);
+  return at;
+}
+
+void PoseTree::Build(const std::vector<BodyRec*>& bodies) {
+  nodes_.clear();
+  index_.clear();
+  for (BodyRec* b : bodies) b->poseNode = Add(b->object);
+  index_.clear();
+  bodies_ = bodies.size();
+  hierarchy_ = SceneObject::hierarchyRevision();
+}
+
+void PoseTree::Refresh() {
+  // Parents come first, so each node finds its parent's chain done.
+  for (size_t i = 0, n = nodes_.size(); i < n; ++i) {
+    Node& node = nodes_[i];
+    const uint64_t above = node.parent >= 0 ? nodes_[static_cast<size_t>(node.parent)].chain : 0;
+    node.chain = above + node.object->transform().version() + (uint64_t{1} << 48);
+    node.posed = false;
+  }
+}
+
+void PoseTree::Pose(int i, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
+  Node& s = nodes_[static_cast<size_t>(i)];
+  if (s.posed) {
+    pos = s.pos;
+    rot = s.rot;
+    scale = s.scale;
+    return;
+  }
+  if (s.parent >= 0) {
+    Pose(s.parent, pos, rot, scale);
+  } else {
+    pos = glm::vec3(0.0f);
+    rot = glm::quat(1, 0, 0, 0);
+    scale = glm::vec3(1.0f);
+  }
+  const Transform& t = s.object->transform();
+  pos += rot * (scale * t.localPosition());
+  rot = rot * t.localRotation();
+  scale *= t.localScale();
+  s.pos = pos;
+  s.rot = rot;
+  s.scale = scale;
+  s.posed = true;
+}
+
 // ---- the sync pass ----
 
 bool PhysicsWorld::Impl::CheckEdits(const BodyRec* b) {
@@ -205,6 +266,7 @@ bool PhysicsWorld::Impl::Resize(BodyRec* b, const glm::vec3& pos, const glm::qua
   b->offsetInv = b->offset.inverse();
   b->motionDisc = b->shape->getAngularMotionDisc();
   SetBounds(b);
+  b->movedPass = dispatcher.pass + 1;
   // Contact points cached for the old size would outlive it (a box that shrinks keeps touching
   // what it left): its pairs stay, their contacts start afresh (from Bullet's pools).
   if (b->proxy) world.getPairCache()->cleanProxyFromPairs(b->proxy, &dispatcher);
@@ -325,22 +387,25 @@ void PhysicsWorld::Impl::ReadPoses(bool forQuery) {
     for (BodyRec* b : bodies)
       if (!b->resting) polled.push_back(b);
     polledDirty = false;
+    poseTree.Invalidate();
   }
-  poses.Begin(polled.size());
+  if (poseTree.Stale(polled.size())) poseTree.Build(polled);
+  poseTree.Refresh();
   for (size_t i = 0, n = polled.size(); i < n; ++i) {
     if (i + 8 < n) PrefetchRecord(polled[i + 8]);
     if (i + 4 < n) PrefetchEditCheck(polled[i + 4]);
     BodyRec* b = polled[i];
     bool rebuild = CheckEdits(b);
-    const uint64_t v = rebuild ? 0 : poses.Chain(b->object);
+    const uint64_t v = rebuild ? 0 : poseTree.Chain(b->poseNode);
     if (!rebuild && v != b->chainVersion) {
       glm::vec3 p, s;
       glm::quat q;
-      poses.Pose(b->object, p, q, s);
+      poseTree.Pose(b->poseNode, p, q, s);
       if (!NearlyEqual(s, b->builtScale) && !Resize(b, p, q, s)) {
         rebuild = true;
       } else {
         b->chainVersion = v;
+        b->movedPass = dispatcher.pass + 1;
         const btTransform t = MakeTransform(p, q) * b->offset;
         if (b->mode == BodyMode::Static) {
           // A static collider that moves becomes an internal kinematic body from now on.
@@ -407,6 +472,7 @@ void PhysicsWorld::Impl::SwitchModes() {
     glm::quat q;
     WorldPose(b->object, p, q, s);
     b->bt->setWorldTransform(MakeTransform(p, q) * b->offset);
+    b->movedPass = dispatcher.pass + 1;
     b->chainVersion = ChainVersion(b->object);
     AddToWorld(b);
   }
