@@ -80,6 +80,10 @@ struct alignas(64) BodyRec {
   int64_t prevStep = 0;   // the step count when `prev` was taken
   int64_t movedPass = 0;  // the first collision pass that sees its present pose (StepDispatcher)
   int poseNode = -1;      // its object's node in the pose pass's PoseTree
+  // Its broadphase box as the bounds pass last worked it out, and the pose and proxy it was for.
+  const btBroadphaseProxy* boundsProxy = nullptr;
+  btTransform boundsPose = btTransform::getIdentity();
+  btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
 
   std::unique_ptr<btRigidBody> bt;
   std::unique_ptr<btCollisionShape> shape;
@@ -147,13 +151,20 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // Room in the step's array of sorted joints.
   void Reserve(int joints);
 
+  // Bullet's bounds pass (every awake body's box, grown by the contact threshold, given to the
+  // broadphase), less the work for non-dynamic bodies that stand where they stood at their last
+  // one: the broadphase already holds their box, and only learns they are still awake
+  // (PhysicsPairs.cpp).
+  void updateAabbs() override;
+
  protected:
   void saveKinematicState(btScalar timeStep) override;
   void calculateSimulationIslands() override;
 
  private:
   btScalar lastStep_ = -1;
-  std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
+  std::vector<btRigidBody*> stale_;        // kinematic bodies whose velocities wait (this step)
+  std::vector<btCollisionObject*> awake_;  // the bounds pass's bodies, in the world's order
 };
 
 // Bullet's dispatcher with one shortcut. The contact points of a pair of bodies that neither the

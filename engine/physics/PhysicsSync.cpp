@@ -267,6 +267,7 @@ bool PhysicsWorld::Impl::Resize(BodyRec* b, const glm::vec3& pos, const glm::qua
   b->motionDisc = b->shape->getAngularMotionDisc();
   SetBounds(b);
   b->movedPass = dispatcher.pass + 1;
+  b->boundsProxy = nullptr;  // the same pose gives another box now
   // Contact points cached for the old size would outlive it (a box that shrinks keeps touching
   // what it left): its pairs stay, their contacts start afresh (from Bullet's pools).
   if (b->proxy) world.getPairCache()->cleanProxyFromPairs(b->proxy, &dispatcher);
