@@ -75,6 +75,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromParent() {
       list->erase(it);
       parent_ = nullptr;
       ++hierarchyRevision_;
+      ++Transform::epoch_;
       return self;
     }
   }
@@ -118,6 +119,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   if (newParent) {
     parent_ = newParent;
     ++hierarchyRevision_;
+    ++Transform::epoch_;
     newParent->children_.push_back(std::move(self));
   } else if (targetScene) {
     targetScene->roots_.push_back(std::move(self));
