@@ -53,8 +53,9 @@ class SceneObject {
   // Depth-first search of the subtree (this object included) for a name.
   SceneObject* FindInChildren(std::string_view name, bool includeInactive = true);
   bool IsChildOf(const SceneObject* ancestor) const;
-  // Counts the changes of any object's parent (a move under another parent, a detach), in every
-  // scene: what was learnt of ancestor chains stays true while it stands still.
+  // Counts the moves of any object under another parent (SetParent), in every scene: what was
+  // learnt of the ancestor chains of objects still alive stays true while it stands still (an
+  // object freed takes its subtree with it).
   static uint64_t hierarchyRevision() { return hierarchyRevision_; }
 
   // The scene it lives in; nullptr for template trees and detached objects.

@@ -219,7 +219,8 @@ class PoseCache {
 // every chain version in one run down the table, with no lookups; a pose only when asked, root
 // first. Results are bit for bit those of WorldPose and ChainVersion (the same operations in the
 // same order). The table is made again when the bodies it serves change (their count, or the
-// caller says so) or any object of any scene changes parents.
+// caller says so) or any object of any scene moves under another parent. (An object freed takes
+// its subtree and so the bodies in it along: their count changes before the next pass.)
 class PoseTree {
  public:
   bool Stale(size_t bodies) const;
@@ -241,7 +242,16 @@ class PoseTree {
   };
   int Add(const SceneObject* o);
   std::vector<Node> nodes_;
-  std::unordered_map<const SceneObject*, int> index_;  // while building
+  // While building: node by object, open addressing, at most half full; emptied by stamp, so a
+  // rebuild allocates nothing once the table has grown to the level's size.
+  struct Slot {
+    const SceneObject* key = nullptr;
+    uint32_t stamp = 0;
+    int node = -1;
+  };
+  std::vector<Slot> index_;
+  size_t used_ = 0;
+  uint32_t stamp_ = 0;
   size_t bodies_ = SIZE_MAX;
   uint64_t hierarchy_ = 0;
 };

@@ -23,7 +23,6 @@
 //   - neither body was placed since the pass before (movedPass: the pass that first sees a pose);
 //     a body placed is awake in the pass that follows, so that pass works its pairs out.
 // A body rebuilt, resized, re-added or switched between modes has its pairs made afresh.
-#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -87,9 +86,15 @@ void StepWorld::updateAabbs() {
     awake_.reserve(static_cast<size_t>(m_collisionObjects.size()) * 2);  // grows with the level's build
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
     if (m_nonStaticRigidBodies[i]->isActive()) awake_.push_back(m_nonStaticRigidBodies[i]);
-  std::sort(awake_.begin(), awake_.end(), [](const btCollisionObject* x, const btCollisionObject* y) {
-    return x->getWorldArrayIndex() < y->getWorldArrayIndex();
-  });
+  // Nearly in order already (the list is in the order bodies were added, less a few moved by
+  // removals and rests): an insertion sort does little more than look.
+  for (size_t i = 1; i < awake_.size(); ++i) {
+    btCollisionObject* o = awake_[i];
+    const int at = o->getWorldArrayIndex();
+    size_t j = i;
+    for (; j > 0 && awake_[j - 1]->getWorldArrayIndex() > at; --j) awake_[j] = awake_[j - 1];
+    awake_[j] = o;
+  }
   auto* broadphase = static_cast<btDbvtBroadphase*>(getBroadphase());
   for (btCollisionObject* o : awake_) {
     auto* b = static_cast<BodyRec*>(o->getUserPointer());

@@ -172,23 +172,46 @@ bool PoseTree::Stale(size_t bodies) const {
 }
 
 int PoseTree::Add(const SceneObject* o) {
-  auto it = index_.find(o);
-  if (it != index_.end()) return it->second;
+  const size_t mask = index_.size() - 1;
+  size_t i = (reinterpret_cast<uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+  for (; index_[i].stamp == stamp_; i = (i + 1) & mask)
+    if (index_[i].key == o) return index_[i].node;
   const int parent = o->parent() ? Add(o->parent()) : -1;
   Node n;
   n.object = o;
   n.parent = parent;
   nodes_.push_back(n);
   const int at = static_cast<int>(nodes_.size()) - 1;
-  index_.emplace(o, at);
+  // The parent's insertion may have taken the free slot found above: look again.
+  while (index_[i].stamp == stamp_) i = (i + 1) & mask;
+  index_[i] = {o, stamp_, at};
+  ++used_;
   return at;
 }
 
 void PoseTree::Build(const std::vector<BodyRec*>& bodies) {
-  nodes_.clear();
-  index_.clear();
-  for (BodyRec* b : bodies) b->poseNode = Add(b->object);
-  index_.clear();
+  // Room for every body's chain of up to eight objects, at most half full.
+  size_t want = 64;
+  while (want < bodies.size() * 16) want *= 2;
+  if (index_.size() < want || ++stamp_ == 0) {
+    index_.assign(want, Slot{});
+    stamp_ = 1;
+  }
+  for (;;) {
+    nodes_.clear();
+    used_ = 0;
+    bool full = false;
+    for (BodyRec* b : bodies) {
+      b->poseNode = Add(b->object);
+      if (used_ * 2 > index_.size()) {
+        full = true;
+        break;
+      }
+    }
+    if (!full) break;
+    index_.assign(index_.size() * 2, Slot{});  // deeper chains than planned: start over, larger
+    stamp_ = 1;
+  }
   bodies_ = bodies.size();
   hierarchy_ = SceneObject::hierarchyRevision();
 }
