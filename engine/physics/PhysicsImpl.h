@@ -77,9 +77,10 @@ struct alignas(64) BodyRec {
   bool staleListed = false;            // in the world's list of such bodies
   btTransform velocityFrom = btTransform::getIdentity();  // the poses they are worked out between
   btTransform velocityTo = btTransform::getIdentity();
-  int64_t prevStep = 0;   // the step count when `prev` was taken
-  int64_t movedPass = 0;  // the first collision pass that sees its present pose (StepDispatcher)
-  int poseNode = -1;      // its object's node in the pose pass's PoseTree
+  int64_t prevStep = 0;       // the step count when `prev` was taken
+  int64_t movedPass = 0;      // the first collision pass that sees its present pose (StepDispatcher)
+  int poseNode = -1;          // its object's node in the pose pass's PoseTree
+  uint64_t chainObjects = 0;  // which objects its chain runs through (0: not yet known)
   // Its broadphase box as the bounds pass last worked it out, and the pose and proxy it was for.
   const btBroadphaseProxy* boundsProxy = nullptr;
   btTransform boundsPose = btTransform::getIdentity();
@@ -163,8 +164,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
 
  private:
   btScalar lastStep_ = -1;
-  std::vector<btRigidBody*> stale_;        // kinematic bodies whose velocities wait (this step)
-  std::vector<btCollisionObject*> awake_;  // the bounds pass's bodies, in the world's order
+  std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
 };
 
 // Bullet's dispatcher with one shortcut. The contact points of a pair of bodies that neither the
@@ -250,7 +250,6 @@ class PoseTree {
     int node = -1;
   };
   std::vector<Slot> index_;
-  size_t used_ = 0;
   uint32_t stamp_ = 0;
   size_t bodies_ = SIZE_MAX;
   uint64_t hierarchy_ = 0;

@@ -74,29 +74,10 @@ void ListAppend(btDbvtProxy* item, btDbvtProxy*& list) {
 }  // namespace
 
 void StepWorld::updateAabbs() {
-  if (m_forceUpdateAllAabbs) {
-    btDiscreteDynamicsWorld::updateAabbs();
-    return;
-  }
-  // Static bodies never wake (Bullet keeps them asleep; waking one takes force), and every other
-  // body is in the list of moving bodies unless it rests (asleep too): the awake ones are found
-  // there, then put in the world's order, which is the order Bullet visits them in.
-  awake_.clear();
-  if (awake_.capacity() < static_cast<size_t>(m_collisionObjects.size()))
-    awake_.reserve(static_cast<size_t>(m_collisionObjects.size()) * 2);  // grows with the level's build
-  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-    if (m_nonStaticRigidBodies[i]->isActive()) awake_.push_back(m_nonStaticRigidBodies[i]);
-  // Nearly in order already (the list is in the order bodies were added, less a few moved by
-  // removals and rests): an insertion sort does little more than look.
-  for (size_t i = 1; i < awake_.size(); ++i) {
-    btCollisionObject* o = awake_[i];
-    const int at = o->getWorldArrayIndex();
-    size_t j = i;
-    for (; j > 0 && awake_[j - 1]->getWorldArrayIndex() > at; --j) awake_[j] = awake_[j - 1];
-    awake_[j] = o;
-  }
   auto* broadphase = static_cast<btDbvtBroadphase*>(getBroadphase());
-  for (btCollisionObject* o : awake_) {
+  for (int i = 0, n = m_collisionObjects.size(); i < n; ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
     auto* b = static_cast<BodyRec*>(o->getUserPointer());
     auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
     if (b && proxy && b->mode != BodyMode::Dynamic && b->boundsProxy == proxy &&

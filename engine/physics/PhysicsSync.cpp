@@ -185,32 +185,30 @@ int PoseTree::Add(const SceneObject* o) {
   // The parent's insertion may have taken the free slot found above: look again.
   while (index_[i].stamp == stamp_) i = (i + 1) & mask;
   index_[i] = {o, stamp_, at};
-  ++used_;
   return at;
 }
 
 void PoseTree::Build(const std::vector<BodyRec*>& bodies) {
-  // Room for every body's chain of up to eight objects, at most half full.
+  // Room for every object of every body's chain (shared ones counted each time), at most half full.
+  size_t objects = 0;
+  for (const BodyRec* b : bodies)
+    for (const SceneObject* o = b->object; o; o = o->parent()) ++objects;
   size_t want = 64;
-  while (want < bodies.size() * 16) want *= 2;
+  while (want < objects * 2) want *= 2;
   if (index_.size() < want || ++stamp_ == 0) {
     index_.assign(want, Slot{});
     stamp_ = 1;
   }
-  for (;;) {
-    nodes_.clear();
-    used_ = 0;
-    bool full = false;
-    for (BodyRec* b : bodies) {
-      b->poseNode = Add(b->object);
-      if (used_ * 2 > index_.size()) {
-        full = true;
-        break;
-      }
-    }
-    if (!full) break;
-    index_.assign(index_.size() * 2, Slot{});  // deeper chains than planned: start over, larger
-    stamp_ = 1;
+  nodes_.clear();
+  for (BodyRec* b : bodies) {
+    b->poseNode = Add(b->object);
+    // A chain that now runs through other objects may add up to the same version (a part moved,
+    // local pose kept, under a parent of the same version): such a body is placed again.
+    uint64_t objects = 0;
+    for (const SceneObject* o = b->object; o; o = o->parent())
+      objects = (objects ^ reinterpret_cast<uintptr_t>(o)) * 0x9E3779B97F4A7C15ull;
+    if (b->chainObjects != 0 && b->chainObjects != objects) b->chainVersion = ~uint64_t{0};
+    b->chainObjects = objects;
   }
   bodies_ = bodies.size();
   hierarchy_ = SceneObject::hierarchyRevision();
