@@ -225,6 +225,7 @@ class PoseTree {
  public:
   bool Stale(size_t bodies) const;
   void Invalidate() { bodies_ = SIZE_MAX; }
+  void Reserve(size_t bodies);                      // room, so that later builds allocate nothing
   void Build(const std::vector<BodyRec*>& bodies);  // sets each body's poseNode
   void Refresh();                                   // a new pass: chains read, poses forgotten
   uint64_t Chain(int node) const { return nodes_[static_cast<size_t>(node)].chain; }

@@ -188,6 +188,16 @@ int PoseTree::Add(const SceneObject* o) {
   return at;
 }
 
+void PoseTree::Reserve(size_t bodies) {
+  nodes_.reserve(bodies * 4);
+  size_t want = 64;
+  while (want < bodies * 16) want *= 2;
+  if (index_.size() < want) {
+    index_.assign(want, Slot{});
+    stamp_ = 0;
+  }
+}
+
 void PoseTree::Build(const std::vector<BodyRec*>& bodies) {
   // Room for every object of every body's chain (shared ones counted each time), at most half full.
   size_t objects = 0;
@@ -398,6 +408,7 @@ void PhysicsWorld::Impl::ReserveRoom() {
   const int n = static_cast<int>(reservedFor);
   solver.Reserve(n);
   world.Reserve(std::max(n, static_cast<int>(jointList.size()) * 2));
+  poseTree.Reserve(reservedFor);
 }
 
 // Pose pass: each body against its scene object.
