@@ -116,14 +116,15 @@ void Animator::Advance(float dt) {
   const bool oneShot = !AnimClips::Loops(controller, state_);
   const bool ended = oneShot && len > 0.0f && time_ >= len;
 
-  // Transitions: triggers first (from any state), then the bool-driven base state.
-  std::string next;
+  // Transitions: triggers first (from any state), then the bool-driven base state. The names
+  // are literals, so a frame without a transition builds no string.
+  std::string_view next;
   switch (controller) {
     case AnimController::Humanoid: {
       if (ConsumeTrigger(kAttack))
         next = "Attack";
       else if (!oneShot || ended) {
-        const std::string base = GetBool(kDance) ? "Dance" : GetBool(kWalk) ? "Walk" : "Idle";
+        const std::string_view base = GetBool(kDance) ? "Dance" : GetBool(kWalk) ? "Walk" : "Idle";
         if (base != state_) next = base;
       }
       break;
@@ -134,7 +135,7 @@ void Animator::Advance(float dt) {
       else if (ConsumeTrigger(kReload))
         next = "Reload";
       else if (!oneShot || ended) {
-        const std::string base = GetBool(kMove) ? "Move" : "Idle";
+        const std::string_view base = GetBool(kMove) ? "Move" : "Idle";
         if (base != state_) next = base;
       }
       break;
@@ -147,12 +148,17 @@ void Animator::Advance(float dt) {
       break;
     }
   }
-  const std::string finished = ended ? state_ : std::string();
+  if (!ended) {
+    if (!next.empty()) Enter(std::string(next));
+    if (!resting_) Pose();
+    return;
+  }
+  const std::string finished = state_;
   if (!next.empty())
-    Enter(next);
-  else if (ended)
+    Enter(std::string(next));
+  else
     time_ = len;
-  if (ended) OnClipEnd.Raise(finished);
+  OnClipEnd.Raise(finished);
   if (!resting_) Pose();
 }
 

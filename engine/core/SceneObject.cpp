@@ -74,6 +74,7 @@ std::unique_ptr<SceneObject> SceneObject::DetachFromParent() {
       std::unique_ptr<SceneObject> self = std::move(*it);
       list->erase(it);
       parent_ = nullptr;
+      ++Transform::epoch_;
       return self;
     }
   }
@@ -116,10 +117,12 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   }
   if (newParent) {
     parent_ = newParent;
+    ++Transform::epoch_;
     newParent->children_.push_back(std::move(self));
   } else if (targetScene) {
     targetScene->roots_.push_back(std::move(self));
   }
+  ++hierarchyRevision_;
   SetSceneRecursive(targetScene);
   if (worldPositionStays) {
     transform_.SetPosition(wp);

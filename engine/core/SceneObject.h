@@ -53,6 +53,10 @@ class SceneObject {
   // Depth-first search of the subtree (this object included) for a name.
   SceneObject* FindInChildren(std::string_view name, bool includeInactive = true);
   bool IsChildOf(const SceneObject* ancestor) const;
+  // Counts the moves of any object under another parent (SetParent), in every scene: what was
+  // learnt of the ancestor chains of objects still alive stays true while it stands still (an
+  // object freed takes its subtree with it).
+  static uint64_t hierarchyRevision() { return hierarchyRevision_; }
 
   // The scene it lives in; nullptr for template trees and detached objects.
   Scene* scene() const { return scene_; }
@@ -121,6 +125,7 @@ class SceneObject {
   const LifePtr& life() const { return life_; }
 
  private:
+  static inline uint64_t hierarchyRevision_ = 0;
   friend class Scene;
   friend class Component;
   friend class Transform;

@@ -73,14 +73,45 @@ glm::mat4 Transform::localMatrix() const {
   return m;
 }
 
+namespace {
+
+// World matrices worked out since the last change of any transform, by transform: asked again
+// (a bot or a camera reading the same parts between two frames), they are given as they were
+// made, bit for bit.
+struct MatrixCache {
+  struct Entry {
+    const Transform* key = nullptr;
+    uint64_t epoch = 0;
+    glm::mat4 m{1.0f};
+  };
+  static constexpr size_t kSize = 64;
+  Entry entries[kSize];
+  Entry& At(const Transform* t) { return entries[(reinterpret_cast<uintptr_t>(t) >> 4) * 0x9E3779B97F4A7C15ull >> 58]; }
+};
+
+MatrixCache toWorld, toLocal;
+
+}  // namespace
+
 glm::mat4 Transform::localToWorldMatrix() const {
+  MatrixCache::Entry& e = toWorld.At(this);
+  if (e.key == this && e.epoch == epoch_) return e.m;
   glm::mat4 m = localMatrix();
   for (const Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
+  e.key = this;
+  e.epoch = epoch_;
+  e.m = m;
   return m;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {
-  return glm::inverse(localToWorldMatrix());
+  MatrixCache::Entry& e = toLocal.At(this);
+  if (e.key == this && e.epoch == epoch_) return e.m;
+  const glm::mat4 m = glm::inverse(localToWorldMatrix());
+  e.key = this;
+  e.epoch = epoch_;
+  e.m = m;
+  return m;
 }
 
 glm::vec3 Transform::position() const {

@@ -13,7 +13,10 @@ class SceneObject;
 
 class Transform {
  public:
-  explicit Transform(SceneObject* owner) : owner_(owner) {}
+  explicit Transform(SceneObject* owner) : owner_(owner) { ++epoch_; }
+  ~Transform() { ++epoch_; }
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
 
   SceneObject* gameObject() const { return owner_; }
   Transform* parent() const;
@@ -25,14 +28,17 @@ class Transform {
   void SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
     ++version_;
+    ++epoch_;
   }
   void SetLocalRotation(const glm::quat& q) {
     localRotation_ = q;
     ++version_;
+    ++epoch_;
   }
   void SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
     ++version_;
+    ++epoch_;
   }
   glm::vec3 localEulerAngles() const;
   void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -65,6 +71,10 @@ class Transform {
 
   // Increases on every change of this transform's local pose (not its parents').
   uint32_t version() const { return version_; }
+  // Increases on every change of any transform's local pose or parent, and whenever a transform
+  // is made or goes (the scene is single-threaded): a world matrix worked out when it last stood
+  // still is the one a new working-out would give.
+  static uint64_t epoch() { return epoch_; }
 
   // Helpers for the conventions above.
   static glm::quat Euler(const glm::vec3& degrees);
@@ -78,6 +88,7 @@ class Transform {
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   uint32_t version_ = 0;
+  static inline uint64_t epoch_ = 0;
 };
 
 }  // namespace engine

@@ -77,7 +77,14 @@ struct alignas(64) BodyRec {
   bool staleListed = false;            // in the world's list of such bodies
   btTransform velocityFrom = btTransform::getIdentity();  // the poses they are worked out between
   btTransform velocityTo = btTransform::getIdentity();
-  int64_t prevStep = 0;  // the step count when `prev` was taken
+  int64_t prevStep = 0;       // the step count when `prev` was taken
+  int64_t movedPass = 0;      // the first collision pass that sees its present pose (StepDispatcher)
+  int poseNode = -1;          // its object's node in the pose pass's PoseTree
+  uint64_t chainObjects = 0;  // which objects its chain runs through (0: not yet known)
+  // Its broadphase box as the bounds pass last worked it out, and the pose and proxy it was for.
+  const btBroadphaseProxy* boundsProxy = nullptr;
+  btTransform boundsPose = btTransform::getIdentity();
+  btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
 
   std::unique_ptr<btRigidBody> bt;
   std::unique_ptr<btCollisionShape> shape;
@@ -146,6 +153,12 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // Room in the step's array of sorted joints.
   void Reserve(int joints);
 
+  // Bullet's bounds pass (every awake body's box, grown by the contact threshold, given to the
+  // broadphase), less the work for non-dynamic bodies that stand where they stood at their last
+  // one: the broadphase already holds their box, and only learns they are still awake
+  // (PhysicsPairs.cpp).
+  void updateAabbs() override;
+
  protected:
   void saveKinematicState(btScalar timeStep) override;
   void calculateSimulationIslands() override;
@@ -165,6 +178,19 @@ class StepWorld : public btDiscreteDynamicsWorld {
   };
   DampingFactor linearDamping_, angularDamping_;
   std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
+};
+
+// Bullet's dispatcher with one shortcut. The contact points of a pair of bodies that neither the
+// solver nor a move can change (no dynamic body, both where they stood at the pass before) are
+// those of the last pass: the pass works them out again from the same poses, to the same points,
+// so it leaves the pair's manifold as it is (a trigger resting on the ground, a limb standing in
+// the water).
+class StepDispatcher : public btCollisionDispatcher {
+ public:
+  explicit StepDispatcher(btCollisionConfiguration* config);
+  void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                 btDispatcher* dispatcher) override;
+  int64_t pass = 0;  // collision passes so far (the one under way, during a pass)
 };
 
 // World poses and chain versions of scene objects, shared between the bodies of one pass
@@ -201,6 +227,48 @@ class PoseCache {
   size_t lastSlot_ = 0;
 };
 
+// World poses and chain versions of what the pose pass reads (each polled body's object and its
+// ancestors), kept between passes as a table in hierarchy order, parents first. A pass works out
+// every chain version in one run down the table, with no lookups; a pose only when asked, root
+// first. Results are bit for bit those of WorldPose and ChainVersion (the same operations in the
+// same order). The table is made again when the bodies it serves change (their count, or the
+// caller says so) or any object of any scene moves under another parent. (An object freed takes
+// its subtree and so the bodies in it along: their count changes before the next pass.)
+class PoseTree {
+ public:
+  bool Stale(size_t bodies) const;
+  void Invalidate() { bodies_ = SIZE_MAX; }
+  void Reserve(size_t bodies);                      // room, so that later builds allocate nothing
+  void Build(const std::vector<BodyRec*>& bodies);  // sets each body's poseNode
+  void Refresh();                                   // a new pass: chains read, poses forgotten
+  uint64_t Chain(int node) const { return nodes_[static_cast<size_t>(node)].chain; }
+  void Pose(int node, glm::vec3& pos, glm::quat& rot, glm::vec3& scale);
+
+ private:
+  struct Node {
+    const SceneObject* object = nullptr;
+    int parent = -1;
+    bool posed = false;
+    uint64_t chain = 0;
+    glm::vec3 pos{0.0f};
+    glm::quat rot{1, 0, 0, 0};
+    glm::vec3 scale{1.0f};
+  };
+  int Add(const SceneObject* o);
+  std::vector<Node> nodes_;
+  // While building: node by object, open addressing, at most half full; emptied by stamp, so a
+  // rebuild allocates nothing once the table has grown to the level's size.
+  struct Slot {
+    const SceneObject* key = nullptr;
+    uint32_t stamp = 0;
+    int node = -1;
+  };
+  std::vector<Slot> index_;
+  uint32_t stamp_ = 0;
+  size_t bodies_ = SIZE_MAX;
+  uint64_t hierarchy_ = 0;
+};
+
 // Bullet's solver with room made ahead: its work arrays grow to the largest island step they have
 // seen, and a level's first busy moments would otherwise grow them (from the heap) frame by frame.
 class ReservedSolver : public btSequentialImpulseConstraintSolver {
@@ -225,7 +293,7 @@ struct PhysicsWorld::Impl {
 
   // Bullet
   btDefaultCollisionConfiguration config{PoolSizes()};
-  btCollisionDispatcher dispatcher{&config};
+  StepDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   ReservedSolver solver;
   StepWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -256,7 +324,8 @@ struct PhysicsWorld::Impl {
   std::vector<ColliderEntry*> pendingStatic;
   std::vector<RbRec*> pendingMode;
   std::vector<JointRec*> jointList;  // every joint, in registration order
-  PoseCache poses;                   // for the pose pass of Sync
+  PoseCache poses;                   // for the write-back pass
+  PoseTree poseTree;                 // for the pose pass of Sync
   uint64_t nextSerial = 1;
   uint32_t settingsRevision = 0xFFFFFFFFu;
   int64_t steps = 0;

@@ -167,6 +167,98 @@ void PoseCache::PoseAt(size_t i, glm::vec3& pos, glm::quat& rot, glm::vec3& scal
   s.posed = true;
 }
 
+bool PoseTree::Stale(size_t bodies) const {
+  return bodies != bodies_ || hierarchy_ != SceneObject::hierarchyRevision();
+}
+
+int PoseTree::Add(const SceneObject* o) {
+  const size_t mask = index_.size() - 1;
+  size_t i = (reinterpret_cast<uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+  for (; index_[i].stamp == stamp_; i = (i + 1) & mask)
+    if (index_[i].key == o) return index_[i].node;
+  const int parent = o->parent() ? Add(o->parent()) : -1;
+  Node n;
+  n.object = o;
+  n.parent = parent;
+  nodes_.push_back(n);
+  const int at = static_cast<int>(nodes_.size()) - 1;
+  // The parent's insertion may have taken the free slot found above: look again.
+  while (index_[i].stamp == stamp_) i = (i + 1) & mask;
+  index_[i] = {o, stamp_, at};
+  return at;
+}
+
+void PoseTree::Reserve(size_t bodies) {
+  nodes_.reserve(bodies * 4);
+  size_t want = 64;
+  while (want < bodies * 16) want *= 2;
+  if (index_.size() < want) {
+    index_.assign(want, Slot{});
+    stamp_ = 0;
+  }
+}
+
+void PoseTree::Build(const std::vector<BodyRec*>& bodies) {
+  // Room for every object of every body's chain (shared ones counted each time), at most half full.
+  size_t objects = 0;
+  for (const BodyRec* b : bodies)
+    for (const SceneObject* o = b->object; o; o = o->parent()) ++objects;
+  size_t want = 64;
+  while (want < objects * 2) want *= 2;
+  if (index_.size() < want || ++stamp_ == 0) {
+    index_.assign(want, Slot{});
+    stamp_ = 1;
+  }
+  nodes_.clear();
+  for (BodyRec* b : bodies) {
+    b->poseNode = Add(b->object);
+    // A chain that now runs through other objects may add up to the same version (a part moved,
+    // local pose kept, under a parent of the same version): such a body is placed again.
+    uint64_t objects = 0;
+    for (const SceneObject* o = b->object; o; o = o->parent())
+      objects = (objects ^ reinterpret_cast<uintptr_t>(o)) * 0x9E3779B97F4A7C15ull;
+    if (b->chainObjects != 0 && b->chainObjects != objects) b->chainVersion = ~uint64_t{0};
+    b->chainObjects = objects;
+  }
+  bodies_ = bodies.size();
+  hierarchy_ = SceneObject::hierarchyRevision();
+}
+
+void PoseTree::Refresh() {
+  // Parents come first, so each node finds its parent's chain done.
+  for (size_t i = 0, n = nodes_.size(); i < n; ++i) {
+    Node& node = nodes_[i];
+    const uint64_t above = node.parent >= 0 ? nodes_[static_cast<size_t>(node.parent)].chain : 0;
+    node.chain = above + node.object->transform().version() + (uint64_t{1} << 48);
+    node.posed = false;
+  }
+}
+
+void PoseTree::Pose(int i, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
+  Node& s = nodes_[static_cast<size_t>(i)];
+  if (s.posed) {
+    pos = s.pos;
+    rot = s.rot;
+    scale = s.scale;
+    return;
+  }
+  if (s.parent >= 0) {
+    Pose(s.parent, pos, rot, scale);
+  } else {
+    pos = glm::vec3(0.0f);
+    rot = glm::quat(1, 0, 0, 0);
+    scale = glm::vec3(1.0f);
+  }
+  const Transform& t = s.object->transform();
+  pos += rot * (scale * t.localPosition());
+  rot = rot * t.localRotation();
+  scale *= t.localScale();
+  s.pos = pos;
+  s.rot = rot;
+  s.scale = scale;
+  s.posed = true;
+}
+
 // ---- the sync pass ----
 
 bool PhysicsWorld::Impl::CheckEdits(const BodyRec* b) {
@@ -205,6 +297,8 @@ bool PhysicsWorld::Impl::Resize(BodyRec* b, const glm::vec3& pos, const glm::qua
   b->offsetInv = b->offset.inverse();
   b->motionDisc = b->shape->getAngularMotionDisc();
   SetBounds(b);
+  b->movedPass = dispatcher.pass + 1;
+  b->boundsProxy = nullptr;  // the same pose gives another box now
   // Contact points cached for the old size would outlive it (a box that shrinks keeps touching
   // what it left): its pairs stay, their contacts start afresh (from Bullet's pools).
   if (b->proxy) world.getPairCache()->cleanProxyFromPairs(b->proxy, &dispatcher);
@@ -314,6 +408,7 @@ void PhysicsWorld::Impl::ReserveRoom() {
   const int n = static_cast<int>(reservedFor);
   solver.Reserve(n);
   world.Reserve(std::max(n, static_cast<int>(jointList.size()) * 2));
+  poseTree.Reserve(reservedFor);
 }
 
 // Pose pass: each body against its scene object.
@@ -325,22 +420,25 @@ void PhysicsWorld::Impl::ReadPoses(bool forQuery) {
     for (BodyRec* b : bodies)
       if (!b->resting) polled.push_back(b);
     polledDirty = false;
+    poseTree.Invalidate();
   }
-  poses.Begin(polled.size());
+  if (poseTree.Stale(polled.size())) poseTree.Build(polled);
+  poseTree.Refresh();
   for (size_t i = 0, n = polled.size(); i < n; ++i) {
     if (i + 8 < n) PrefetchRecord(polled[i + 8]);
     if (i + 4 < n) PrefetchEditCheck(polled[i + 4]);
     BodyRec* b = polled[i];
     bool rebuild = CheckEdits(b);
-    const uint64_t v = rebuild ? 0 : poses.Chain(b->object);
+    const uint64_t v = rebuild ? 0 : poseTree.Chain(b->poseNode);
     if (!rebuild && v != b->chainVersion) {
       glm::vec3 p, s;
       glm::quat q;
-      poses.Pose(b->object, p, q, s);
+      poseTree.Pose(b->poseNode, p, q, s);
       if (!NearlyEqual(s, b->builtScale) && !Resize(b, p, q, s)) {
         rebuild = true;
       } else {
         b->chainVersion = v;
+        b->movedPass = dispatcher.pass + 1;
         const btTransform t = MakeTransform(p, q) * b->offset;
         if (b->mode == BodyMode::Static) {
           // A static collider that moves becomes an internal kinematic body from now on.
@@ -407,6 +505,7 @@ void PhysicsWorld::Impl::SwitchModes() {
     glm::quat q;
     WorldPose(b->object, p, q, s);
     b->bt->setWorldTransform(MakeTransform(p, q) * b->offset);
+    b->movedPass = dispatcher.pass + 1;
     b->chainVersion = ChainVersion(b->object);
     AddToWorld(b);
   }

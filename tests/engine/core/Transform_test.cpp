@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/Scene.h"
 #include "tests/engine/core/CoreTestKit.h"
 
@@ -185,4 +187,64 @@ TEST(TransformSpace, TranslateAndRotateHelpers) {
   o->transform().Rotate({90, 0, 0});  // local pitch after the yaw: nose down
   ExpectVec(o->transform().forward(), {0, -1, 0});
   ExpectVec(o->transform().right(), {0, 0, -1});
+}
+
+TEST(TransformSpace, WorldMatricesAskedAgainFollowEveryChangeSinceTheLastAsk) {
+  // World matrices are kept between asks while nothing changes; each kind of change in between
+  // must show in the next answer, bit for bit what a fresh working-out gives.
+  engine::Scene scene;
+  engine::SceneObject* a = scene.CreateObject("A");
+  engine::SceneObject* b = scene.CreateObject("B");
+  engine::SceneObject* mid = a->AddChild("Mid");
+  engine::SceneObject* leaf = mid->AddChild("Leaf");
+  leaf->transform().SetLocalPosition({0, 0, 1});
+  b->transform().SetLocalPosition({0, 5, 0});
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    glm::vec3 leafAt;
+  };
+  const Case cases[] = {
+      {"the grandparent moves",
+       [&] {
+         a->transform().SetLocalPosition({2, 0, 0});
+       },
+       {2, 0, 1}},
+      {"the parent turns",
+       [&] {
+         mid->transform().SetLocalRotation(Transform::Euler({0, 90, 0}));
+       },
+       {3, 0, 0}},
+      {"the grandparent grows", [&] { a->transform().SetLocalScale(glm::vec3(2.0f)); }, {4, 0, 0}},
+      {"the parent moves under another object", [&] { mid->SetParent(b, false); }, {1, 5, 0}},
+      {"an object comes and goes elsewhere",
+       [&] {
+         engine::SceneObject* other = scene.CreateObject("Other");
+         scene.DestroyImmediate(other);
+       },
+       {1, 5, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const glm::mat4 before = leaf->transform().localToWorldMatrix();
+    EXPECT_EQ(leaf->transform().localToWorldMatrix(), before);  // asked again: the same
+    c.change();
+    ExpectVec(leaf->transform().position(), c.leafAt);
+    ExpectVec(leaf->transform().TransformPoint({0, 0, 0}), c.leafAt);
+    ExpectVec(leaf->transform().InverseTransformPoint(c.leafAt), {0, 0, 0});
+    // A fresh working-out, root first, for the cached answer to match bit for bit.
+    glm::mat4 fresh = leaf->transform().localMatrix();
+    for (const Transform* p = leaf->transform().parent(); p; p = p->parent()) fresh = p->localMatrix() * fresh;
+    EXPECT_EQ(leaf->transform().localToWorldMatrix(), fresh);
+  }
+  // A transform made where a freed one stood is asked about as itself.
+  for (int i = 0; i < 20; ++i) {
+    engine::SceneObject* o = b->AddChild("Temp");
+    o->transform().SetLocalPosition({static_cast<float>(i), 0, 0});
+    ExpectVec(o->transform().position(), {static_cast<float>(i), 5, 0});
+    scene.DestroyImmediate(o);
+    engine::SceneObject* n = b->AddChild("Fresh");
+    ExpectVec(n->transform().position(), {0, 5, 0});
+    scene.DestroyImmediate(n);
+  }
 }

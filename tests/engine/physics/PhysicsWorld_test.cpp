@@ -531,3 +531,81 @@ TEST_F(PhysicsTest, SameInputsGiveTheSameFinalState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, APairThatStandsStillKeepsTouchingAndEndsOnTheFirstStepThatMovesIt) {
+  // The collision pass passes over pairs whose bodies stood still since the pass before; a move
+  // must end that at once, also one made in a step of no time (no pass) before the next.
+  struct Case {
+    const char* name;
+    float moveStep;  // the length of the step right after the move
+  };
+  const Case cases[] = {{"a move before a full step", 0.02f}, {"a move before a step of no time", 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    scene.~Scene();
+    new (&scene) Scene();
+    SceneObject* ground = Box("Ground", {0, 0, 0}, {10, 1, 10}, false, 0);
+    SceneObject* feet = Box("Feet", {0, 0.6f, 0}, {0.5f, 0.5f, 0.5f}, true, 1);
+    Step(20);  // long enough standing still
+    EXPECT_EQ(Ev(feet), std::vector<std::string>{"TE:Ground"});
+    feet->transform().SetPosition({0, 3, 0});
+    Physics::Simulate(c.moveStep);
+    Step();
+    EXPECT_EQ(Ev(feet), (std::vector<std::string>{"TE:Ground", "TX:Ground"}));
+    Step(20);
+    feet->transform().SetPosition({0, 0.6f, 0});  // back where it stood, its box as before
+    Step();
+    EXPECT_EQ(Ev(feet), (std::vector<std::string>{"TE:Ground", "TX:Ground", "TE:Ground"}));
+    EXPECT_EQ(Ev(ground), (std::vector<std::string>{"TE:Feet", "TX:Feet", "TE:Feet"}));
+    // Standing still again: found where it stands by queries, still touching.
+    Step(10);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10, LayerMask::All, hit));
+    EXPECT_EQ(hit.collider->gameObject(), feet);
+    EXPECT_EQ(Ev(feet).size(), 3u);
+  }
+}
+
+TEST_F(PhysicsTest, KinematicBodiesFollowWhenTheirChainIsMovedUnderAnotherParent) {
+  // The pose pass keeps each body's chain of ancestors between steps; a chain moved under another
+  // parent, or a body that goes with a part of its chain, must not leave it reading the old one.
+  SceneObject* left = scene.CreateObject("Left");
+  SceneObject* right = scene.CreateObject("Right");
+  left->transform().SetPosition({-5, 0, 0});
+  right->transform().SetPosition({5, 0, 0});
+  SceneObject* arm = left->AddChild("Arm");
+  SceneObject* hand = arm->AddChild("Hand");
+  hand->transform().SetLocalPosition({0, 1, 0});
+  hand->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+  hand->AddComponent<Rigidbody>()->SetKinematic(true);
+  SceneObject* spare = left->AddChild("Spare");
+  spare->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+  spare->AddComponent<Rigidbody>()->SetKinematic(true);
+  auto handIsWhereItsTransformIs = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const glm::vec3 at = hand->transform().position();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(at + glm::vec3(0, 5, 0), {0, -1, 0}, 10, LayerMask::All, hit));
+    EXPECT_EQ(hit.collider->gameObject(), hand);
+  };
+  Step(3);
+  handIsWhereItsTransformIs("built");
+  arm->SetParent(right, false);
+  Step();
+  handIsWhereItsTransformIs("moved under another parent");
+  right->transform().SetPosition({5, 0, 3});  // the new parent moves: the hand goes along
+  Step();
+  handIsWhereItsTransformIs("its new parent moved");
+  scene.DestroyImmediate(spare);  // a body goes: the others keep their chains
+  left->transform().SetPosition({-5, 0, 3});
+  Step();
+  handIsWhereItsTransformIs("a body gone");
+  arm->SetParent(left, true);
+  right->transform().SetPosition({0, 0, 0});
+  Step();
+  handIsWhereItsTransformIs("moved back");
+}
+
+}  // namespace
