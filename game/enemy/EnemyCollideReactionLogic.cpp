@@ -1,5 +1,6 @@
 #include "game/enemy/EnemyCollideReactionLogic.h"
 
+#include <array>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -109,10 +110,20 @@ engine::Routine EnemyCollideReactionLogic::TryToWakeUp(engine::Ref<EnemyRefs> en
     glm::vec3 position;
     glm::vec3 euler;
   };
-  std::vector<Pose> poses;
+  // Kept in the routine's own frame (which comes from the block pool): a knock-down makes no
+  // allocation. A ragdoll of more parts than a standard one spills the rest into a list.
+  constexpr size_t kInlinePoses = 16;
+  std::array<Pose, kInlinePoses> inlinePoses;
+  std::vector<Pose> morePoses;
+  size_t poseCount = 0;
   for (auto& ref : enemy->ragdoll->Parts)
-    if (RagdollPartRefs* p = ref.get())
-      poses.push_back({ref, p->transform().localPosition(), p->transform().localEulerAngles()});
+    if (RagdollPartRefs* p = ref.get()) {
+      Pose pose{ref, p->transform().localPosition(), p->transform().localEulerAngles()};
+      if (poseCount < kInlinePoses)
+        inlinePoses[poseCount++] = pose;
+      else
+        morePoses.push_back(pose);
+    }
 
   while (enemy && enemy->wakeUpTimer > 0.0f) {
     co_await engine::WaitForSeconds(0.2f);
@@ -130,12 +141,14 @@ engine::Routine EnemyCollideReactionLogic::TryToWakeUp(engine::Ref<EnemyRefs> en
     ragdoll->MainCollider->isTrigger = true;
   }
   const float duration = enemyFeature->Settings ? enemyFeature->Settings->WakeUpDuration : 1.0f;
-  for (const Pose& pose : poses) {
+  const auto getUp = [duration](const Pose& pose) {
     RagdollPartRefs* p = pose.part.get();
-    if (!p) continue;
+    if (!p) return;
     engine::Tweens::LocalMove(p->transform(), pose.position, duration);
     engine::Tweens::LocalRotate(p->transform(), engine::Transform::Euler(pose.euler), duration * 0.5f);
-  }
+  };
+  for (size_t i = 0; i < poseCount; ++i) getUp(inlinePoses[i]);
+  for (const Pose& pose : morePoses) getUp(pose);
   co_await engine::WaitForSeconds(duration);
   e = enemy.get();
   if (!e || !e->isAlive() || e->wakeUpTimer > 0.0f) co_return;
