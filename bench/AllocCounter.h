@@ -142,7 +142,7 @@ inline void TraceReport(const char* title) {
     const TracedAllocation& a = g_traced[order[best]];
     std::fprintf(stderr, "-- %zu x %zu bytes\n", count[best], a.size);
     count[best] = 0;
-    for (int f = 2; f < a.depth; ++f) {  // past TraceAllocation and the counting operator
+    for (int f = 1; f < a.depth; ++f) {  // past TraceAllocation
       Dl_info info{};
       if (!dladdr(a.frames[f], &info) || !info.dli_fname) continue;
       char command[1024];

@@ -1,6 +1,5 @@
 #include "game/enemy/EnemyCollideReactionLogic.h"
 
-#include <array>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -47,7 +46,14 @@ void EnemyCollideReactionLogic::SubsctibeEnemies() {
 }
 
 void EnemyCollideReactionLogic::SubsctibeEnemy(EnemyRefs* enemy) {
-  if (!enemy || !enemy->collisionCatcher) return;
+  if (!enemy) return;
+  // A pose list ready for its get-up, made as the level is built rather than at the first
+  // knock-down of the fight (lists come back when their routine ends, so a few dozen serve).
+  if (sparePoseLists_.size() + lentPoseLists_ < kPreparedPoseLists && enemy->ragdoll) {
+    sparePoseLists_.emplace_back();
+    sparePoseLists_.back().reserve(enemy->ragdoll->Parts.size());
+  }
+  if (!enemy->collisionCatcher) return;
   engine::Ref<EnemyRefs> ref(enemy);
   enemy->collisionCatcher->AddTriggerEnter(this, [this, ref](engine::Collider* other) {
     if (EnemyRefs* e = ref.get()) TryAttack(other, e);
@@ -102,28 +108,29 @@ void EnemyCollideReactionLogic::ArrowKinematicReaction(EnemyRefs* enemy, Ragdoll
   hitPart->Rigidbody->AddForce(ForceDirection * m, engine::ForceMode::VelocityChange);
 }
 
+EnemyCollideReactionLogic::PoseListLease::PoseListLease(EnemyCollideReactionLogic* logic) : owner(logic) {
+  if (!logic) return;
+  ++logic->lentPoseLists_;
+  if (!logic->sparePoseLists_.empty()) {
+    poses = std::move(logic->sparePoseLists_.back());
+    logic->sparePoseLists_.pop_back();
+  }
+}
+
+EnemyCollideReactionLogic::PoseListLease::~PoseListLease() {
+  poses.clear();
+  if (EnemyCollideReactionLogic* logic = owner.get()) {
+    --logic->lentPoseLists_;
+    logic->sparePoseLists_.push_back(std::move(poses));
+  }
+}
+
 engine::Routine EnemyCollideReactionLogic::TryToWakeUp(engine::Ref<EnemyRefs> enemy) {
   if (!enemy || !enemy->ragdoll) co_return;
-  // The pose at the moment of the knock-down, to get back into.
-  struct Pose {
-    engine::Ref<RagdollPartRefs> part;
-    glm::vec3 position;
-    glm::vec3 euler;
-  };
-  // Kept in the routine's own frame (which comes from the block pool): a knock-down makes no
-  // allocation. A ragdoll of more parts than a standard one spills the rest into a list.
-  constexpr size_t kInlinePoses = 16;
-  std::array<Pose, kInlinePoses> inlinePoses;
-  std::vector<Pose> morePoses;
-  size_t poseCount = 0;
+  PoseListLease lease(this);
   for (auto& ref : enemy->ragdoll->Parts)
-    if (RagdollPartRefs* p = ref.get()) {
-      Pose pose{ref, p->transform().localPosition(), p->transform().localEulerAngles()};
-      if (poseCount < kInlinePoses)
-        inlinePoses[poseCount++] = pose;
-      else
-        morePoses.push_back(pose);
-    }
+    if (RagdollPartRefs* p = ref.get())
+      lease.poses.push_back({ref, p->transform().localPosition(), p->transform().localEulerAngles()});
 
   while (enemy && enemy->wakeUpTimer > 0.0f) {
     co_await engine::WaitForSeconds(0.2f);
@@ -141,14 +148,12 @@ engine::Routine EnemyCollideReactionLogic::TryToWakeUp(engine::Ref<EnemyRefs> en
     ragdoll->MainCollider->isTrigger = true;
   }
   const float duration = enemyFeature->Settings ? enemyFeature->Settings->WakeUpDuration : 1.0f;
-  const auto getUp = [duration](const Pose& pose) {
+  for (const KnockDownPose& pose : lease.poses) {
     RagdollPartRefs* p = pose.part.get();
-    if (!p) return;
+    if (!p) continue;
     engine::Tweens::LocalMove(p->transform(), pose.position, duration);
     engine::Tweens::LocalRotate(p->transform(), engine::Transform::Euler(pose.euler), duration * 0.5f);
-  };
-  for (size_t i = 0; i < poseCount; ++i) getUp(inlinePoses[i]);
-  for (const Pose& pose : morePoses) getUp(pose);
+  }
   co_await engine::WaitForSeconds(duration);
   e = enemy.get();
   if (!e || !e->isAlive() || e->wakeUpTimer > 0.0f) co_return;
