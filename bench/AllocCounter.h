@@ -69,7 +69,7 @@ inline double PerIteration(size_t count, const benchmark::State& state) {
 // most frequent first, their frames resolved through addr2line (a build with debug
 // information names the lines):
 //   QUIVER_ALLOC_TRACE=1 build/test/bench/bench_stage --benchmark_filter=EnvStage
-// (bench_stage's timed frames and bench_render's played level are traced).
+// (bench_stage's timed frames, bench_render's played level and bench_levels' fights are traced).
 // Off (the default) it costs one relaxed load per allocation.
 inline constexpr int kTraceDepth = 20;
 inline constexpr size_t kTraceCapacity = 1 << 14;

@@ -106,7 +106,9 @@ struct LevelBench {
     if (level->state != EnumLevelState::Running) return Fail("the bot did not start the level");
     while (bot.levelsEnded() == 0 && fightFrames < kFightCap) {
       bot.Update();
+      bench::TraceOn();
       fightWall += Tick(fightAllocs);
+      bench::TraceOff();
       ++fightFrames;
     }
     won = !bot.results().empty() && bot.results().front().won;
@@ -154,6 +156,7 @@ void BM_Level(benchmark::State& state) {
   state.counters["fight_allocs"] = fightAllocs / n;
   state.counters["fight_frames"] = fightFrames / n;
   state.counters["won"] = won / n;
+  bench::TraceReport("BM_Level");
 }
 
 }  // namespace
