@@ -21,11 +21,16 @@
 
 #include "engine/physics/BulletHeap.h"
 
+#include <dlfcn.h>
+#include <execinfo.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 // glibc's allocator under its own names (exported for exactly this use).
@@ -58,9 +63,104 @@ inline double PerIteration(size_t count, const benchmark::State& state) {
   return static_cast<double>(count) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
+// Where the counted allocations come from, for finding the ones a steady frame still makes:
+// with QUIVER_ALLOC_TRACE set in the environment, each of the game's allocations between
+// TraceOn() and TraceOff() keeps its call stack, and TraceReport() prints the stacks grouped,
+// most frequent first, their frames resolved through addr2line (a build with debug
+// information names the lines):
+//   QUIVER_ALLOC_TRACE=1 build/test/bench/bench_stage --benchmark_filter=EnvStage
+// (bench_stage's timed frames, bench_render's played level and bench_levels' fights are traced).
+// Off (the default) it costs one relaxed load per allocation.
+inline constexpr int kTraceDepth = 20;
+inline constexpr size_t kTraceCapacity = 1 << 14;
+struct TracedAllocation {
+  void* frames[kTraceDepth];
+  int depth;
+  size_t size;
+};
+inline TracedAllocation g_traced[kTraceCapacity];
+inline std::atomic<size_t> g_tracedCount{0};
+inline std::atomic<bool> g_tracing{false};
+inline thread_local bool t_inTrace = false;
+
+inline bool TraceWanted() {
+  static const bool wanted = std::getenv("QUIVER_ALLOC_TRACE") != nullptr;
+  return wanted;
+}
+inline void TraceOn() {
+  if (!TraceWanted()) return;
+  static const bool warm = [] {  // backtrace's first call loads the unwinder and allocates
+    void* f[2];
+    t_inTrace = true;
+    backtrace(f, 2);
+    t_inTrace = false;
+    return true;
+  }();
+  (void)warm;
+  g_tracing.store(true, std::memory_order_relaxed);
+}
+inline void TraceOff() {
+  g_tracing.store(false, std::memory_order_relaxed);
+}
+inline void TraceAllocation(size_t size) {
+  if (!g_tracing.load(std::memory_order_relaxed) || t_inTrace) return;
+  t_inTrace = true;
+  const size_t i = g_tracedCount.fetch_add(1, std::memory_order_relaxed);
+  if (i < kTraceCapacity) {
+    g_traced[i].depth = backtrace(g_traced[i].frames, kTraceDepth);
+    g_traced[i].size = size;
+  }
+  t_inTrace = false;
+}
+// Prints the most frequent groups (as many as QUIVER_ALLOC_TRACE says, 25 if it is no number)
+// to stderr and forgets what was traced.
+inline void TraceReport(const char* title) {
+  if (!TraceWanted()) return;
+  const int asked = std::atoi(std::getenv("QUIVER_ALLOC_TRACE"));
+  const int stacks = asked > 0 ? asked : 25;
+  TraceOff();
+  const size_t n = std::min(g_tracedCount.load(), kTraceCapacity);
+  auto same = [](const TracedAllocation& a, const TracedAllocation& b) {
+    return a.depth == b.depth && std::memcmp(a.frames, b.frames, sizeof(void*) * static_cast<size_t>(a.depth)) == 0;
+  };
+  static size_t order[kTraceCapacity], count[kTraceCapacity];
+  size_t groups = 0;
+  for (size_t i = 0; i < n; ++i) {
+    size_t g = 0;
+    while (g < groups && !same(g_traced[order[g]], g_traced[i])) ++g;
+    if (g == groups) {
+      order[groups] = i;
+      count[groups++] = 0;
+    }
+    ++count[g];
+  }
+  std::fprintf(stderr, "== %s: %zu traced allocations in %zu stacks\n", title, g_tracedCount.load(), groups);
+  for (int shown = 0; shown < stacks; ++shown) {
+    size_t best = groups;
+    for (size_t g = 0; g < groups; ++g)
+      if (count[g] && (best == groups || count[g] > count[best])) best = g;
+    if (best == groups) break;
+    const TracedAllocation& a = g_traced[order[best]];
+    std::fprintf(stderr, "-- %zu x %zu bytes\n", count[best], a.size);
+    count[best] = 0;
+    for (int f = 1; f < a.depth; ++f) {  // past TraceAllocation
+      Dl_info info{};
+      if (!dladdr(a.frames[f], &info) || !info.dli_fname) continue;
+      char command[1024];
+      std::snprintf(
+          command, sizeof command, "addr2line -f -C -i -p -e '%s' %#lx | sed 's|^|     |' 1>&2", info.dli_fname,
+          static_cast<unsigned long>(reinterpret_cast<char*>(a.frames[f]) - static_cast<char*>(info.dli_fbase) - 1));
+      std::fflush(stderr);
+      if (std::system(command) != 0) std::fprintf(stderr, "     %p\n", a.frames[f]);
+    }
+  }
+  g_tracedCount.store(0);
+}
+
 // The C allocator below counts it for the process as well.
 inline void* OwnAllocation(size_t size, size_t alignment = 0) {
   g_allocationCount.fetch_add(1, std::memory_order_relaxed);
+  TraceAllocation(size);
   if (!alignment) return std::malloc(size ? size : 1);
   return std::aligned_alloc(alignment, (std::max<size_t>(size, 1) + alignment - 1) / alignment * alignment);
 }

@@ -116,7 +116,9 @@ struct LevelBench {
       const auto start = std::chrono::steady_clock::now();
       bot.Update();
       botWall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      bench::TraceOn();
       fightWall += Tick(fightAllocs);
+      bench::TraceOff();
       ++fightFrames;
     }
     fightLayouts = ui.layoutCount() - layoutsBefore;
@@ -169,6 +171,7 @@ void BM_Level(benchmark::State& state) {
   state.counters["won"] = won / n;
   state.counters["bot_us"] = botUs / n;
   state.counters["fight_layouts"] = fightLayouts / n;
+  bench::TraceReport("BM_Level");
 }
 
 }  // namespace

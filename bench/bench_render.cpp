@@ -309,7 +309,9 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
   // first use).
   int allocatingFrames = 0, allocatingAwayFromTaps = 0;
   for (auto _ : state) {
+    bench::TraceOn();
     drawAllocations += frame();
+    bench::TraceOff();
     if (frameAllocations == 0) continue;
     ++allocatingFrames;
     if (sinceTap > 60) ++allocatingAwayFromTaps;
@@ -325,6 +327,7 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
   state.counters["driver_allocs_per_frame"] =
       bench::PerIteration(bench::ProcessAllocations() - processAllocationsBefore - own, state);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  bench::TraceReport("BM_GlFrameGameLevel");
 }
 // A fixed stretch of play, so that every run draws the same frames.
 BENCHMARK(BM_GlFrameGameLevel)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -424,9 +424,11 @@ void BM_BusyStage(benchmark::State& state) {
     for (int i = 0; i < kTimedFrames; ++i) {
       stage.Refill();
       const size_t before = bench::Allocations();
+      bench::TraceOn();
       const auto start = std::chrono::steady_clock::now();
       TimedTick(*stage.scene);
       const auto end = std::chrono::steady_clock::now();
+      bench::TraceOff();
       allocations += bench::Allocations() - before;
       iterationWall += std::chrono::duration<double>(end - start).count();
       if (auto* physics = stage.scene->FindSystem<engine::PhysicsWorld>()) awake += physics->awakeDynamicCount();
@@ -453,6 +455,7 @@ void BM_BusyStage(benchmark::State& state) {
   state.counters["down"] = down;
   state.counters["arrows"] = flying;
   state.counters["arrow_refills"] = refills;
+  bench::TraceReport("BM_BusyStage");
   state.counters["awake_dynamic"] = frames ? static_cast<double>(awake) / static_cast<double>(frames) : 0.0;
 }
 
@@ -474,9 +477,11 @@ void BM_EnvStage(benchmark::State& state) {
     for (int i = 0; i < kTimedFrames; ++i) {
       stage.EnvironmentRefill();
       const size_t before = bench::Allocations();
+      bench::TraceOn();
       const auto start = std::chrono::steady_clock::now();
       TimedTick(*stage.scene);
       const auto end = std::chrono::steady_clock::now();
+      bench::TraceOff();
       allocations += bench::Allocations() - before;
       iterationWall += std::chrono::duration<double>(end - start).count();
     }
@@ -506,6 +511,7 @@ void BM_EnvStage(benchmark::State& state) {
   state.counters["caught"] = caught;
   state.counters["dead"] = dead;
   state.counters["barrages"] = barrages;
+  bench::TraceReport("BM_EnvStage");
 }
 
 }  // namespace

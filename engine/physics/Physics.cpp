@@ -77,8 +77,11 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
   uint32_t mask;
   const btCollisionObject* query;
-  std::vector<ColliderEntry*> found;
-  OverlapCollector(uint32_t m, const btCollisionObject* q) : mask(m), query(q) {}
+  std::vector<ColliderEntry*>& found;  // the thread's scratch list, kept from query to query
+  OverlapCollector(uint32_t m, const btCollisionObject* q, std::vector<ColliderEntry*>& f)
+      : mask(m), query(q), found(f) {
+    found.clear();
+  }
   bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask); }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                            const btCollisionObjectWrapper* w1, int, int index1) override {
@@ -190,6 +193,11 @@ std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& center, float rad
   return out;
 }
 
+void Physics::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results, uint32_t mask) {
+  results.clear();
+  if (PhysicsWorld* w = CurrentWorld()) w->OverlapSphere(center, radius, mask, results);
+}
+
 bool Physics::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
                          float maxDistance, uint32_t mask) {
   PhysicsWorld* w = CurrentWorld();
@@ -244,7 +252,9 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t
   btCollisionObject query;
   query.setCollisionShape(&sphere);
   query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-  OverlapCollector cb(mask, &query);
+  // A contact test never calls back into a query, so one scratch list per thread serves them all.
+  static thread_local std::vector<ColliderEntry*> scratch;
+  OverlapCollector cb(mask, &query, scratch);
   impl_->world.contactTest(&query, cb);
   std::sort(cb.found.begin(), cb.found.end(),
             [](const ColliderEntry* x, const ColliderEntry* y) { return x->serial < y->serial; });

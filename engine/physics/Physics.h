@@ -59,6 +59,10 @@ class Physics {
                                             float maxDistance = 1e6f, uint32_t layerMask = LayerMask::All);
   static std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
                                               uint32_t layerMask = LayerMask::All);
+  // The same into the caller's vector (cleared first), which keeps its room from call to call:
+  // a steady game makes no allocation for it.
+  static void OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results,
+                            uint32_t layerMask = LayerMask::All);
   static bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, RaycastHit& hit,
                          float maxDistance = 1e6f, uint32_t layerMask = LayerMask::All);
 };

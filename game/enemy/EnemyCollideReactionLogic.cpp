@@ -46,7 +46,14 @@ void EnemyCollideReactionLogic::SubsctibeEnemies() {
 }
 
 void EnemyCollideReactionLogic::SubsctibeEnemy(EnemyRefs* enemy) {
-  if (!enemy || !enemy->collisionCatcher) return;
+  if (!enemy) return;
+  // A pose list ready for its get-up, made as the level is built rather than at the first
+  // knock-down of the fight (lists come back when their routine ends, so a few dozen serve).
+  if (sparePoseLists_.size() + lentPoseLists_ < kPreparedPoseLists && enemy->ragdoll) {
+    sparePoseLists_.emplace_back();
+    sparePoseLists_.back().reserve(enemy->ragdoll->Parts.size());
+  }
+  if (!enemy->collisionCatcher) return;
   engine::Ref<EnemyRefs> ref(enemy);
   enemy->collisionCatcher->AddTriggerEnter(this, [this, ref](engine::Collider* other) {
     if (EnemyRefs* e = ref.get()) TryAttack(other, e);
@@ -101,18 +108,29 @@ void EnemyCollideReactionLogic::ArrowKinematicReaction(EnemyRefs* enemy, Ragdoll
   hitPart->Rigidbody->AddForce(ForceDirection * m, engine::ForceMode::VelocityChange);
 }
 
+EnemyCollideReactionLogic::PoseListLease::PoseListLease(EnemyCollideReactionLogic* logic) : owner(logic) {
+  if (!logic) return;
+  ++logic->lentPoseLists_;
+  if (!logic->sparePoseLists_.empty()) {
+    poses = std::move(logic->sparePoseLists_.back());
+    logic->sparePoseLists_.pop_back();
+  }
+}
+
+EnemyCollideReactionLogic::PoseListLease::~PoseListLease() {
+  poses.clear();
+  if (EnemyCollideReactionLogic* logic = owner.get()) {
+    --logic->lentPoseLists_;
+    logic->sparePoseLists_.push_back(std::move(poses));
+  }
+}
+
 engine::Routine EnemyCollideReactionLogic::TryToWakeUp(engine::Ref<EnemyRefs> enemy) {
   if (!enemy || !enemy->ragdoll) co_return;
-  // The pose at the moment of the knock-down, to get back into.
-  struct Pose {
-    engine::Ref<RagdollPartRefs> part;
-    glm::vec3 position;
-    glm::vec3 euler;
-  };
-  std::vector<Pose> poses;
+  PoseListLease lease(this);
   for (auto& ref : enemy->ragdoll->Parts)
     if (RagdollPartRefs* p = ref.get())
-      poses.push_back({ref, p->transform().localPosition(), p->transform().localEulerAngles()});
+      lease.poses.push_back({ref, p->transform().localPosition(), p->transform().localEulerAngles()});
 
   while (enemy && enemy->wakeUpTimer > 0.0f) {
     co_await engine::WaitForSeconds(0.2f);
@@ -130,7 +148,7 @@ engine::Routine EnemyCollideReactionLogic::TryToWakeUp(engine::Ref<EnemyRefs> en
     ragdoll->MainCollider->isTrigger = true;
   }
   const float duration = enemyFeature->Settings ? enemyFeature->Settings->WakeUpDuration : 1.0f;
-  for (const Pose& pose : poses) {
+  for (const KnockDownPose& pose : lease.poses) {
     RagdollPartRefs* p = pose.part.get();
     if (!p) continue;
     engine::Tweens::LocalMove(p->transform(), pose.position, duration);

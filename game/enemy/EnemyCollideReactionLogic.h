@@ -3,6 +3,8 @@
 // (its attack plays out in front of the camera first, PlayerCaughtLogic);
 // knock-backs throw the body down as a ragdoll and it gets up again after WakeUpDelay unless
 // something keeps it down; tornadoes carry bodies by the chest. Routines run in scaled time.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -41,4 +43,24 @@ class EnemyCollideReactionLogic : public engine::Component {
   engine::Ref<LevelFeature> levelFeature;
   engine::Ref<EnemyFeature> enemyFeature;
   engine::Ref<AudioFeature> audioFeature;
+
+  // The pose of a part at the moment of a knock-down, to get back into.
+  struct KnockDownPose {
+    engine::Ref<RagdollPartRefs> part;
+    glm::vec3 position{0.0f};
+    glm::vec3 euler{0.0f};
+  };
+  // A get-up routine's pose list, lent from the spare lists and given back (emptied, its room
+  // kept) when the routine ends or is stopped: a knock-down makes no allocation once warm.
+  struct PoseListLease {
+    engine::Ref<EnemyCollideReactionLogic> owner;
+    std::vector<KnockDownPose> poses;
+    explicit PoseListLease(EnemyCollideReactionLogic* logic);
+    ~PoseListLease();
+    PoseListLease(const PoseListLease&) = delete;
+    PoseListLease& operator=(const PoseListLease&) = delete;
+  };
+  static constexpr size_t kPreparedPoseLists = 48;
+  std::vector<std::vector<KnockDownPose>> sparePoseLists_;
+  size_t lentPoseLists_ = 0;
 };

@@ -114,9 +114,17 @@ void ExplodeObjectsLogic::Explosion(ExplosionRefs* explosion) {
 }
 
 void ExplodeObjectsLogic::ExploreEnemiesAround(glm::vec3 center, float radius) {
-  const std::vector<engine::Collider*> hits = engine::Physics::OverlapSphere(center, radius);
+  // The lists are kept from blast to blast; a blast set off by the damage of another (a handler
+  // below) takes lists of its own.
+  std::vector<engine::Collider*> ownHits;
+  std::vector<engine::Ref<EnemyRefs>> ownVictims;
+  const bool nested = blasting_;
+  std::vector<engine::Collider*>& hits = nested ? ownHits : hits_;
+  std::vector<engine::Ref<EnemyRefs>>& victims = nested ? ownVictims : victims_;
+  blasting_ = true;
+  engine::Physics::OverlapSphere(center, radius, hits);
   // Keep references: the death checks below build ragdolls and may change the world.
-  std::vector<engine::Ref<EnemyRefs>> victims;
+  victims.clear();
   for (engine::Collider* c : hits)
     if (EnemyRefs* e = c->gameObject()->GetComponent<EnemyRefs>()) victims.emplace_back(e);
   for (auto& ref : victims) {
@@ -129,4 +137,6 @@ void ExplodeObjectsLogic::ExploreEnemiesAround(glm::vec3 center, float radius) {
     const glm::vec3 push = glm::length(away) > 1e-5f ? glm::normalize(away) : glm::vec3(0.0f, 1.0f, 0.0f);
     if (enemyFeature && enemyFeature->OnGetDamage.HasHandlers()) enemyFeature->OnGetDamage.Raise(enemy, push);
   }
+  victims.clear();  // no enemy stays referenced from here
+  blasting_ = nested;
 }

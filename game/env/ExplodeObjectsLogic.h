@@ -4,6 +4,8 @@
 // away from it. A magic arrow swells the barrel (a wider blast later) and, past five swellings,
 // makes it vanish; a tornado arrow with its skill only sets off the effect (a fire tornado rises
 // there). Wired to the barrels of each level when it spawns.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -17,6 +19,7 @@ class LevelFeature;
 class EnemyFeature;
 class AudioFeature;
 class ExplosionRefs;
+class EnemyRefs;
 
 class ExplodeObjectsLogic : public engine::Component {
   ENGINE_COMPONENT(ExplodeObjectsLogic)
@@ -49,4 +52,8 @@ class ExplodeObjectsLogic : public engine::Component {
   engine::Ref<LevelFeature> levelFeature;
   engine::Ref<EnemyFeature> enemyFeature;
   engine::Ref<AudioFeature> audioFeature;
+  // A blast's overlap results and victims, kept for the next one (no allocation once warm).
+  std::vector<engine::Collider*> hits_;
+  std::vector<engine::Ref<EnemyRefs>> victims_;
+  bool blasting_ = false;
 };

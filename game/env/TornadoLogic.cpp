@@ -5,6 +5,7 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Layers.h"
@@ -16,6 +17,7 @@
 #include "game/core/EnvFeature.h"
 #include "game/core/LevelFeature.h"
 #include "game/enemy/EnemyRefs.h"
+#include "game/env/EffectReuse.h"
 #include "game/env/TornadoRefs.h"
 #include "game/feedback/AudioFeature.h"
 #include "game/weapon/ArrowRefs.h"
@@ -88,8 +90,13 @@ void TornadoLogic::SpawnTornado(engine::Collider* arrowHitCollider, ArrowRefs* a
                        "' (EnvSettings.TornadoPrefab) is not registered");
     return;
   }
-  engine::SceneObject* object =
-      scene()->Instantiate(*prefab, level ? level->gameObject() : nullptr, point, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  bool reused = false;
+  engine::SceneObject* object = TakeSpentTornado(*prefab, level ? level->gameObject() : nullptr, point);
+  if (object)
+    reused = true;
+  else
+    object =
+        scene()->Instantiate(*prefab, level ? level->gameObject() : nullptr, point, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   TornadoRefs* tornado = object->GetComponent<TornadoRefs>();
   if (!tornado) {
     engine::Log::Error("ENV: tornado template '" + settings.TornadoPrefab + "' has no TornadoRefs");
@@ -109,7 +116,7 @@ void TornadoLogic::SpawnTornado(engine::Collider* arrowHitCollider, ArrowRefs* a
   list.erase(std::remove_if(list.begin(), list.end(), [](const engine::Ref<TornadoRefs>& r) { return !r; }),
              list.end());
   list.emplace_back(tornado);
-  SubscribeTornado(tornado);
+  if (!reused) SubscribeTornado(tornado);  // a reused one keeps its catchers' handlers
   StartCoroutine(CheckTornadoAliveStatus(engine::Ref<TornadoRefs>(tornado)));
 }
 
@@ -276,7 +283,47 @@ void TornadoLogic::DestroyTornado(TornadoRefs* tornado) {
   if (engine::Collider* c = tornado->GroundCollider.get()) c->SetEnabled(false);
   if (engine::Collider* c = tornado->TornadoCollider.get()) c->SetEnabled(false);
   engine::Tweens::Kill(&tornado->transform());
-  engine::Tweens::Scale(tornado->transform(), glm::vec3(0.0f), 0.3f);
+  engine::Ref<TornadoLogic> self(this);
+  engine::Ref<TornadoRefs> ref(tornado);
+  engine::Tweens::Scale(tornado->transform(), glm::vec3(0.0f), 0.3f).OnComplete([self, ref] {
+    if (TornadoLogic* logic = self.get())
+      if (TornadoRefs* t = ref.get()) logic->KeepSpentTornado(t);
+  });
+}
+
+void TornadoLogic::KeepSpentTornado(TornadoRefs* tornado) {
+  auto& list = envFeature->ActiveTorndoList;
+  if (tornado->AliveTimer >= 0.0f ||
+      std::find(list.begin(), list.end(), engine::Ref<TornadoRefs>(tornado)) != list.end())
+    return;
+  engine::SceneObject* object = tornado->gameObject();
+  object->SetActive(false);
+  object->SetParent(gameObject(), true);
+  spent_.push_back({engine::Ref<TornadoRefs>(tornado), engine::Time::time});
+}
+
+engine::SceneObject* TornadoLogic::TakeSpentTornado(const engine::SceneObject& prefab, engine::SceneObject* parent,
+                                                    glm::vec3 point) {
+  const TornadoRefs* fresh = prefab.GetComponent<TornadoRefs>();
+  for (size_t i = 0; i < spent_.size(); ++i) {
+    TornadoRefs* tornado = spent_[i].tornado.get();
+    if (tornado && engine::Time::time - spent_[i].since < kReuseAfter) continue;
+    engine::SceneObject* object = tornado ? tornado->gameObject() : nullptr;
+    spent_.erase(spent_.begin() + static_cast<std::ptrdiff_t>(i));
+    --i;
+    if (!object || !fresh || !EffectReuse::RestoreFromTemplate(*object, prefab)) continue;
+    engine::Tweens::Kill(&object->transform());
+    tornado->Type = fresh->Type;
+    tornado->AliveTimer = fresh->AliveTimer;
+    tornado->EnemiesInTornado.clear();
+    // As a new copy comes: last under its parent, placed, then awake.
+    object->SetParent(parent, false);
+    object->transform().SetPosition(point);
+    object->transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    object->SetActive(prefab.activeSelf());
+    return object;
+  }
+  return nullptr;
 }
 
 void TornadoLogic::TornadoDestroyEffect(TornadoRefs* tornado) {

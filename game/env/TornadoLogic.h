@@ -5,6 +5,10 @@
 // zone are caught and tossed (and burn, freeze or are shocked in an elemental one). When its life
 // runs out the tornado collapses: a default one takes 2 health from each enemy it caught, the
 // others kill all but the enemies of their own element. Routines and tweens run in scaled time.
+#include <vector>
+
+#include <glm/glm.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -13,7 +17,8 @@
 
 namespace engine {
 class Collider;
-}
+class SceneObject;
+}  // namespace engine
 class EnvFeature;
 class LevelFeature;
 class EnemyFeature;
@@ -54,4 +59,19 @@ class TornadoLogic : public engine::Component {
   engine::Ref<AudioFeature> audioFeature;
   engine::Ref<ArrowFeature> arrowFeature;
   bool subscribed_ = false;
+
+  // Collapsed tornadoes, kept (inactive, under this object) for the next ones to rise: a steady
+  // fight makes no copy of the template. One is taken again only once every routine that held
+  // it has seen it collapse (they look every 0.3 s at most).
+  static constexpr double kReuseAfter = 0.5;  // seconds of game time after it shrank away
+  struct SpentTornado {
+    engine::Ref<TornadoRefs> tornado;
+    double since = 0.0;  // Time::time when it was kept
+  };
+  std::vector<SpentTornado> spent_;
+  void KeepSpentTornado(TornadoRefs* tornado);
+  // A kept tornado made like a fresh copy of `prefab`, placed at `point` under `parent` and
+  // awake; null when none can be taken yet.
+  engine::SceneObject* TakeSpentTornado(const engine::SceneObject& prefab, engine::SceneObject* parent,
+                                        glm::vec3 point);
 };

@@ -327,4 +327,76 @@ TEST_F(TornadoTest, ATornadoArrowLandingAboveATornadoMakesItBigOrDoesNothing) {
   }
 }
 
+// A collapsed tornado is kept and raised again by the next tornado arrow: it comes back as a
+// fresh one would, whatever it was before (a fire tornado rises again as a default one, and a
+// default one turns to fire again), with the same effects, sounds, size, look and triggers as a
+// new copy in the table above, and its catch list holds only the enemies of its new life.
+TEST_F(TornadoTest, AKeptTornadoRisesAgainAsAFreshOne) {
+  const EnvSettings& s = *env_->Settings;
+  struct Life {
+    A change;
+    T type;
+    float scale;
+    const char* effects[4];
+    std::vector<std::string> sounds;
+    int health[4];
+  };
+  const Life kDefault{A::None, T::Default, 1.0f, {"toss", "toss", "toss", "toss"}, {"TornadoDefault"}, {2, 2, 2, 2}};
+  const Life kFire{A::Fire,
+                   T::Fire,
+                   s.ElementalTornadoScale,
+                   {"toss,burn,toss", "toss,toss", "toss,burn,toss", "toss,burn,toss"},
+                   {"TornadoFire"},
+                   {0, 2, 0, 0}};
+  const std::vector<Life> lives = {kDefault, kFire, kDefault, kFire};
+  TornadoRefs* first = nullptr;
+  for (size_t n = 0; n < lives.size(); ++n) {
+    const Life& life = lives[n];
+    SCOPED_TRACE(::testing::Message() << "life " << n);
+    TornadoLane l;
+    l.at = Lane(static_cast<int>(n));
+    l.point = l.at;
+    Surround(l, 0.95f);
+    Ticks(3);
+    ClearRecords();
+    Shoot(A::Tornado, false, l.point, glm::vec3(0.0f, 1.0f, -0.3f));
+    Ticks(30);
+    l.tornado = Only(l.at);
+    ASSERT_TRUE(l.tornado);
+    if (n == 0)
+      first = l.tornado;
+    else
+      EXPECT_EQ(l.tornado, first) << "the kept tornado rose again";
+    EXPECT_TRUE(l.tornado->gameObject()->activeSelf());
+    EXPECT_EQ(l.tornado->gameObject()->parent(), levelRoot_);
+    EXPECT_NEAR(l.tornado->transform().position().y, 0.0f, 0.5f);
+    ASSERT_EQ(l.tornado->Type, T::Default);
+    EXPECT_TRUE(l.tornado->TornadoCollider->enabled());
+    if (life.change != A::None) {
+      for (EnemyRefs* e : l.enemies) ASSERT_EQ(EffectsOf(e), "toss") << "caught";
+      sounds_.clear();
+      Shoot(life.change, false, l.point + glm::vec3(0.0f, 4.0f, 0.0f), glm::vec3(0.0f, 1.0f, -0.3f));
+      Ticks(15);
+    }
+    EXPECT_EQ(l.tornado->Type, life.type);
+    EXPECT_NEAR(l.tornado->transform().localScale().x, life.scale, 1e-4f);
+    for (T kind : {T::Default, T::Fire, T::Ice, T::Electro, T::Big})
+      EXPECT_EQ(VisualOf(l.tornado, kind)->activeSelf(), kind == life.type) << "visual " << static_cast<int>(kind);
+    EXPECT_EQ(l.tornado->GroundCollider->enabled(), life.type == T::Default);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(EffectsOf(l.enemies[k]), life.effects[k]) << "enemy " << k;
+    EXPECT_EQ(l.tornado->EnemiesInTornado.size(), 4u) << "only this life's catches";
+    EXPECT_EQ(sounds_, life.sounds);
+
+    TickUntil([&] { return env_->ActiveTorndoList.empty(); }, s.DefaultTornadoLiveTime + 1.0f);
+    ASSERT_TRUE(env_->ActiveTorndoList.empty());
+    Ticks(60);  // shrunk away and kept for long enough to be taken again
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(std::max(l.enemies[k]->healthPoints, 0), life.health[k]) << "enemy " << k;
+      EXPECT_FALSE(l.enemies[k]->isOnTornado) << "let go";
+    }
+    EXPECT_FALSE(l.tornado->gameObject()->activeSelf()) << "kept out of the level";
+    EXPECT_TRUE(TornadoesNear(l.at).empty());
+  }
+}
+
 }  // namespace tornado
