@@ -45,6 +45,19 @@ bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
   return d.x <= tol && d.y <= tol && d.z <= tol;
 }
 
+// One step down a pose chain: the child's world pose from its parent's (the root's parent is the
+// identity), the same operations in the same order as WorldPose, so every pass agrees to the bit.
+void ChildPose(const Transform& t, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
+  pos += rot * (scale * t.localPosition());
+  rot = rot * t.localRotation();
+  scale *= t.localScale();
+}
+void RootParentPose(glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
+  pos = glm::vec3(0.0f);
+  rot = glm::quat(1, 0, 0, 0);
+  scale = glm::vec3(1.0f);
+}
+
 }  // namespace
 
 uint64_t ChainVersion(const SceneObject* o) {
@@ -59,17 +72,11 @@ uint64_t ChainVersion(const SceneObject* o) {
 
 void WorldPose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
   // Root first, whatever the depth.
-  if (const SceneObject* p = o->parent()) {
+  if (const SceneObject* p = o->parent())
     WorldPose(p, pos, rot, scale);
-  } else {
-    pos = glm::vec3(0.0f);
-    rot = glm::quat(1, 0, 0, 0);
-    scale = glm::vec3(1.0f);
-  }
-  const Transform& t = o->transform();
-  pos += rot * (scale * t.localPosition());
-  rot = rot * t.localRotation();
-  scale *= t.localScale();
+  else
+    RootParentPose(pos, rot, scale);
+  ChildPose(o->transform(), pos, rot, scale);
 }
 
 void PoseCache::Begin(size_t objects) {
@@ -150,17 +157,11 @@ void PoseCache::PoseAt(size_t i, glm::vec3& pos, glm::quat& rot, glm::vec3& scal
     scale = s.scale;
     return;
   }
-  if (s.parent >= 0) {
+  if (s.parent >= 0)
     PoseAt(static_cast<size_t>(s.parent), pos, rot, scale);
-  } else {
-    pos = glm::vec3(0.0f);
-    rot = glm::quat(1, 0, 0, 0);
-    scale = glm::vec3(1.0f);
-  }
-  const Transform& t = s.key->transform();
-  pos += rot * (scale * t.localPosition());
-  rot = rot * t.localRotation();
-  scale *= t.localScale();
+  else
+    RootParentPose(pos, rot, scale);
+  ChildPose(s.key->transform(), pos, rot, scale);
   s.pos = pos;
   s.rot = rot;
   s.scale = scale;
@@ -242,17 +243,11 @@ void PoseTree::Pose(int i, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
     scale = s.scale;
     return;
   }
-  if (s.parent >= 0) {
+  if (s.parent >= 0)
     Pose(s.parent, pos, rot, scale);
-  } else {
-    pos = glm::vec3(0.0f);
-    rot = glm::quat(1, 0, 0, 0);
-    scale = glm::vec3(1.0f);
-  }
-  const Transform& t = s.object->transform();
-  pos += rot * (scale * t.localPosition());
-  rot = rot * t.localRotation();
-  scale *= t.localScale();
+  else
+    RootParentPose(pos, rot, scale);
+  ChildPose(s.object->transform(), pos, rot, scale);
   s.pos = pos;
   s.rot = rot;
   s.scale = scale;
