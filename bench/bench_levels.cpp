@@ -20,8 +20,10 @@
 //                  a change)
 //   won            1 when the bot won the level
 // The wall times are noisy on a shared machine; the allocation and frame counts are exact.
-// For a steady cost per frame, run one level under callgrind, e.g.
-//   valgrind --tool=callgrind --toggle-collect='*LevelBench::TickLobby*' ./bench_levels --benchmark_filter=BM_Level/29/
+// For a steady cost per frame, run one level under callgrind and divide by the frames, e.g.
+// (kLobbyFrames frames for LobbyFrames, fight_frames for Fight, the bot's looks included), e.g.
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*LevelBench::LobbyFrames*'
+//     ./bench_levels --benchmark_filter=BM_Level/29/
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,9 +97,15 @@ struct LevelBench {
   [[gnu::noinline]] bool TickLobby() {
     size_t warmup = 0;
     for (int i = 0; i < kLobbyWarmup; ++i) Tick(warmup);
-    for (int i = 0; i < kLobbyFrames; ++i) lobbyWall += Tick(lobbyAllocs);
+    LobbyFrames();
     if (level->state != EnumLevelState::Lobby) return Fail("the level left its lobby by itself");
     return true;
+  }
+
+  // The steady lobby frames alone (the warm-up builds the level's bodies in Bullet): the function
+  // to toggle callgrind on for a lobby frame's cost.
+  [[gnu::noinline]] void LobbyFrames() {
+    for (int i = 0; i < kLobbyFrames; ++i) lobbyWall += Tick(lobbyAllocs);
   }
 
   [[gnu::noinline]] bool Fight() {
