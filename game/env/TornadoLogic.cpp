@@ -311,7 +311,13 @@ engine::SceneObject* TornadoLogic::TakeSpentTornado(const engine::SceneObject& p
     engine::SceneObject* object = tornado ? tornado->gameObject() : nullptr;
     spent_.erase(spent_.begin() + static_cast<std::ptrdiff_t>(i));
     --i;
-    if (!object || !fresh || !EffectReuse::RestoreFromTemplate(*object, prefab)) continue;
+    if (!object || !fresh) continue;
+    if (!EffectReuse::RestoreFromTemplate(*object, prefab)) {
+      // Not of the template's shape any more (its parts changed in play): it cannot pass for a new
+      // copy, and nothing will take it later either.
+      scene()->Destroy(object);
+      continue;
+    }
     engine::Tweens::Kill(&object->transform());
     tornado->Type = fresh->Type;
     tornado->AliveTimer = fresh->AliveTimer;
