@@ -20,7 +20,7 @@ namespace {
 
 constexpr size_t kHeader = 16;  // keeps the payload on malloc's 16-byte alignment
 constexpr size_t kStep = 32;
-constexpr size_t kClasses = 16;  // payloads up to 512 bytes
+constexpr size_t kClasses = 40;  // payloads up to 1248 bytes (a rigid body, a contact manifold, short arrays)
 constexpr size_t kBlocksPerRefill = 64;
 constexpr uint32_t kPooled = 0x51F7B10Cu;
 constexpr uint32_t kBeneath = 0x51F7B1EEu;

@@ -1,8 +1,9 @@
 #pragma once
-// Bullet's heap: the small blocks Bullet makes and frees while it steps (broadphase proxies and
-// tree nodes, pair algorithms beyond its pools, short arrays it clears each step) come back from
-// free lists kept per size, so a steady game frame makes no heap allocation for them. Larger
-// blocks (the solver's and the pair cache's arrays, reserved once) go to the heap beneath.
+// Bullet's heap: the blocks up to about a kilobyte Bullet makes and frees while it steps
+// (broadphase proxies and tree nodes, rigid bodies rebuilt, contact manifolds, pair algorithms
+// beyond its pools, short arrays it clears each step) come back from free lists kept per size, so
+// a steady game frame makes no heap allocation for them. Larger blocks (the solver's and the pair
+// cache's arrays, reserved once) go to the heap beneath.
 // Installed as Bullet's allocator by the first physics world; the lists keep their blocks for the
 // life of the program (a level's peak, some hundred kilobytes).
 #include <cstddef>

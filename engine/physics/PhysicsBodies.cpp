@@ -219,14 +219,37 @@ void PhysicsWorld::Impl::SetBounds(BodyRec* b) {
   b->ccdMotionThreshold = 0.05f + 2.0f * thinnest;
 }
 
-std::unique_ptr<BodyRec> PhysicsWorld::Impl::MakeBody(SceneObject* object, const std::vector<ColliderEntry*>& cols,
+void PhysicsWorld::Impl::RetireBody(std::unique_ptr<BodyRec> b) {
+  if (!b || spareBodies.size() >= kMaxSpareBodies) return;
+  // In the order the record's own destructor frees them: colliders, shapes, then the body.
+  b->colliders.clear();
+  b->childShapes.clear();
+  b->shape.reset();
+  b->bt.reset();
+  b->raw = nullptr;
+  spareBodies.push_back(std::move(b));
+}
+
+std::unique_ptr<BodyRec> PhysicsWorld::Impl::MakeBody(SceneObject* object, std::span<ColliderEntry* const> cols,
                                                       BodyMode mode, bool trigger, RbRec* rb) {
-  auto b = std::make_unique<BodyRec>();
+  std::unique_ptr<BodyRec> b;
+  if (spareBodies.empty()) {
+    b = std::make_unique<BodyRec>();
+  } else {
+    // A kept record made new: every field as a fresh one has it, its lists keeping their room.
+    b = std::move(spareBodies.back());
+    spareBodies.pop_back();
+    std::vector<ColliderEntry*> keptColliders = std::move(b->colliders);
+    std::vector<std::unique_ptr<btCollisionShape>> keptShapes = std::move(b->childShapes);
+    *b = BodyRec{};
+    b->colliders = std::move(keptColliders);
+    b->childShapes = std::move(keptShapes);
+  }
   b->object = object;
   b->mode = mode;
   b->trigger = trigger;
   b->rb = rb;
-  b->colliders = cols;
+  b->colliders.assign(cols.begin(), cols.end());
   b->layer = object->layer();
   b->group = object->GetComponentInParent<CollisionGroup>();
   b->depth = Depth(object);
@@ -415,9 +438,12 @@ void PhysicsWorld::Impl::DestroyRbBodies(RbRec& r) {
       r.hasPrev = true;
     }
     DestroyBody(m);
-    r.main.reset();
+    RetireBody(std::move(r.main));
   }
-  for (auto& f : r.followers) DestroyBody(f.get());
+  for (auto& f : r.followers) {
+    DestroyBody(f.get());
+    RetireBody(std::move(f));
+  }
   r.followers.clear();
 }
 
@@ -425,6 +451,7 @@ void PhysicsWorld::Impl::DestroyStatic(const Collider* c) {
   auto it = statics.find(c);
   if (it == statics.end()) return;
   DestroyBody(it->second.get());
+  RetireBody(std::move(it->second));
   statics.erase(it);
 }
 
@@ -433,13 +460,16 @@ void PhysicsWorld::Impl::BuildRb(RbRec& r) {
   r.rebuild = false;
   r.modeDirty = false;
   Rigidbody* rb = r.rb;
-  std::vector<ColliderEntry*> solids, triggers;
+  std::vector<ColliderEntry*>& solids = buildSolids;
+  std::vector<ColliderEntry*>& triggers = buildTriggers;
+  solids.clear();
+  triggers.clear();
   for (ColliderEntry* e : r.attached) (e->c->isTrigger ? triggers : solids).push_back(e);
   const BodyMode mode = rb->isKinematic() ? BodyMode::Kinematic : BodyMode::Dynamic;
   if (!solids.empty()) {
     r.main = MakeBody(rb->gameObject(), solids, mode, false, &r);
     for (ColliderEntry* t : triggers)
-      r.followers.push_back(MakeBody(t->c->gameObject(), {t}, BodyMode::InternalKinematic, true, nullptr));
+      r.followers.push_back(MakeBody(t->c->gameObject(), std::span(&t, 1), BodyMode::InternalKinematic, true, nullptr));
   } else if (!triggers.empty()) {
     r.main = MakeBody(rb->gameObject(), triggers, mode, true, &r);
   }
@@ -466,7 +496,7 @@ void PhysicsWorld::Impl::BuildRb(RbRec& r) {
 void PhysicsWorld::Impl::BuildStatic(ColliderEntry* e) {
   if (!e->c || e->owner) return;
   DestroyStatic(e->c);
-  auto b = MakeBody(e->c->gameObject(), {e}, BodyMode::Static, e->c->isTrigger, nullptr);
+  auto b = MakeBody(e->c->gameObject(), std::span(&e, 1), BodyMode::Static, e->c->isTrigger, nullptr);
   BodyRec* raw = b.get();
   statics.emplace(e->c, std::move(b));
   AddToWorld(raw);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -305,7 +306,13 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Collider*, std::unique_ptr<BodyRec>> statics;  // by the collider they carry
   std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints;
   std::vector<BodyRec*> bodies;  // every built body, in build order
-  std::vector<BodyRec*> polled;  // the bodies the pose pass reads: all but resting ones
+  static constexpr size_t kMaxSpareBodies = 256;
+  // Records of destroyed bodies, kept for the next build: a collider switched on again or a shape
+  // rebuilt as it scales (a tornado's funnel as it grows, a limb the beam shrinks) takes one
+  // instead of a trip to the heap (Bullet's own blocks come back from its free lists).
+  std::vector<std::unique_ptr<BodyRec>> spareBodies;
+  std::vector<ColliderEntry*> buildSolids, buildTriggers;  // BuildRb's lists, kept between builds
+  std::vector<BodyRec*> polled;                            // the bodies the pose pass reads: all but resting ones
   bool polledDirty = true;
   bool jointsDirty = true;             // the joint pass has bodies built or rested since it last ran
   size_t reservedFor = 0;              // the body count Bullet's arrays have room for (ReserveRoom)
@@ -333,6 +340,7 @@ struct PhysicsWorld::Impl {
 
   // Contacts
   std::vector<ContactPair> prev, current, swept, exits, enters;
+  static constexpr size_t kContactRoom = 512;
 
   bool WasTouching(const ColliderEntry* x, const ColliderEntry* y) const;
 
@@ -366,9 +374,10 @@ struct PhysicsWorld::Impl {
   void DestroyRbBodies(RbRec& r);
   void BuildStatic(ColliderEntry* e);
   void DestroyStatic(const Collider* c);
-  std::unique_ptr<BodyRec> MakeBody(SceneObject* object, const std::vector<ColliderEntry*>& cols, BodyMode mode,
+  std::unique_ptr<BodyRec> MakeBody(SceneObject* object, std::span<ColliderEntry* const> cols, BodyMode mode,
                                     bool trigger, RbRec* rb);
   void DestroyBody(BodyRec* b);
+  void RetireBody(std::unique_ptr<BodyRec> b);  // after DestroyBody: kept for a later MakeBody
   void AddToWorld(BodyRec* b);
   void RemoveFromWorld(BodyRec* b);
   void ApplyMode(BodyRec* b);

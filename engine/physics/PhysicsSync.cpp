@@ -404,6 +404,9 @@ void PhysicsWorld::Impl::ReserveRoom() {
   solver.Reserve(n);
   world.Reserve(std::max(n, static_cast<int>(jointList.size()) * 2));
   poseTree.Reserve(reservedFor);
+  // The per-step lists of bodies too: the first bodies to fall (or fly) in a fight would
+  // otherwise grow them one doubling at a time.
+  for (std::vector<BodyRec*>* list : {&bodies, &polled, &dynamicOrder, &movers}) list->reserve(reservedFor);
 }
 
 // Pose pass: each body against its scene object.
@@ -533,11 +536,15 @@ void PhysicsWorld::Impl::BuildJoints() {
 // List pass: the dynamic bodies in depth order, and the movers the sweep pass visits.
 void PhysicsWorld::Impl::RefreshLists() {
   if (orderDirty) {
+    // By depth, and in build order within a depth: one pass per depth instead of a stable sort,
+    // which would take a temporary buffer from the heap each time.
     dynamicOrder.clear();
-    for (BodyRec* b : bodies)
-      if (b->mode == BodyMode::Dynamic) dynamicOrder.push_back(b);
-    std::stable_sort(dynamicOrder.begin(), dynamicOrder.end(),
-                     [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+    int deepest = -1;
+    for (const BodyRec* b : bodies)
+      if (b->mode == BodyMode::Dynamic) deepest = std::max(deepest, b->depth);
+    for (int depth = 0; depth <= deepest; ++depth)
+      for (BodyRec* b : bodies)
+        if (b->mode == BodyMode::Dynamic && b->depth == depth) dynamicOrder.push_back(b);
     orderDirty = false;
   }
   if (moversDirty) {

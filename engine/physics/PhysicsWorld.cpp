@@ -224,6 +224,10 @@ PhysicsWorld::Impl::Impl() {
   broadphase.m_prediction = 1.0f;
   world.setGravity(ToBt(Physics::gravity()));
   gDeactivationTime = kSleepDelay;  // Bullet keeps it for all worlds; every world wants the same
+  // The contact lists' room for a busy level from the start, so a fight's first crowded steps
+  // do not grow them one doubling at a time.
+  for (std::vector<ContactPair>* list : {&prev, &current, &swept, &exits, &enters}) list->reserve(kContactRoom);
+  spareBodies.reserve(kMaxSpareBodies);
 }
 
 PhysicsWorld::Impl::~Impl() {

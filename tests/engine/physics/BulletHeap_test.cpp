@@ -59,7 +59,7 @@ TEST(BulletHeap, BlocksOfEverySizeKeepTheirContentsAndSmallOnesAreReused) {
 // and every one goes back to the heap beneath exactly once.
 TEST(BulletHeap, ManyLargeBlocksFreedInAnyOrderKeepTheirContents) {
   InstallBulletHeap();
-  constexpr size_t kCount = 14000, kSize = 600;
+  constexpr size_t kCount = 14000, kSize = 2000;
   std::vector<unsigned char*> blocks;
   for (size_t i = 0; i < kCount; ++i) {
     auto* p = static_cast<unsigned char*>(btAlignedAlloc(kSize, 16));
