@@ -109,6 +109,16 @@ class SceneObject {
     });
     return out;
   }
+  // GetComponentsInChildren without the list: fn(T&) for each, in the same order. fn must not
+  // change the tree below.
+  template <class T, class Fn>
+  void ForEachComponentInChildren(bool includeInactive, Fn&& fn) const {
+    if (!includeInactive && !activeSelf_) return;
+    for (auto& c : components_)
+      if (!c->destroyPending_)
+        if (auto* t = dynamic_cast<T*>(c.get())) fn(*t);
+    for (auto& child : children_) child->ForEachComponentInChildren<T>(includeInactive, fn);
+  }
   template <class T>
   T* GetComponentInParent() const {
     for (const SceneObject* o = this; o; o = o->parent_)

@@ -34,8 +34,9 @@ template <class Fn>
 void ParticleSystem::ForTree(bool withChildren, Fn fn) {
   fn(*this);
   if (!withChildren || !gameObject()) return;
-  for (ParticleSystem* p : gameObject()->GetComponentsInChildren<ParticleSystem>(true))
-    if (p != this) fn(*p);
+  gameObject()->ForEachComponentInChildren<ParticleSystem>(true, [this, &fn](ParticleSystem& p) {
+    if (&p != this) fn(p);
+  });
 }
 
 void ParticleSystem::Play(bool withChildren) {
