@@ -11,6 +11,7 @@
 #include "game/core/BowFeature.h"
 #include "game/core/LevelFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
+#include "game/env/EffectReuse.h"
 #include "game/weapon/ArrowRefs.h"
 #include "game/weapon/ArrowSettings.h"
 #include "game/weapon/BowRefs.h"
@@ -27,7 +28,10 @@ void ReloadLogic::Awake() {
 void ReloadLogic::OnEnable() {
   if (subscribed_ || !bowFeature || !levelFeature) return;
   subscribed_ = true;
-  levelFeature->OnLevelSpawn.Subscribe(this, [this] { TryToResetRewardArrow(); });
+  levelFeature->OnLevelSpawn.Subscribe(this, [this] {
+    TryToResetRewardArrow();
+    KeepSpareArrows();
+  });
   bowFeature->OnSpawnBow.Subscribe(this, [this] { Reload(); });
   bowFeature->OnShoot.Subscribe(this, [this] { Reload(); });
   bowFeature->OnChangeArrowType.Subscribe(this, [this](EnumArrowType t) { SwithArrowType(t); });
@@ -79,6 +83,70 @@ engine::SceneObject* FindArrowTemplate(const std::vector<std::string>& keys, Enu
 }
 }  // namespace
 
+void ReloadLogic::KeepSpareArrows() {
+  const ArrowSettings* settings = arrowFeature->Settings.get();
+  if (!settings || !saveAndLoad) return;
+  const EnumArrowType type = saveAndLoad->data.loadedArrowType;
+  const auto& rewarded = settings->RewardedArrowTypes;
+  const bool isRewarded = std::find(rewarded.begin(), rewarded.end(), type) != rewarded.end();
+  engine::SceneObject* t =
+      FindArrowTemplate(isRewarded ? settings->RewardedArrowPrefabs : settings->ArrowsPrefabs, type);
+  if (!t) return;
+  if (!spareHolder_) {
+    engine::SceneObject* holder = scene()->CreateObject("SpareArrows", gameObject());
+    holder->SetActive(false);
+    spareHolder_ = holder;
+  }
+  // Copies of other kinds (the kind loaded in an earlier level) give way to this one's.
+  size_t kept = 0, ofThis = 0;
+  for (SpareArrow& s : spareArrows_) {
+    if (!s.arrow || !s.tmpl) continue;
+    if (s.tmpl.get() != t) {
+      scene()->Destroy(s.arrow.get());
+      continue;
+    }
+    spareArrows_[kept++] = s;
+    ++ofThis;
+  }
+  spareArrows_.resize(kept);
+  spareArrows_.reserve(kSpareArrows);
+  for (; ofThis < kSpareArrows; ++ofThis)
+    spareArrows_.push_back({engine::Ref<engine::SceneObject>(t),
+                            engine::Ref<engine::SceneObject>(scene()->Instantiate(*t, spareHolder_.get()))});
+}
+
+engine::SceneObject* ReloadLogic::TakeSpareArrow(const engine::SceneObject& tmpl, engine::SceneObject* parent) {
+  const ArrowRefs* fresh = tmpl.GetComponent<ArrowRefs>();
+  while (!spareArrows_.empty()) {
+    SpareArrow spare = spareArrows_.back();
+    spareArrows_.pop_back();
+    engine::SceneObject* object = spare.arrow.get();
+    if (!object) continue;
+    if (spare.tmpl.get() != &tmpl || !fresh) {
+      spareArrows_.push_back(spare);  // another kind's: kept for its level
+      return nullptr;
+    }
+    ArrowRefs* arrow = object->GetComponent<ArrowRefs>();
+    if (!arrow || !EffectReuse::RestoreFromTemplate(*object, tmpl)) {
+      scene()->Destroy(object);
+      continue;
+    }
+    // What may have changed on the template since the copy was made (a skill bought meanwhile).
+    arrow->ArrowName = fresh->ArrowName;
+    arrow->RoundIcon = fresh->RoundIcon;
+    arrow->SqrIcon = fresh->SqrIcon;
+    arrow->Type = fresh->Type;
+    arrow->FirstSkillType = fresh->FirstSkillType;
+    arrow->isFirstSkillActive = fresh->isFirstSkillActive;
+    // As a new copy comes: last under its parent, then awake.
+    object->SetActive(false);
+    object->SetParent(parent, false);
+    object->SetActive(tmpl.activeSelf());
+    return object;
+  }
+  return nullptr;
+}
+
 engine::Routine ReloadLogic::SpawnArrow(EnumArrowType type, bool isReload) {
   const BowSettings* bowSettings = bowFeature->Settings.get();
   const float reloadTime = bowSettings ? bowSettings->ReloadTime : 0.0f;
@@ -97,7 +165,9 @@ engine::Routine ReloadLogic::SpawnArrow(EnumArrowType type, bool isReload) {
     engine::Log::Error("BOW: ArrowSettings holds no arrow template of type " + std::to_string(static_cast<int>(type)));
     co_return;
   }
-  engine::SceneObject* obj = scene()->Instantiate(*t, bow->arrowsSpawnTransform->gameObject());
+  engine::SceneObject* spawn = bow->arrowsSpawnTransform->gameObject();
+  engine::SceneObject* obj = TakeSpareArrow(*t, spawn);
+  if (!obj) obj = scene()->Instantiate(*t, spawn);
   ArrowRefs* arrow = obj->GetComponent<ArrowRefs>();
   arrowFeature->loadedArrow = arrow;
   const bool royal = bow->Type == EnumBowType::RoyalGuard, composite = bow->Type == EnumBowType::Composite;

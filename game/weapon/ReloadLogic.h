@@ -1,6 +1,11 @@
 #pragma once
 // Loads arrows onto the bow: after every shot and every new bow (a full ReloadTime), and when the
 // arrow kind changes (two thirds of it). At most one load routine runs at a time.
+// Arrows come from spare copies of the loaded kind's template, made as the level is built and
+// kept inactive off the level: a load in a fight takes one and wakes it as a new copy would,
+// instead of copying the template then.
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
@@ -22,6 +27,8 @@ class ReloadLogic : public engine::Component {
 
   engine::RoutineHandle currentReload;
 
+  static constexpr size_t kSpareArrows = 32;  // more than the shots of a level, as a rule
+
  protected:
   void Awake() override;
   void OnEnable() override;
@@ -32,4 +39,15 @@ class ReloadLogic : public engine::Component {
   engine::Ref<LevelFeature> levelFeature;
   engine::Ref<SaveAndLoadDataFeature> saveAndLoad;
   bool subscribed_ = false;
+
+  // Tops the spare copies of the loaded kind up to kSpareArrows.
+  void KeepSpareArrows();
+  // A spare copy of `tmpl` made as fresh, last under `parent` and awake; null when none is left.
+  engine::SceneObject* TakeSpareArrow(const engine::SceneObject& tmpl, engine::SceneObject* parent);
+  struct SpareArrow {
+    engine::Ref<engine::SceneObject> tmpl;
+    engine::Ref<engine::SceneObject> arrow;
+  };
+  std::vector<SpareArrow> spareArrows_;
+  engine::Ref<engine::SceneObject> spareHolder_;  // inactive, so the copies under it sleep
 };
