@@ -82,11 +82,26 @@ void PhysicsWorld::Impl::Detach(ColliderEntry* e) {
 
 void PhysicsWorld::Impl::AddCollider(Collider* c) {
   if (entries.count(c)) return;
-  auto e = std::make_unique<ColliderEntry>();
+  std::unique_ptr<ColliderEntry> e;
+  if (spareEntries.empty()) {
+    e = std::make_unique<ColliderEntry>();
+  } else {
+    e = std::move(spareEntries.back());
+    spareEntries.pop_back();
+    *e = ColliderEntry{};
+  }
   e->c = c;
   e->serial = nextSerial++;
   ColliderEntry* raw = e.get();
-  entries.emplace(c, std::move(e));
+  if (spareEntryNodes.empty()) {
+    entries.emplace(c, std::move(e));
+  } else {
+    auto node = std::move(spareEntryNodes.back());
+    spareEntryNodes.pop_back();
+    node.key() = c;
+    node.mapped() = std::move(e);
+    entries.insert(std::move(node));
+  }
   c->entry_ = raw;
   Attach(raw, FindOwner(c, nullptr));
 }
@@ -99,17 +114,37 @@ void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
   PurgePairs(e);
   e->c = nullptr;
   graveyard.push_back(std::move(it->second));
-  entries.erase(it);
+  auto node = entries.extract(it);
+  if (spareEntryNodes.size() < kMaxSpareBodies) spareEntryNodes.push_back(std::move(node));
   c->entry_ = nullptr;
   c->world_ = nullptr;
 }
 
 void PhysicsWorld::Impl::AddRigidbody(Rigidbody* rb) {
   if (rbs.count(rb)) return;
-  auto r = std::make_unique<RbRec>();
+  std::unique_ptr<RbRec> r;
+  if (spareRbs.empty()) {
+    r = std::make_unique<RbRec>();
+  } else {
+    r = std::move(spareRbs.back());
+    spareRbs.pop_back();
+    std::vector<std::unique_ptr<BodyRec>> keptFollowers = std::move(r->followers);
+    std::vector<ColliderEntry*> keptAttached = std::move(r->attached);
+    *r = RbRec{};
+    r->followers = std::move(keptFollowers);
+    r->attached = std::move(keptAttached);
+  }
   r->rb = rb;
   RbRec* raw = r.get();
-  rbs.emplace(rb, std::move(r));
+  if (spareRbNodes.empty()) {
+    rbs.emplace(rb, std::move(r));
+  } else {
+    auto node = std::move(spareRbNodes.back());
+    spareRbNodes.pop_back();
+    node.key() = rb;
+    node.mapped() = std::move(r);
+    rbs.insert(std::move(node));
+  }
   rb->body_ = raw;
   pendingRb.push_back(raw);
   ListRequests(raw);  // set before it was enabled
@@ -148,7 +183,13 @@ void PhysicsWorld::Impl::RemoveRigidbody(Rigidbody* rb) {
   requests.erase(std::remove(requests.begin(), requests.end(), r), requests.end());
   teleports.erase(std::remove(teleports.begin(), teleports.end(), r), teleports.end());
   restChanges.erase(std::remove(restChanges.begin(), restChanges.end(), r), restChanges.end());
-  rbs.erase(it);
+  auto node = rbs.extract(it);
+  if (spareRbs.size() < kMaxSpareBodies) {
+    node.mapped()->followers.clear();
+    spareRbs.push_back(std::move(node.mapped()));
+  }
+  node.mapped().reset();
+  if (spareRbNodes.size() < kMaxSpareBodies) spareRbNodes.push_back(std::move(node));
   rb->body_ = nullptr;
   rb->world_ = nullptr;
 }

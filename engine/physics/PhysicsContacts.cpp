@@ -168,6 +168,8 @@ void PhysicsWorld::Impl::Deliver(PhysicsWorld&) {
   delivering = false;
   exits.clear();
   enters.clear();
+  for (auto& e : graveyard)
+    if (spareEntries.size() < kMaxSpareBodies) spareEntries.push_back(std::move(e));
   graveyard.clear();
 }
 

@@ -311,6 +311,12 @@ struct PhysicsWorld::Impl {
   // rebuilt as it scales (a tornado's funnel as it grows, a limb the beam shrinks) takes one
   // instead of a trip to the heap (Bullet's own blocks come back from its free lists).
   std::vector<std::unique_ptr<BodyRec>> spareBodies;
+  // The same for the records of colliders and Rigidbodies switched off, and their map nodes (an
+  // arrow's collider at each release, a kept tornado raised again).
+  std::vector<std::unique_ptr<ColliderEntry>> spareEntries;
+  std::vector<decltype(entries)::node_type> spareEntryNodes;
+  std::vector<std::unique_ptr<RbRec>> spareRbs;
+  std::vector<decltype(rbs)::node_type> spareRbNodes;
   std::vector<ColliderEntry*> buildSolids, buildTriggers;  // BuildRb's lists, kept between builds
   std::vector<BodyRec*> polled;                            // the bodies the pose pass reads: all but resting ones
   bool polledDirty = true;

@@ -228,6 +228,11 @@ PhysicsWorld::Impl::Impl() {
   // do not grow them one doubling at a time.
   for (std::vector<ContactPair>* list : {&prev, &current, &swept, &exits, &enters}) list->reserve(kContactRoom);
   spareBodies.reserve(kMaxSpareBodies);
+  spareEntries.reserve(kMaxSpareBodies);
+  spareEntryNodes.reserve(kMaxSpareBodies);
+  spareRbs.reserve(kMaxSpareBodies);
+  spareRbNodes.reserve(kMaxSpareBodies);
+  graveyard.reserve(kMaxSpareBodies);
 }
 
 PhysicsWorld::Impl::~Impl() {

@@ -50,6 +50,11 @@ void ParticleSystem::Play(bool withChildren) {
   });
 }
 
+void ParticleSystem::ReserveRoom(bool withChildren) {
+  ForTree(withChildren,
+          [](ParticleSystem& p) { p.particles_.reserve(static_cast<size_t>(std::max(p.settings.maxParticles, 0))); });
+}
+
 void ParticleSystem::Stop(bool withChildren, bool clear) {
   ForTree(withChildren, [clear](ParticleSystem& p) {
     p.emitting_ = false;

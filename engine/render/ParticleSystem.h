@@ -76,6 +76,9 @@ class ParticleSystem : public Component {
 
   void Play(bool withChildren = true);
   void Stop(bool withChildren = true, bool clear = false);  // stops emitting; live particles finish
+  // Makes the room Play would make for its particles now (a copy kept for later plays it then
+  // without a trip to the heap).
+  void ReserveRoom(bool withChildren = true);
   void Clear(bool withChildren = true);
   void Emit(int count);
   bool isPlaying() const { return emitting_ || !particles_.empty(); }

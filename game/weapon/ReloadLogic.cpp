@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Tween.h"
+#include "engine/render/ParticleSystem.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/BowFeature.h"
 #include "game/core/LevelFeature.h"
@@ -30,7 +31,7 @@ void ReloadLogic::OnEnable() {
   subscribed_ = true;
   levelFeature->OnLevelSpawn.Subscribe(this, [this] {
     TryToResetRewardArrow();
-    KeepSpareArrows();
+    if (saveAndLoad) KeepSpareArrows(saveAndLoad->data.loadedArrowType);
   });
   bowFeature->OnSpawnBow.Subscribe(this, [this] { Reload(); });
   bowFeature->OnShoot.Subscribe(this, [this] { Reload(); });
@@ -66,6 +67,7 @@ void ReloadLogic::SwithArrowType(EnumArrowType type) {
   if (type == saveAndLoad->data.loadedArrowType) return;
   bowFeature->isLoaded = false;
   saveAndLoad->data.loadedArrowType = type;
+  KeepSpareArrows(type);
   BowRefs* bow = bowFeature->CurrentBow.get();
   if (bow && bow->animator) bow->animator->SetTrigger(bowFeature->Reload);
   TryStopLoadCoroutine();
@@ -83,10 +85,9 @@ engine::SceneObject* FindArrowTemplate(const std::vector<std::string>& keys, Enu
 }
 }  // namespace
 
-void ReloadLogic::KeepSpareArrows() {
+void ReloadLogic::KeepSpareArrows(EnumArrowType type) {
   const ArrowSettings* settings = arrowFeature->Settings.get();
-  if (!settings || !saveAndLoad) return;
-  const EnumArrowType type = saveAndLoad->data.loadedArrowType;
+  if (!settings) return;
   const auto& rewarded = settings->RewardedArrowTypes;
   const bool isRewarded = std::find(rewarded.begin(), rewarded.end(), type) != rewarded.end();
   engine::SceneObject* t =
@@ -96,36 +97,43 @@ void ReloadLogic::KeepSpareArrows() {
     engine::SceneObject* holder = scene()->CreateObject("SpareArrows", gameObject());
     holder->SetActive(false);
     spareHolder_ = holder;
+    spareArrows_.reserve(kMaxSpareArrows);
   }
-  // Copies of other kinds (the kind loaded in an earlier level) give way to this one's.
   size_t kept = 0, ofThis = 0;
   for (SpareArrow& s : spareArrows_) {
     if (!s.arrow || !s.tmpl) continue;
-    if (s.tmpl.get() != t) {
-      scene()->Destroy(s.arrow.get());
-      continue;
-    }
     spareArrows_[kept++] = s;
-    ++ofThis;
+    if (s.tmpl.get() == t) ++ofThis;
   }
   spareArrows_.resize(kept);
-  spareArrows_.reserve(kSpareArrows);
-  for (; ofThis < kSpareArrows; ++ofThis)
-    spareArrows_.push_back({engine::Ref<engine::SceneObject>(t),
-                            engine::Ref<engine::SceneObject>(scene()->Instantiate(*t, spareHolder_.get()))});
+  // Room for this kind's: the oldest copies of other kinds (loaded in earlier levels) give way.
+  const size_t wanted = kSpareArrows - std::min(ofThis, kSpareArrows);
+  size_t i = 0;
+  while (spareArrows_.size() + wanted > kMaxSpareArrows && i < spareArrows_.size()) {
+    if (spareArrows_[i].tmpl.get() == t) {
+      ++i;
+      continue;
+    }
+    scene()->Destroy(spareArrows_[i].arrow.get());
+    spareArrows_.erase(spareArrows_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  for (size_t n = 0; n < wanted; ++n) {
+    engine::SceneObject* copy = scene()->Instantiate(*t, spareHolder_.get());
+    // Its hit effects get their room now too, not at the hit.
+    copy->ForEachComponentInChildren<engine::ParticleSystem>(true,
+                                                             [](engine::ParticleSystem& p) { p.ReserveRoom(false); });
+    spareArrows_.push_back({engine::Ref<engine::SceneObject>(t), engine::Ref<engine::SceneObject>(copy)});
+  }
 }
 
 engine::SceneObject* ReloadLogic::TakeSpareArrow(const engine::SceneObject& tmpl, engine::SceneObject* parent) {
   const ArrowRefs* fresh = tmpl.GetComponent<ArrowRefs>();
-  while (!spareArrows_.empty()) {
-    SpareArrow spare = spareArrows_.back();
-    spareArrows_.pop_back();
-    engine::SceneObject* object = spare.arrow.get();
+  if (!fresh) return nullptr;
+  for (size_t i = spareArrows_.size(); i-- > 0;) {
+    if (spareArrows_[i].tmpl.get() != &tmpl && spareArrows_[i].arrow) continue;
+    engine::SceneObject* object = spareArrows_[i].arrow.get();
+    spareArrows_.erase(spareArrows_.begin() + static_cast<std::ptrdiff_t>(i));
     if (!object) continue;
-    if (spare.tmpl.get() != &tmpl || !fresh) {
-      spareArrows_.push_back(spare);  // another kind's: kept for its level
-      return nullptr;
-    }
     ArrowRefs* arrow = object->GetComponent<ArrowRefs>();
     if (!arrow || !EffectReuse::RestoreFromTemplate(*object, tmpl)) {
       scene()->Destroy(object);

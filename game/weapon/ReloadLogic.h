@@ -1,9 +1,9 @@
 #pragma once
 // Loads arrows onto the bow: after every shot and every new bow (a full ReloadTime), and when the
 // arrow kind changes (two thirds of it). At most one load routine runs at a time.
-// Arrows come from spare copies of the loaded kind's template, made as the level is built and
-// kept inactive off the level: a load in a fight takes one and wakes it as a new copy would,
-// instead of copying the template then.
+// Arrows come from spare copies of the loaded kind's template, made as the level is built (and
+// when the kind changes) and kept inactive off the level: a load in a fight takes one and wakes
+// it as a new copy would, instead of copying the template then.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -27,7 +27,8 @@ class ReloadLogic : public engine::Component {
 
   engine::RoutineHandle currentReload;
 
-  static constexpr size_t kSpareArrows = 32;  // more than the shots of a level, as a rule
+  static constexpr size_t kSpareArrows = 32;     // of the loaded kind: more than a level's shots, as a rule
+  static constexpr size_t kMaxSpareArrows = 48;  // of all kinds together
 
  protected:
   void Awake() override;
@@ -40,8 +41,8 @@ class ReloadLogic : public engine::Component {
   engine::Ref<SaveAndLoadDataFeature> saveAndLoad;
   bool subscribed_ = false;
 
-  // Tops the spare copies of the loaded kind up to kSpareArrows.
-  void KeepSpareArrows();
+  // Tops the spare copies of a kind up to kSpareArrows (at a level's build and a change of kind).
+  void KeepSpareArrows(EnumArrowType type);
   // A spare copy of `tmpl` made as fresh, last under `parent` and awake; null when none is left.
   engine::SceneObject* TakeSpareArrow(const engine::SceneObject& tmpl, engine::SceneObject* parent);
   struct SpareArrow {
