@@ -171,7 +171,8 @@ void PhysicsWorld::Impl::RemoveRigidbody(Rigidbody* rb) {
   if (it == rbs.end()) return;
   RbRec* r = it->second.get();
   DestroyRbBodies(*r);
-  std::vector<ColliderEntry*> moved = r->attached;
+  std::vector<ColliderEntry*>& moved = movedScratch;
+  moved.assign(r->attached.begin(), r->attached.end());
   r->attached.clear();
   for (ColliderEntry* e : moved) {
     e->owner = nullptr;

@@ -318,6 +318,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<RbRec>> spareRbs;
   std::vector<decltype(rbs)::node_type> spareRbNodes;
   std::vector<ColliderEntry*> buildSolids, buildTriggers;  // BuildRb's lists, kept between builds
+  std::vector<ColliderEntry*> movedScratch;                // RemoveRigidbody's, kept likewise
   std::vector<BodyRec*> polled;                            // the bodies the pose pass reads: all but resting ones
   bool polledDirty = true;
   bool jointsDirty = true;             // the joint pass has bodies built or rested since it last ran

@@ -233,6 +233,11 @@ PhysicsWorld::Impl::Impl() {
   spareRbs.reserve(kMaxSpareBodies);
   spareRbNodes.reserve(kMaxSpareBodies);
   graveyard.reserve(kMaxSpareBodies);
+  // The lists of Rigidbodies with work for the next sync: a blast that throws a crowd down fills
+  // them at once.
+  for (std::vector<RbRec*>* list : {&requests, &teleports, &restChanges, &pendingRb, &pendingMode})
+    list->reserve(kMaxSpareBodies);
+  pendingStatic.reserve(kMaxSpareBodies);
 }
 
 PhysicsWorld::Impl::~Impl() {

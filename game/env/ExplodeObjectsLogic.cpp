@@ -25,6 +25,9 @@ void ExplodeObjectsLogic::Awake() {
   enemyFeature = s->Find<EnemyFeature>();
   audioFeature = s->Find<AudioFeature>();
   if (levelFeature) levelFeature->OnLevelSpawn.Subscribe(this, [this] { InitExplosers(); });
+  // A blast's lists have room for a crowd from the start: the first blast of a fight makes none.
+  hits_.reserve(kBlastRoom);
+  victims_.reserve(kBlastRoom);
 }
 
 void ExplodeObjectsLogic::InitExplosers() {

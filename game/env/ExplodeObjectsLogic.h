@@ -53,6 +53,7 @@ class ExplodeObjectsLogic : public engine::Component {
   engine::Ref<EnemyFeature> enemyFeature;
   engine::Ref<AudioFeature> audioFeature;
   // A blast's overlap results and victims, kept for the next one (no allocation once warm).
+  static constexpr size_t kBlastRoom = 256;
   std::vector<engine::Collider*> hits_;
   std::vector<engine::Ref<EnemyRefs>> victims_;
   bool blasting_ = false;

@@ -12,8 +12,11 @@
 #include "game/core/BowFeature.h"
 #include "game/core/LevelFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
+#include "game/core/UIFeature.h"
 #include "game/env/EffectReuse.h"
+#include "game/level/PlayViewRefs.h"
 #include "game/weapon/ArrowRefs.h"
+#include "game/weapon/ArrowSelectButtonRefs.h"
 #include "game/weapon/ArrowSettings.h"
 #include "game/weapon/BowRefs.h"
 #include "game/weapon/BowSettings.h"
@@ -24,6 +27,8 @@ void ReloadLogic::Awake() {
   arrowFeature = s->Find<ArrowFeature>();
   levelFeature = s->Find<LevelFeature>();
   saveAndLoad = s->Find<SaveAndLoadDataFeature>();
+  uiFeature = s->Find<UIFeature>();
+  demand_.reserve(16);  // more than there are kinds
 }
 
 void ReloadLogic::OnEnable() {
@@ -31,7 +36,7 @@ void ReloadLogic::OnEnable() {
   subscribed_ = true;
   levelFeature->OnLevelSpawn.Subscribe(this, [this] {
     TryToResetRewardArrow();
-    if (saveAndLoad) KeepSpareArrows(saveAndLoad->data.loadedArrowType);
+    KeepSpareArrows();
   });
   bowFeature->OnSpawnBow.Subscribe(this, [this] { Reload(); });
   bowFeature->OnShoot.Subscribe(this, [this] { Reload(); });
@@ -67,7 +72,6 @@ void ReloadLogic::SwithArrowType(EnumArrowType type) {
   if (type == saveAndLoad->data.loadedArrowType) return;
   bowFeature->isLoaded = false;
   saveAndLoad->data.loadedArrowType = type;
-  KeepSpareArrows(type);
   BowRefs* bow = bowFeature->CurrentBow.get();
   if (bow && bow->animator) bow->animator->SetTrigger(bowFeature->Reload);
   TryStopLoadCoroutine();
@@ -85,44 +89,67 @@ engine::SceneObject* FindArrowTemplate(const std::vector<std::string>& keys, Enu
 }
 }  // namespace
 
-void ReloadLogic::KeepSpareArrows(EnumArrowType type) {
-  const ArrowSettings* settings = arrowFeature->Settings.get();
-  if (!settings) return;
+engine::SceneObject* ReloadLogic::ArrowTemplate(EnumArrowType type) const {
+  const ArrowSettings* settings = arrowFeature ? arrowFeature->Settings.get() : nullptr;
+  if (!settings) return nullptr;
   const auto& rewarded = settings->RewardedArrowTypes;
   const bool isRewarded = std::find(rewarded.begin(), rewarded.end(), type) != rewarded.end();
-  engine::SceneObject* t =
-      FindArrowTemplate(isRewarded ? settings->RewardedArrowPrefabs : settings->ArrowsPrefabs, type);
-  if (!t) return;
+  return FindArrowTemplate(isRewarded ? settings->RewardedArrowPrefabs : settings->ArrowsPrefabs, type);
+}
+
+ReloadLogic::KindDemand& ReloadLogic::Demand(EnumArrowType type) {
+  for (KindDemand& d : demand_)
+    if (d.type == type) return d;
+  demand_.push_back({type, 0, 0});
+  return demand_.back();
+}
+
+void ReloadLogic::KeepSpareArrows() {
+  const ArrowSettings* settings = arrowFeature->Settings.get();
+  if (!settings || !saveAndLoad) return;
+  // The kinds open to the player now (the select bar's rule: the first two, then one more at each
+  // of ArrowsOpenLevels reached), the loaded one, and every kind loaded in an earlier level.
+  PlayViewRefs* play = uiFeature ? uiFeature->playView.get() : nullptr;
+  if (play) {
+    const int completed = saveAndLoad->data.completeLevelsCount;
+    const auto& buttons = play->SelectButtons;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      const bool open =
+          i < 2 || (i - 2 < settings->ArrowsOpenLevels.size() && completed >= settings->ArrowsOpenLevels[i - 2]);
+      if (open && buttons[i]) Demand(buttons[i]->type);
+    }
+  }
+  Demand(saveAndLoad->data.loadedArrowType);
+  for (KindDemand& d : demand_) {
+    d.peak = std::max(d.peak, d.loads);
+    d.loads = 0;
+  }
   if (!spareHolder_) {
     engine::SceneObject* holder = scene()->CreateObject("SpareArrows", gameObject());
     holder->SetActive(false);
     spareHolder_ = holder;
     spareArrows_.reserve(kMaxSpareArrows);
   }
-  size_t kept = 0, ofThis = 0;
-  for (SpareArrow& s : spareArrows_) {
-    if (!s.arrow || !s.tmpl) continue;
-    spareArrows_[kept++] = s;
-    if (s.tmpl.get() == t) ++ofThis;
-  }
+  size_t kept = 0;
+  for (SpareArrow& s : spareArrows_)
+    if (s.arrow && s.tmpl) spareArrows_[kept++] = s;
   spareArrows_.resize(kept);
-  // Room for this kind's: the oldest copies of other kinds (loaded in earlier levels) give way.
-  const size_t wanted = kSpareArrows - std::min(ofThis, kSpareArrows);
-  size_t i = 0;
-  while (spareArrows_.size() + wanted > kMaxSpareArrows && i < spareArrows_.size()) {
-    if (spareArrows_[i].tmpl.get() == t) {
-      ++i;
-      continue;
+  // Each kind up to the most it loaded in one level so far, and at least a few.
+  const EnumArrowType loaded = saveAndLoad->data.loadedArrowType;
+  for (const KindDemand& d : demand_) {
+    engine::SceneObject* t = ArrowTemplate(d.type);
+    if (!t) continue;
+    const size_t wanted = std::max(d.peak, d.type == loaded ? kSparesOfLoadedKind : kSparesOfOpenKind);
+    size_t have = 0;
+    for (const SpareArrow& s : spareArrows_)
+      if (s.tmpl.get() == t) ++have;
+    for (; have < wanted && spareArrows_.size() < kMaxSpareArrows; ++have) {
+      engine::SceneObject* copy = scene()->Instantiate(*t, spareHolder_.get());
+      // Its hit effects get their room now too, not at the hit.
+      copy->ForEachComponentInChildren<engine::ParticleSystem>(true,
+                                                               [](engine::ParticleSystem& p) { p.ReserveRoom(false); });
+      spareArrows_.push_back({engine::Ref<engine::SceneObject>(t), engine::Ref<engine::SceneObject>(copy)});
     }
-    scene()->Destroy(spareArrows_[i].arrow.get());
-    spareArrows_.erase(spareArrows_.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-  for (size_t n = 0; n < wanted; ++n) {
-    engine::SceneObject* copy = scene()->Instantiate(*t, spareHolder_.get());
-    // Its hit effects get their room now too, not at the hit.
-    copy->ForEachComponentInChildren<engine::ParticleSystem>(true,
-                                                             [](engine::ParticleSystem& p) { p.ReserveRoom(false); });
-    spareArrows_.push_back({engine::Ref<engine::SceneObject>(t), engine::Ref<engine::SceneObject>(copy)});
   }
 }
 
@@ -173,6 +200,7 @@ engine::Routine ReloadLogic::SpawnArrow(EnumArrowType type, bool isReload) {
     engine::Log::Error("BOW: ArrowSettings holds no arrow template of type " + std::to_string(static_cast<int>(type)));
     co_return;
   }
+  ++Demand(type).loads;
   engine::SceneObject* spawn = bow->arrowsSpawnTransform->gameObject();
   engine::SceneObject* obj = TakeSpareArrow(*t, spawn);
   if (!obj) obj = scene()->Instantiate(*t, spawn);

@@ -1,9 +1,9 @@
 #pragma once
 // Loads arrows onto the bow: after every shot and every new bow (a full ReloadTime), and when the
 // arrow kind changes (two thirds of it). At most one load routine runs at a time.
-// Arrows come from spare copies of the loaded kind's template, made as the level is built (and
-// when the kind changes) and kept inactive off the level: a load in a fight takes one and wakes
-// it as a new copy would, instead of copying the template then.
+// Arrows come from spare copies of their template, made as the level is built (for each kind
+// open to the player, as many as it took in a level so far) and kept inactive off the level: a
+// load in a fight takes one and wakes it as a new copy would, instead of copying the template.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -15,6 +15,7 @@ class BowFeature;
 class ArrowFeature;
 class LevelFeature;
 class SaveAndLoadDataFeature;
+class UIFeature;
 
 class ReloadLogic : public engine::Component {
   ENGINE_COMPONENT(ReloadLogic)
@@ -27,8 +28,10 @@ class ReloadLogic : public engine::Component {
 
   engine::RoutineHandle currentReload;
 
-  static constexpr size_t kSpareArrows = 32;     // of the loaded kind: more than a level's shots, as a rule
-  static constexpr size_t kMaxSpareArrows = 48;  // of all kinds together
+  // Spare copies kept of a kind: the most it loaded in one level so far, and at least these.
+  static constexpr size_t kSparesOfLoadedKind = 16;
+  static constexpr size_t kSparesOfOpenKind = 12;
+  static constexpr size_t kMaxSpareArrows = 96;  // of all kinds together
 
  protected:
   void Awake() override;
@@ -39,10 +42,19 @@ class ReloadLogic : public engine::Component {
   engine::Ref<ArrowFeature> arrowFeature;
   engine::Ref<LevelFeature> levelFeature;
   engine::Ref<SaveAndLoadDataFeature> saveAndLoad;
+  engine::Ref<UIFeature> uiFeature;
   bool subscribed_ = false;
 
-  // Tops the spare copies of a kind up to kSpareArrows (at a level's build and a change of kind).
-  void KeepSpareArrows(EnumArrowType type);
+  // Tops the spare copies of every kind up at a level's build (see kSparesOfLoadedKind).
+  void KeepSpareArrows();
+  engine::SceneObject* ArrowTemplate(EnumArrowType type) const;
+  struct KindDemand {
+    EnumArrowType type;
+    size_t loads;  // in this level
+    size_t peak;   // in one level, before this one
+  };
+  KindDemand& Demand(EnumArrowType type);
+  std::vector<KindDemand> demand_;
   // A spare copy of `tmpl` made as fresh, last under `parent` and awake; null when none is left.
   engine::SceneObject* TakeSpareArrow(const engine::SceneObject& tmpl, engine::SceneObject* parent);
   struct SpareArrow {

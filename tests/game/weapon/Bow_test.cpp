@@ -1,7 +1,8 @@
 // The bow in the real game scene: the load cycle and its timings (a reload after a shot, a
 // change of kind during a reload, the kind already loaded), two taps in one aim giving one
 // shot, the release sound of every kind, the universe arrow with and without its skill, the
-// arrow skins of the two reward bows and the reward kind falling back at a level spawn.
+// arrow skins of the two reward bows, the reward kind falling back at a level spawn, and loads
+// taken from the spare copies exactly as new copies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Scenario.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Trace.h"
 #include "game/core/ArrowFeature.h"
@@ -246,6 +249,58 @@ TEST_F(BowTest, ARewardKindFallsBackToTheDefaultArrowAtALevelSpawn) {
     TearDown();
     spawns_ = shots_ = vibrations_ = 0;
   }
+}
+
+// Loads come from copies made before they are needed (as the level is built): the arrow on the
+// bow is, object for object, what a copy of its template made at that moment would be (active
+// flags, layers, local poses, components enabled and awake, last under the bow's spawn point),
+// and a skill bought after the copies were made is on the next arrow loaded.
+void ExpectSameTree(const engine::SceneObject& got, const engine::SceneObject& want, const std::string& path) {
+  EXPECT_EQ(got.name(), want.name()) << path;
+  EXPECT_EQ(got.activeSelf(), want.activeSelf()) << path;
+  EXPECT_EQ(got.activeInHierarchy(), want.activeInHierarchy()) << path;
+  EXPECT_EQ(got.layer(), want.layer()) << path;
+  EXPECT_EQ(got.transform().localPosition(), want.transform().localPosition()) << path;
+  EXPECT_EQ(got.transform().localRotation(), want.transform().localRotation()) << path;
+  EXPECT_EQ(got.transform().localScale(), want.transform().localScale()) << path;
+  ASSERT_EQ(got.components().size(), want.components().size()) << path;
+  for (size_t i = 0; i < got.components().size(); ++i) {
+    EXPECT_STREQ(got.components()[i]->TypeName(), want.components()[i]->TypeName()) << path;
+    EXPECT_EQ(got.components()[i]->enabled(), want.components()[i]->enabled()) << path << " #" << i;
+    EXPECT_EQ(got.components()[i]->isActiveAndEnabled(), want.components()[i]->isActiveAndEnabled())
+        << path << " #" << i;
+  }
+  ASSERT_EQ(got.childCount(), want.childCount()) << path;
+  for (int i = 0; i < got.childCount(); ++i)
+    ExpectSameTree(*got.child(i), *want.child(i), path + "/" + got.child(i)->name());
+}
+
+TEST_F(BowTest, ALoadedArrowIsLikeANewCopyOfItsTemplateAndCarriesASkillBoughtMeanwhile) {
+  Start();
+  for (A kind : {A::Default, A::Fire}) {
+    if (kind != A::Default) Change(kind);
+    ASSERT_GE(TimeUntil([&] { return Ready(kind); }), 0.0f);
+    Shoot();  // the second load of the kind
+    ASSERT_GE(TimeUntil([&] { return Ready(kind); }), 0.0f);
+    engine::SceneObject* loaded = Loaded()->gameObject();
+    engine::SceneObject* spawn = loaded->parent();
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_EQ(spawn->child(spawn->childCount() - 1), loaded) << "last under the spawn point";
+    const std::string key = kind == A::Default ? "Arrow_Default" : "Arrow_Fire";
+    engine::SceneObject* fresh = scene_->Instantiate(*engine::Assets::GetTemplate(key), spawn);
+    ExpectSameTree(*loaded, *fresh, key);
+    EXPECT_EQ(loaded->GetComponent<ArrowRefs>()->Type, kind);
+    scene_->DestroyImmediate(fresh);
+  }
+
+  ArrowRefs* tmpl = engine::Assets::GetTemplate("Arrow_Fire")->GetComponent<ArrowRefs>();
+  ASSERT_FALSE(tmpl->isFirstSkillActive);
+  EXPECT_FALSE(Loaded()->isFirstSkillActive);
+  tmpl->isFirstSkillActive = true;  // as buying the skill does
+  Shoot();
+  const bool carried = TimeUntil([&] { return Ready(A::Fire); }) >= 0.0f && Loaded()->isFirstSkillActive;
+  tmpl->isFirstSkillActive = false;  // templates outlive the test
+  EXPECT_TRUE(carried) << "the skill bought after the spare copies were made";
 }
 
 }  // namespace
