@@ -307,6 +307,7 @@ struct PhysicsWorld::Impl {
   std::unordered_map<const Joint*, std::unique_ptr<JointRec>> joints;
   std::vector<BodyRec*> bodies;  // every built body, in build order
   static constexpr size_t kMaxSpareBodies = 256;
+  static constexpr size_t kWarmRecords = 32;  // spare collider and Rigidbody records a level starts with
   // Records of destroyed bodies, kept for the next build: a collider switched on again or a shape
   // rebuilt as it scales (a tornado's funnel as it grows, a limb the beam shrinks) takes one
   // instead of a trip to the heap (Bullet's own blocks come back from its free lists).

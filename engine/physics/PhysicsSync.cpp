@@ -407,6 +407,21 @@ void PhysicsWorld::Impl::ReserveRoom() {
   // The per-step lists of bodies too: the first bodies to fall (or fly) in a fight would
   // otherwise grow them one doubling at a time.
   for (std::vector<BodyRec*>* list : {&bodies, &polled, &dynamicOrder, &movers}) list->reserve(reservedFor);
+  // And records for the first colliders and Rigidbodies switched on in the fight (an arrow at its
+  // release) while nothing has been switched off yet to leave its own.
+  while (spareEntries.size() < kWarmRecords) spareEntries.push_back(std::make_unique<ColliderEntry>());
+  while (spareEntryNodes.size() < kWarmRecords) {
+    entries.emplace(nullptr, nullptr);  // no collider has this key: the node is only made here
+    spareEntryNodes.push_back(entries.extract(nullptr));
+  }
+  while (spareRbs.size() < kWarmRecords) {
+    spareRbs.push_back(std::make_unique<RbRec>());
+    spareRbs.back()->attached.reserve(4);
+  }
+  while (spareRbNodes.size() < kWarmRecords) {
+    rbs.emplace(nullptr, nullptr);
+    spareRbNodes.push_back(rbs.extract(nullptr));
+  }
 }
 
 // Pose pass: each body against its scene object.
