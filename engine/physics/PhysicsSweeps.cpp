@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -74,6 +75,15 @@ void Stretch(const btTransform& from, const btTransform& to, float disc, btVecto
   hi.setMax(to.getOrigin());
   mn += lo - g;
   mx += hi + g;
+}
+
+bool SameBits(const btVector3& a, const btVector3& b) {
+  return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+  return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
+         SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
 }
 
 bool Contains(const btDbvtAabbMm& v, const btVector3& mn, const btVector3& mx) {
@@ -170,7 +180,13 @@ bool PhysicsWorld::Impl::NothingIn(const BodyRec* self, const btVector3& mn, con
         continue;
       const auto* other =
           static_cast<const BodyRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-      if (other && BodiesMayTouch(self, other)) return false;
+      if (!other || !BodiesMayTouch(self, other)) continue;
+      // A mover's broadphase volume is grown well past its shape: its own box, where it still
+      // stands at the pose that box is for, is the sharper test.
+      if (other->grown && other->boundsProxy == proxy && SamePose(other->raw->getWorldTransform(), other->boundsPose) &&
+          !Intersect(btDbvtAabbMm::FromMM(other->shapeMin, other->shapeMax), box))
+        continue;
+      return false;
     }
   }
   return true;
@@ -204,10 +220,8 @@ void PhysicsWorld::Impl::Sweep() {
     const float moved = (now.getOrigin() - b->prev.getOrigin()).length();
     if (moved <= b->sweepThreshold && !(b->continuous && moved > 1e-4f)) continue;
     if (InsideOwnVolume(b, b->prev, now, moved)) continue;
-    // A body with a pair has something close by: the sweep itself is the cheaper test then.
-    if (b->pairs == 0 && ForEachSweptBounds(b, b->prev, now, [&](const btVector3& mn, const btVector3& mx) {
-          return NothingIn(b, mn, mx);
-        }))
+    if (ForEachSweptBounds(b, b->prev, now,
+                           [&](const btVector3& mn, const btVector3& mx) { return NothingIn(b, mn, mx); }))
       continue;
     auto sweepOne = [&](const btCollisionShape* shape, const btTransform& local, ColliderEntry* e) {
       if (!shape->isConvex() || !e->c) return;
