@@ -135,6 +135,25 @@ bool InsideOwnVolume(const BodyRec* b, const btTransform& from, const btTransfor
                             [&](const btVector3& mn, const btVector3& mx) { return Contains(own, mn, mx); });
 }
 
+// InsideOwnVolume for a mover whose own box at its present pose the bounds pass has kept (see
+// StepWorld::UpdateBounds), with no shape bounds worked out: every point of the shape lies, all
+// along its way, within the move plus the turn's arc (angle times motion disc) of where it is
+// now, and the first pose's box within that of the present one; so the way lies in the present
+// box grown by the move and twice the arc. The angle is bounded by pi sin(angle / 2) from
+// above, read off the same trace as TurnAngle's, with no arc cosine.
+bool NearInsideOwnVolume(const BodyRec* b, const btTransform& from, const btTransform& to, float moved) {
+  if (!b->grown || b->compound || b->pairs > 0 || !b->proxy || moved > 0.5f) return false;
+  const btDbvtProxy* proxy = static_cast<const btDbvtProxy*>(b->proxy);
+  if (!proxy->leaf || b->boundsProxy != b->proxy || !SamePose(to, b->boundsPose)) return false;
+  float trace = 0.0f;
+  for (int i = 0; i < 3; ++i) trace += from.getBasis()[i].dot(to.getBasis()[i]);
+  const float c = std::clamp((trace - 1.0f) * 0.5f, -1.0f, 1.0f);
+  const float angle = SIMD_PI * std::sqrt(std::max(0.0f, (1.0f - c) * 0.5f)) + 1e-3f;
+  const float reach = moved + 2.0f * angle * b->motionDisc + 1e-3f - gContactBreakingThreshold;
+  const btVector3 r(reach, reach, reach);
+  return Contains(proxy->leaf->volume, b->shapeMin - r, b->shapeMax + r);
+}
+
 #ifndef NDEBUG
 // Debug builds check the pair counts the sweep relies on against Bullet's pair cache.
 void CheckPairCounts(btCollisionWorld& world, const std::vector<BodyRec*>& bodies) {
@@ -219,6 +238,10 @@ void PhysicsWorld::Impl::Sweep() {
     const btTransform& now = b->raw->getWorldTransform();
     const float moved = (now.getOrigin() - b->prev.getOrigin()).length();
     if (moved <= b->sweepThreshold && !(b->continuous && moved > 1e-4f)) continue;
+    if (NearInsideOwnVolume(b, b->prev, now, moved)) {
+      assert(InsideOwnVolume(b, b->prev, now, moved));  // the sharper test agrees
+      continue;
+    }
     if (InsideOwnVolume(b, b->prev, now, moved)) continue;
     if (ForEachSweptBounds(b, b->prev, now,
                            [&](const btVector3& mn, const btVector3& mx) { return NothingIn(b, mn, mx); }))
