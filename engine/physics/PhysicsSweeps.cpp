@@ -136,13 +136,15 @@ bool InsideOwnVolume(const BodyRec* b, const btTransform& from, const btTransfor
 }
 
 // InsideOwnVolume for a mover whose own box at its present pose the bounds pass has kept (see
-// StepWorld::UpdateBounds), with no shape bounds worked out: every point of the shape lies, all
-// along its way, within the move plus the turn's arc (angle times motion disc) of where it is
-// now, and the first pose's box within that of the present one; so the way lies in the present
-// box grown by the move and twice the arc. The angle is bounded by pi sin(angle / 2) from
-// above, read off the same trace as TurnAngle's, with no arc cosine.
+// StepWorld::UpdateBounds), with no swept bounds worked out. Bullet's sweep searches the box of
+// the shape at its first pose grown by the move and the turn's arc (angle times motion disc), and
+// that box lies within the present one grown by the move and twice the arc; all of it inside the
+// body's broadphase volume, with no pair, reaches nothing. (The swept bounds InsideOwnVolume
+// works out are a box's: looser for a sphere or a capsule, which this test lets through more
+// often.) The angle is bounded from above by pi sin(angle / 2), read off the same trace as
+// TurnAngle's, with no arc cosine.
 bool NearInsideOwnVolume(const BodyRec* b, const btTransform& from, const btTransform& to, float moved) {
-  if (!b->grown || b->compound || b->pairs > 0 || !b->proxy || moved > 0.5f) return false;
+  if (!b->grown || b->compound || !b->shape->isConvex() || b->pairs > 0 || !b->proxy || moved > 0.5f) return false;
   const btDbvtProxy* proxy = static_cast<const btDbvtProxy*>(b->proxy);
   if (!proxy->leaf || b->boundsProxy != b->proxy || !SamePose(to, b->boundsPose)) return false;
   float trace = 0.0f;
@@ -239,7 +241,14 @@ void PhysicsWorld::Impl::Sweep() {
     const float moved = (now.getOrigin() - b->prev.getOrigin()).length();
     if (moved <= b->sweepThreshold && !(b->continuous && moved > 1e-4f)) continue;
     if (NearInsideOwnVolume(b, b->prev, now, moved)) {
-      assert(InsideOwnVolume(b, b->prev, now, moved));  // the sharper test agrees
+#ifndef NDEBUG
+      // The bounds Bullet's sweep would search lie in the volume (the swept bounds of
+      // InsideOwnVolume are a box's, looser for a sphere or a capsule).
+      btVector3 lin, ang, mn, mx;
+      btTransformUtil::calculateVelocity(b->prev, now, 1.0f, lin, ang);
+      static_cast<const btConvexShape*>(b->shape.get())->calculateTemporalAabb(b->prev, lin, ang, 1.0f, mn, mx);
+      assert(Contains(static_cast<const btDbvtProxy*>(b->proxy)->leaf->volume, mn, mx));
+#endif
       continue;
     }
     if (InsideOwnVolume(b, b->prev, now, moved)) continue;
