@@ -153,10 +153,12 @@ void StepWorld::UpdateBounds(btCollisionObject* o) {
     }
     const btVector3 grow(kMoverMargin, kMoverMargin, kMoverMargin);
     btVector3 lo = mn - grow, hi = mx + grow;
-    btVector3 ahead = (o->getWorldTransform().getOrigin() - b->prev.getOrigin()) * kMoverAhead;
-    const btScalar reach = ahead.length();
-    if (reach > kMoverReach) ahead *= kMoverReach / reach;
-    for (int k = 0; k < 3; ++k) (ahead[k] > 0 ? hi[k] : lo[k]) += ahead[k];
+    if (b->prevStep > 0) {  // it has a last move (a body not yet moved keeps Bullet's first pose as `prev`)
+      btVector3 ahead = (o->getWorldTransform().getOrigin() - b->prev.getOrigin()) * kMoverAhead;
+      const btScalar reach = ahead.length();
+      if (reach > kMoverReach) ahead *= kMoverReach / reach;
+      for (int k = 0; k < 3; ++k) (ahead[k] > 0 ? hi[k] : lo[k]) += ahead[k];
+    }
     broadphase->setAabb(proxy, lo, hi, m_dispatcher1);
   }
   b->boundsProxy = proxy;
