@@ -37,6 +37,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include "engine/physics/PhysicsImpl.h"
 
@@ -44,14 +45,40 @@ namespace engine {
 
 namespace {
 
+bool SamePose(const btTransform& a, const btTransform& b);
+
 bool StoodStill(const btBroadphaseProxy* proxy, int64_t pass) {
   const auto* b = static_cast<const BodyRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
   return b && b->mode != BodyMode::Dynamic && b->movedPass < pass;
 }
 
+// The box a body's shape covers as the last bounds pass saw it (grown by the contact threshold):
+// a mover's own box, which its broadphase volume holds with room to spare, or the proxy's.
+void OwnBox(const btBroadphaseProxy* proxy, btVector3& mn, btVector3& mx) {
+  const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  const auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+  if (b && b->grown && b->boundsProxy == proxy && SamePose(o->getWorldTransform(), b->boundsPose)) {
+    mn = b->shapeMin;
+    mx = b->shapeMax;
+    return;
+  }
+  mn = proxy->m_aabbMin;
+  mx = proxy->m_aabbMax;
+}
+
+bool OwnBoxesApart(const btBroadphasePair& pair) {
+  btVector3 mn0, mx0, mn1, mx1;
+  OwnBox(pair.m_pProxy0, mn0, mx0);
+  OwnBox(pair.m_pProxy1, mn1, mx1);
+  return !TestAabbAgainstAabb2(mn0, mx0, mn1, mx1);
+}
+
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   const int64_t pass = static_cast<StepDispatcher&>(dispatcher).pass;
   if (pair.m_algorithm && StoodStill(pair.m_pProxy0, pass) && StoodStill(pair.m_pProxy1, pass)) return;
+  // A pair whose volumes meet but whose shapes are still apart by more than the contact
+  // threshold has no contact to find: its algorithm (and manifold) waits until they come near.
+  if (!pair.m_algorithm && OwnBoxesApart(pair)) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
