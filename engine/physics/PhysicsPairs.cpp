@@ -110,7 +110,7 @@ void ListAppend(btDbvtProxy* item, btDbvtProxy*& list) {
 // A mover's broadphase box: its own box grown by kMoverMargin on every side and stretched ahead
 // along its last step's move, kMoverAhead steps of it (at most kMoverReach). A walking limb
 // (1.5 m/s, some 3 cm a step, swinging) stays inside it for ten steps and more.
-constexpr btScalar kMoverMargin = 0.1f;
+constexpr btScalar kMoverMargin = 0.2f;
 constexpr btScalar kMoverAhead = 10.0f;
 constexpr btScalar kMoverReach = 0.5f;
 
