@@ -86,6 +86,10 @@ struct alignas(64) BodyRec {
   const btBroadphaseProxy* boundsProxy = nullptr;
   btTransform boundsPose = btTransform::getIdentity();
   btVector3 boundsMin{0, 0, 0}, boundsMax{0, 0, 0};
+  // A mover's broadphase box is its own box grown by a margin (StepWorld::updateAabbs); its own
+  // box at boundsPose (grown by the contact threshold) is kept here, and `grown` says so.
+  btVector3 shapeMin{0, 0, 0}, shapeMax{0, 0, 0};
+  bool grown = false;
 
   std::unique_ptr<btRigidBody> bt;
   std::unique_ptr<btCollisionShape> shape;
@@ -157,8 +161,11 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // Bullet's bounds pass (every awake body's box, grown by the contact threshold, given to the
   // broadphase), less the work for non-dynamic bodies that stand where they stood at their last
   // one: the broadphase already holds their box, and only learns they are still awake
-  // (PhysicsPairs.cpp).
+  // (PhysicsPairs.cpp). A kinematic mover (a walking limb, a moved collider) hands the
+  // broadphase a box grown past its own and ahead along its way, and a new one only once its own
+  // box leaves it: the broadphase tree is updated every few steps instead of every step.
   void updateAabbs() override;
+  void UpdateBounds(btCollisionObject* o);  // one body's part of the pass (also for queries)
 
  protected:
   void saveKinematicState(btScalar timeStep) override;

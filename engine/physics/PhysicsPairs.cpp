@@ -10,6 +10,15 @@
 // order; every other awake body takes Bullet's own way. A proxy in the fixed tree goes Bullet's
 // way too (it moves back into the moving one).
 //
+// Grown boxes: a kinematic body (a walking enemy's limb, a moved collider) is given a box
+// larger than its own (kMoverMargin on every side, stretched ahead along its last move), and a
+// new one only when its own box leaves that: until then it takes the short way above, as if it
+// stood still. Bullet re-inserts a body in its tree and searches both trees for new pairs each
+// time the box it is given leaves the tree's volume for it, which for a limb handed its own box
+// was nearly every step. Pairs form earlier and last longer (the narrow phase, which works out
+// the contact points, stays exact; the order pairs are made in changes). The sweep's test for an
+// empty way reads the body's own box (shapeMin, shapeMax) in place of its grown volume.
+//
 // Contact points: Bullet's dispatcher works out the points of every broadphase pair once per
 // collision pass, less the pairs whose points cannot have changed since the pass before.
 //
@@ -28,6 +37,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include "engine/physics/PhysicsImpl.h"
 
@@ -35,14 +45,40 @@ namespace engine {
 
 namespace {
 
+bool SamePose(const btTransform& a, const btTransform& b);
+
 bool StoodStill(const btBroadphaseProxy* proxy, int64_t pass) {
   const auto* b = static_cast<const BodyRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
   return b && b->mode != BodyMode::Dynamic && b->movedPass < pass;
 }
 
+// The box a body's shape covers as the last bounds pass saw it (grown by the contact threshold):
+// a mover's own box, which its broadphase volume holds with room to spare, or the proxy's.
+void OwnBox(const btBroadphaseProxy* proxy, btVector3& mn, btVector3& mx) {
+  const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  const auto* b = static_cast<const BodyRec*>(o->getUserPointer());
+  if (b && b->grown && b->boundsProxy == proxy && SamePose(o->getWorldTransform(), b->boundsPose)) {
+    mn = b->shapeMin;
+    mx = b->shapeMax;
+    return;
+  }
+  mn = proxy->m_aabbMin;
+  mx = proxy->m_aabbMax;
+}
+
+bool OwnBoxesApart(const btBroadphasePair& pair) {
+  btVector3 mn0, mx0, mn1, mx1;
+  OwnBox(pair.m_pProxy0, mn0, mx0);
+  OwnBox(pair.m_pProxy1, mn1, mx1);
+  return !TestAabbAgainstAabb2(mn0, mx0, mn1, mx1);
+}
+
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
   const int64_t pass = static_cast<StepDispatcher&>(dispatcher).pass;
   if (pair.m_algorithm && StoodStill(pair.m_pProxy0, pass) && StoodStill(pair.m_pProxy1, pass)) return;
+  // A pair whose volumes meet but whose shapes are still apart by more than the contact
+  // threshold has no contact to find: its algorithm (and manifold) waits until they come near.
+  if (!pair.m_algorithm && OwnBoxesApart(pair)) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -71,38 +107,91 @@ void ListAppend(btDbvtProxy* item, btDbvtProxy*& list) {
   list = item;
 }
 
+// A mover's broadphase box: its own box grown by kMoverMargin on every side and stretched ahead
+// along its last step's move, kMoverAhead steps of it (at most kMoverReach). A walking limb
+// (1.5 m/s, some 3 cm a step, swinging) stays inside it for ten steps and more.
+constexpr btScalar kMoverMargin = 0.2f;
+constexpr btScalar kMoverAhead = 10.0f;
+constexpr btScalar kMoverReach = 0.5f;
+
+bool Inside(const btVector3& mn, const btVector3& mx, const btVector3& outerMin, const btVector3& outerMax) {
+  return outerMin.x() <= mn.x() && outerMin.y() <= mn.y() && outerMin.z() <= mn.z() && outerMax.x() >= mx.x() &&
+         outerMax.y() >= mx.y() && outerMax.z() >= mx.z();
+}
+
+// The stage-list step of a broadphase update that leaves the tree as it is.
+void Touch(btDbvtBroadphase* broadphase, btDbvtProxy* proxy) {
+  ++broadphase->m_updates_call;
+  ListRemove(proxy, broadphase->m_stageRoots[proxy->stage]);
+  proxy->stage = broadphase->m_stageCurrent;
+  ListAppend(proxy, broadphase->m_stageRoots[broadphase->m_stageCurrent]);
+}
+
 }  // namespace
 
 void StepWorld::updateAabbs() {
-  auto* broadphase = static_cast<btDbvtBroadphase*>(getBroadphase());
   for (int i = 0, n = m_collisionObjects.size(); i < n; ++i) {
     btCollisionObject* o = m_collisionObjects[i];
-    if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
-    auto* b = static_cast<BodyRec*>(o->getUserPointer());
-    auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-    if (b && proxy && b->mode != BodyMode::Dynamic && b->boundsProxy == proxy &&
-        proxy->stage != btDbvtBroadphase::STAGECOUNT && SameBits(proxy->m_aabbMin, b->boundsMin) &&
-        SameBits(proxy->m_aabbMax, b->boundsMax) && SamePose(o->getWorldTransform(), b->boundsPose)) {
-#ifndef NDEBUG
-      btVector3 mn, mx;
-      o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
-      const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
-      assert(SameBits(mn - grow, proxy->m_aabbMin) && SameBits(mx + grow, proxy->m_aabbMax));
-#endif
-      ++broadphase->m_updates_call;
-      ListRemove(proxy, broadphase->m_stageRoots[proxy->stage]);
-      proxy->stage = broadphase->m_stageCurrent;
-      ListAppend(proxy, broadphase->m_stageRoots[broadphase->m_stageCurrent]);
-      continue;
-    }
-    updateSingleAabb(o);
-    if (b && o->getBroadphaseHandle()) {
-      b->boundsProxy = o->getBroadphaseHandle();
-      b->boundsPose = o->getWorldTransform();
-      b->boundsMin = b->boundsProxy->m_aabbMin;
-      b->boundsMax = b->boundsProxy->m_aabbMax;
-    }
+    if (m_forceUpdateAllAabbs || o->isActive()) UpdateBounds(o);
   }
+}
+
+void StepWorld::UpdateBounds(btCollisionObject* o) {
+  auto* b = static_cast<BodyRec*>(o->getUserPointer());
+  auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+  if (!b || !proxy || b->mode == BodyMode::Dynamic) {
+    updateSingleAabb(o);
+    if (b) b->grown = false;
+    return;
+  }
+  auto* broadphase = static_cast<btDbvtBroadphase*>(getBroadphase());
+  // The proxy holds the box handed to it last, and that box is still good for this pose.
+  const bool held = b->boundsProxy == proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
+                    SameBits(proxy->m_aabbMin, b->boundsMin) && SameBits(proxy->m_aabbMax, b->boundsMax);
+  if (held && SamePose(o->getWorldTransform(), b->boundsPose)) {
+#ifndef NDEBUG
+    btVector3 mn, mx;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    const btVector3 t(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    assert(b->mode == BodyMode::Static ? SameBits(mn - t, proxy->m_aabbMin) && SameBits(mx + t, proxy->m_aabbMax)
+                                       : Inside(mn - t, mx + t, proxy->m_aabbMin, proxy->m_aabbMax));
+#endif
+    Touch(broadphase, proxy);
+    return;
+  }
+  if (b->mode == BodyMode::Static) {
+    updateSingleAabb(o);  // Bullet's own way: a static body's box is its shape's
+    b->grown = false;
+  } else {
+    // Bullet's box (the shape's, grown by the contact threshold), then the grown one.
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    btVector3 mn, mx;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    mn -= threshold;
+    mx += threshold;
+    b->shapeMin = mn;
+    b->shapeMax = mx;
+    b->grown = true;
+    if (held && Inside(mn, mx, b->boundsMin, b->boundsMax)) {
+      // Still inside the grown box it was given: the broadphase has nothing to learn.
+      Touch(broadphase, proxy);
+      b->boundsPose = o->getWorldTransform();
+      return;
+    }
+    const btVector3 grow(kMoverMargin, kMoverMargin, kMoverMargin);
+    btVector3 lo = mn - grow, hi = mx + grow;
+    if (b->prevStep > 0) {  // it has a last move (a body not yet moved keeps Bullet's first pose as `prev`)
+      btVector3 ahead = (o->getWorldTransform().getOrigin() - b->prev.getOrigin()) * kMoverAhead;
+      const btScalar reach = ahead.length();
+      if (reach > kMoverReach) ahead *= kMoverReach / reach;
+      for (int k = 0; k < 3; ++k) (ahead[k] > 0 ? hi[k] : lo[k]) += ahead[k];
+    }
+    broadphase->setAabb(proxy, lo, hi, m_dispatcher1);
+  }
+  b->boundsProxy = proxy;
+  b->boundsPose = o->getWorldTransform();
+  b->boundsMin = proxy->m_aabbMin;
+  b->boundsMax = proxy->m_aabbMax;
 }
 
 StepDispatcher::StepDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {

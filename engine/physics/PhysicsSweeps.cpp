@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -76,6 +77,15 @@ void Stretch(const btTransform& from, const btTransform& to, float disc, btVecto
   mx += hi + g;
 }
 
+bool SameBits(const btVector3& a, const btVector3& b) {
+  return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+  return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
+         SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
+}
+
 bool Contains(const btDbvtAabbMm& v, const btVector3& mn, const btVector3& mx) {
   return v.Mins().x() <= mn.x() && v.Mins().y() <= mn.y() && v.Mins().z() <= mn.z() && v.Maxs().x() >= mx.x() &&
          v.Maxs().y() >= mx.y() && v.Maxs().z() >= mx.z();
@@ -125,6 +135,27 @@ bool InsideOwnVolume(const BodyRec* b, const btTransform& from, const btTransfor
                             [&](const btVector3& mn, const btVector3& mx) { return Contains(own, mn, mx); });
 }
 
+// InsideOwnVolume for a mover whose own box at its present pose the bounds pass has kept (see
+// StepWorld::UpdateBounds), with no swept bounds worked out. Bullet's sweep searches the box of
+// the shape at its first pose grown by the move and the turn's arc (angle times motion disc), and
+// that box lies within the present one grown by the move and twice the arc; all of it inside the
+// body's broadphase volume, with no pair, reaches nothing. (The swept bounds InsideOwnVolume
+// works out are a box's: looser for a sphere or a capsule, which this test lets through more
+// often.) The angle is bounded from above by pi sin(angle / 2), read off the same trace as
+// TurnAngle's, with no arc cosine.
+bool NearInsideOwnVolume(const BodyRec* b, const btTransform& from, const btTransform& to, float moved) {
+  if (!b->grown || b->compound || !b->shape->isConvex() || b->pairs > 0 || !b->proxy || moved > 0.5f) return false;
+  const btDbvtProxy* proxy = static_cast<const btDbvtProxy*>(b->proxy);
+  if (!proxy->leaf || b->boundsProxy != b->proxy || !SamePose(to, b->boundsPose)) return false;
+  float trace = 0.0f;
+  for (int i = 0; i < 3; ++i) trace += from.getBasis()[i].dot(to.getBasis()[i]);
+  const float c = std::clamp((trace - 1.0f) * 0.5f, -1.0f, 1.0f);
+  const float angle = SIMD_PI * std::sqrt(std::max(0.0f, (1.0f - c) * 0.5f)) + 1e-3f;
+  const float reach = moved + 2.0f * angle * b->motionDisc + 1e-3f - gContactBreakingThreshold;
+  const btVector3 r(reach, reach, reach);
+  return Contains(proxy->leaf->volume, b->shapeMin - r, b->shapeMax + r);
+}
+
 #ifndef NDEBUG
 // Debug builds check the pair counts the sweep relies on against Bullet's pair cache.
 void CheckPairCounts(btCollisionWorld& world, const std::vector<BodyRec*>& bodies) {
@@ -170,7 +201,13 @@ bool PhysicsWorld::Impl::NothingIn(const BodyRec* self, const btVector3& mn, con
         continue;
       const auto* other =
           static_cast<const BodyRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
-      if (other && BodiesMayTouch(self, other)) return false;
+      if (!other || !BodiesMayTouch(self, other)) continue;
+      // A mover's broadphase volume is grown well past its shape: its own box, where it still
+      // stands at the pose that box is for, is the sharper test.
+      if (other->grown && other->boundsProxy == proxy && SamePose(other->raw->getWorldTransform(), other->boundsPose) &&
+          !Intersect(btDbvtAabbMm::FromMM(other->shapeMin, other->shapeMax), box))
+        continue;
+      return false;
     }
   }
   return true;
@@ -203,11 +240,20 @@ void PhysicsWorld::Impl::Sweep() {
     const btTransform& now = b->raw->getWorldTransform();
     const float moved = (now.getOrigin() - b->prev.getOrigin()).length();
     if (moved <= b->sweepThreshold && !(b->continuous && moved > 1e-4f)) continue;
+    if (NearInsideOwnVolume(b, b->prev, now, moved)) {
+#ifndef NDEBUG
+      // The bounds Bullet's sweep would search lie in the volume (the swept bounds of
+      // InsideOwnVolume are a box's, looser for a sphere or a capsule).
+      btVector3 lin, ang, mn, mx;
+      btTransformUtil::calculateVelocity(b->prev, now, 1.0f, lin, ang);
+      static_cast<const btConvexShape*>(b->shape.get())->calculateTemporalAabb(b->prev, lin, ang, 1.0f, mn, mx);
+      assert(Contains(static_cast<const btDbvtProxy*>(b->proxy)->leaf->volume, mn, mx));
+#endif
+      continue;
+    }
     if (InsideOwnVolume(b, b->prev, now, moved)) continue;
-    // A body with a pair has something close by: the sweep itself is the cheaper test then.
-    if (b->pairs == 0 && ForEachSweptBounds(b, b->prev, now, [&](const btVector3& mn, const btVector3& mx) {
-          return NothingIn(b, mn, mx);
-        }))
+    if (ForEachSweptBounds(b, b->prev, now,
+                           [&](const btVector3& mn, const btVector3& mx) { return NothingIn(b, mn, mx); }))
       continue;
     auto sweepOne = [&](const btCollisionShape* shape, const btTransform& local, ColliderEntry* e) {
       if (!shape->isConvex() || !e->c) return;

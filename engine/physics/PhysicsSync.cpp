@@ -470,7 +470,7 @@ void PhysicsWorld::Impl::ReadPoses(bool forQuery) {
             b->bt->activate(true);
           }
           // The step refreshes the bounds of every active body; queries need them now.
-          if (forQuery) world.updateSingleAabb(b->bt.get());
+          if (forQuery) world.UpdateBounds(b->bt.get());
         }
       }
     }

@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -68,14 +69,23 @@ bool JointedToDynamic(btRigidBody* body) {
 }  // namespace
 
 void StepWorld::saveKinematicState(btScalar timeStep) {
-  // Bullet's own loop (over every object: a body may have turned kinematic after it was added),
-  // less the bodies not placed in this step or the one before.
+  // Bullet's own loop, less the bodies not placed in this step or the one before. Bullet walks
+  // every object (a body may have turned kinematic after it was added); ours only turn with a
+  // new entry into the world, so the moving bodies' list holds every awake kinematic one (a
+  // resting one sleeps, out of it), and statics and sleepers are not walked at all.
   // Each body's second user index counts the steps since we placed it (0: in this step), up to 2.
   const bool sameStep = timeStep == lastStep_;
   lastStep_ = timeStep;
+#ifndef NDEBUG
   for (int i = 0; i < m_collisionObjects.size(); ++i) {
     btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
-    if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+    assert(!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject() ||
+           m_nonStaticRigidBodies.findLinearSearch(body) < m_nonStaticRigidBodies.size());
+  }
+#endif
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
     const int still = body->getUserIndex2();
     if (sameStep && still >= 2) continue;
     if (still < 2) body->setUserIndex2(still + 1);
