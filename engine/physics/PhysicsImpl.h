@@ -275,6 +275,11 @@ class ReservedSolver : public btSequentialImpulseConstraintSolver {
  public:
   // Room for this many bodies (solver bodies, contacts, friction rows and joint rows for them).
   void Reserve(int bodies);
+
+  // One pass over the rows, to the same bits as Bullet's (SolverRows.cpp).
+  btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                btPersistentManifold** manifolds, int numManifolds, btTypedConstraint** constraints,
+                                int numConstraints, const btContactSolverInfo& info, btIDebugDraw* draw) override;
 };
 
 struct PhysicsWorld::Impl {
