@@ -73,6 +73,7 @@ struct alignas(64) BodyRec {
   bool continuous = false;             // its Rigidbody's mode when the body entered the world
   bool teleport = false;               // this step is a jump
   bool resting = false;                // left out of the per-step passes (Rigidbody::SetResting)
+  float sleepHaste = 0.0f;             // extra sleep time per second spent slow (Rigidbody::SetSleepDelay)
   bool staleVelocity = false;          // kinematic: velocities not yet worked out for this pose
   bool staleListed = false;            // in the world's list of such bodies
   btTransform velocityFrom = btTransform::getIdentity();  // the poses they are worked out between
@@ -334,6 +335,7 @@ struct PhysicsWorld::Impl {
   uint64_t nextSerial = 1;
   uint32_t settingsRevision = 0xFFFFFFFFu;
   int64_t steps = 0;
+  float stepLength = 0.0f;  // of the last step
   bool delivering = false;
 
   // Contacts
@@ -430,6 +432,11 @@ inline ColliderEntry* ColliderAt(const BodyRec* b, int index) {
 constexpr float kSleepSpeed = 0.3f;
 constexpr float kSleepTurnRate = 1.5f;
 constexpr float kSleepDelay = 0.5f;
+// The extra sleep time a body gains per second spent under the sleep speeds, for a delay of its
+// own shorter than the world's (0: none).
+inline float SleepHaste(float delay) {
+  return delay > 0.0f && delay < kSleepDelay ? kSleepDelay / delay - 1.0f : 0.0f;
+}
 inline btTransform MakeTransform(const glm::vec3& p, const glm::quat& q) {
   return btTransform(ToBt(q), ToBt(p));
 }

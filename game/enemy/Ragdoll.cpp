@@ -23,6 +23,12 @@ void Dynamic(engine::Rigidbody* rb) {
   rb->SetUseGravity(true);
 }
 
+// A fallen body's parts sleep once all of them have stayed slow this long (the world's delay is
+// 0.5 s). A body still falling or tumbling never is: in the air every part gains or loses some
+// 2.5 m/s in a quarter second, far above the sleep speeds, so only a body that has come to lie
+// sleeps sooner; the quarter second it saves is the still end of its settling.
+constexpr float kFallenSleepDelay = 0.25f;
+
 void Kinematic(engine::Rigidbody* rb) {
   if (!rb) return;
   rb->SetKinematic(true);
@@ -75,6 +81,7 @@ void Ragdoll::RestPartsWhenStill() {
     engine::Rigidbody* rb = p ? p->Rigidbody.get() : nullptr;
     if (!rb) continue;
     rb->SetRestsWhenAsleep(true);
+    rb->SetSleepDelay(kFallenSleepDelay);
     if (partsTied_) continue;
     if (first)
       rb->TieRest(*first);

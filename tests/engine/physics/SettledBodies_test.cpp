@@ -115,3 +115,38 @@ TEST_F(SettledBodiesTest, ABodyDestroyedLeavesItsTiesBehind) {
 }
 
 }  // namespace
+
+// A body with a sleep delay of its own shorter than the world's sleeps that much sooner once it
+// lies still; thrown up, it stays awake through its whole flight (in the air it is never slow for
+// long), and it sleeps once it lies again.
+TEST_F(SettledBodiesTest, AShorterSleepDelaySleepsSoonerOnceStillButNeverInTheAir) {
+  SceneObject* quick = Box("Quick", nullptr, {5, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, 2);
+  SceneObject* usual = Box("Usual", nullptr, {-5, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, 2);
+  Rigidbody& q = *quick->GetComponent<Rigidbody>();
+  Rigidbody& u = *usual->GetComponent<Rigidbody>();
+  q.SetSleepDelay(0.15f);
+  int quickAt = -1, usualAt = -1;
+  for (int i = 0; i < 100 && usualAt < 0; ++i) {
+    Step();
+    if (quickAt < 0 && q.IsSleeping()) quickAt = i;
+    if (usualAt < 0 && u.IsSleeping()) usualAt = i;
+  }
+  ASSERT_GE(quickAt, 0);
+  ASSERT_GE(usualAt, 0);
+  EXPECT_LE(quickAt, 10);  // 0.15 s of 0.02 s steps, and a step for the island to follow
+  EXPECT_GE(usualAt - quickAt, 14);
+
+  q.SetVelocity({0, 4, 0});  // up for 0.4 s, down for as long
+  bool left = false;
+  for (int i = 0; i < 60; ++i) {
+    Step();
+    const float y = quick->transform().position().y;
+    if (y > 0.3f) {
+      left = true;
+      ASSERT_FALSE(q.IsSleeping()) << "asleep in the air at step " << i << ", height " << y;
+    }
+  }
+  EXPECT_TRUE(left);
+  Step(20);
+  EXPECT_TRUE(q.IsSleeping());
+}
