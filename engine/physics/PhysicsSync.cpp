@@ -672,6 +672,10 @@ void PhysicsWorld::Impl::WriteBack() {
       for (auto& f : b->rb->followers) SetBodyResting(f.get(), false);
       b->rb->rb->WakeTied();  // they take part from the next sync on
     }
+    // A body with a shorter sleep delay than the world's: Bullet counted the step it spent slow
+    // (its time since it was last fast), and the body gains the difference.
+    if (b->sleepHaste > 0.0f && bt->isActive() && bt->getDeactivationTime() > 0.0f)
+      bt->setDeactivationTime(bt->getDeactivationTime() + b->sleepHaste * stepLength);
     const uint64_t v = ChainVersion(b->object);
     if (!bt->isActive() && v == b->chainVersion) {
       // Settled and left where it lies: one that rests by itself does from the next sync on.
