@@ -45,6 +45,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Joint.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/EnumLevelState.h"
 #include "game/core/LevelFeature.h"
@@ -54,12 +55,15 @@
 
 namespace {
 
-// QUIVER_REST_TRACE=1: how long the bodies that fall (knocked down or dead) stay awake. Each
+// QUIVER_REST_TRACE=N: how long the bodies that fall (knocked down or dead) stay awake. Each
 // fall is printed when it ends (the level's end, a get-up or the body gone) and the fight's
-// sums at the end: awake frames from the fall to the first rest of all its parts, wakes after
-// that, the awake frames in all, and the most bodies awake at once. A fall awake longer than
-// QUIVER_REST_TRACE frames prints, every 15 frames after that, its parts' fastest speed and
-// turn rate and its lowest part. Costs a scene walk a frame: off for the counted figures.
+// sums at the end: the time from the fall to the first rest of all its parts, wakes after that,
+// the awake time in all, the awake bodies a frame and the most at once, and how far apart the
+// two ends of the awake bodies' joints are. With N > 0 a fall awake longer than N frames prints,
+// every 15 frames after that, its parts' fastest speed and turn rate, its lowest part and how
+// far its parts moved and turned since the line before. Costs a scene walk a frame: leave it
+// off for the counted figures.
+//   QUIVER_REST_TRACE=0 ./bench_levels --benchmark_filter=BM_Level/17/
 struct RestTrace {
   struct Fall {
     int64_t start = 0, firstRest = -1, awake = 0;
@@ -72,6 +76,24 @@ struct RestTrace {
   int report = 0;
   std::unordered_map<const Ragdoll*, Fall> falls;
   int64_t frame = 0, awakeFrames = 0, fallsSeen = 0, maxAwake = 0, restSum = 0, rested = 0, wakesSum = 0;
+  // How far apart the two ends of a fallen body's joints are (m): the most, and the mean over
+  // awake falls' joints and frames.
+  double gapMost = 0, gapSum = 0;
+  int64_t gaps = 0;
+
+  template <class J>
+  void Gaps(const Ragdoll& r) {
+    for (J* j : r.gameObject()->GetComponentsInChildren<J>(false)) {
+      engine::Rigidbody* other = j->connectedBody.get();
+      if (!other || !j->configured) continue;
+      const glm::vec3 here = j->gameObject()->transform().TransformPoint(j->anchor);
+      const glm::vec3 there = other->gameObject()->transform().TransformPoint(j->connectedAnchor);
+      const double gap = glm::length(here - there);
+      gapMost = std::max(gapMost, gap);
+      gapSum += gap;
+      ++gaps;
+    }
+  }
 
   static bool Physical(const Ragdoll& r) {
     for (auto& ref : r.Parts)
@@ -118,6 +140,8 @@ struct RestTrace {
       if (!resting && f.resting) ++f.wakes;
       f.resting = resting;
       if (!resting) {
+        Gaps<engine::ConeTwistJoint>(*r);
+        Gaps<engine::HingeJoint>(*r);
         ++f.awake, ++awakeNow;
         if (report > 0 && frame - f.start > report && (frame - f.start) % 15 == 0) Detail(*r, f);
       } else {
@@ -171,6 +195,8 @@ struct RestTrace {
         static_cast<long long>(rested), static_cast<long long>(wakesSum),
         frame ? static_cast<double>(awakeFrames) / static_cast<double>(frame) : 0.0, static_cast<long long>(maxAwake),
         static_cast<long long>(frame));
+    std::printf("joint ends apart: mean %.4f m, most %.4f m (%lld joint frames)\n", gaps ? gapSum / gaps : 0.0, gapMost,
+                static_cast<long long>(gaps));
   }
 };
 

@@ -74,6 +74,7 @@ struct alignas(64) BodyRec {
   bool teleport = false;               // this step is a jump
   bool resting = false;                // left out of the per-step passes (Rigidbody::SetResting)
   float sleepHaste = 0.0f;             // extra sleep time per second spent slow (Rigidbody::SetSleepDelay)
+  bool hasteArmed = false;             // it (or a body tied to it) has moved fast since it turned dynamic
   bool staleVelocity = false;          // kinematic: velocities not yet worked out for this pose
   bool staleListed = false;            // in the world's list of such bodies
   btTransform velocityFrom = btTransform::getIdentity();  // the poses they are worked out between
@@ -394,6 +395,7 @@ struct PhysicsWorld::Impl {
   // Stepping
   void Step(float dt);
   void WriteBack();
+  void ArmHaste(BodyRec* b);  // its sleep delay applies from now on, and that of the bodies tied to it
   void Sweep();
   bool NothingIn(const BodyRec* self, const btVector3& mn, const btVector3& mx);
   std::vector<const btDbvtNode*> treeStack;  // for NothingIn, kept between calls
@@ -434,6 +436,9 @@ constexpr float kSleepTurnRate = 1.5f;
 constexpr float kSleepDelay = 0.5f;
 // The extra sleep time a body gains per second spent under the sleep speeds, for a delay of its
 // own shorter than the world's (0: none).
+// The speed (m/s) a body with a sleep delay of its own must once have had since it turned dynamic
+// before that delay applies: one that has fallen, not one that only starts to topple.
+constexpr float kHasteArmSpeed = 1.0f;
 inline float SleepHaste(float delay) {
   return delay > 0.0f && delay < kSleepDelay ? kSleepDelay / delay - 1.0f : 0.0f;
 }

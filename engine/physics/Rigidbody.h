@@ -101,7 +101,9 @@ class Rigidbody : public Component {
 
   // How long (seconds) this dynamic body must stay under the world's sleep speeds before Bullet
   // may put it to sleep (its island sleeps once every body in it may); 0: the world's delay.
-  // Only a delay shorter than the world's has an effect.
+  // Only a delay shorter than the world's has an effect, and only once this body or one tied to
+  // it has moved faster than 1 m/s since it turned dynamic: a body that starts still and only
+  // begins to topple (one let go while standing) keeps the world's delay until it has fallen.
   void SetSleepDelay(float seconds);
   float sleepDelay() const { return sleepDelay_; }
 

@@ -24,9 +24,11 @@ void Dynamic(engine::Rigidbody* rb) {
 }
 
 // A fallen body's parts sleep once all of them have stayed slow this long (the world's delay is
-// 0.5 s). A body still falling or tumbling never is: in the air every part gains or loses some
-// 2.5 m/s in a quarter second, far above the sleep speeds, so only a body that has come to lie
-// sleeps sooner; the quarter second it saves is the still end of its settling.
+// 0.5 s), counted only once a part has moved fast (Rigidbody::SetSleepDelay). A thrown body in the
+// air is never slow that long (gravity alone changes its speed by 2.5 m/s in a quarter second),
+// and one let go while standing, which starts to topple slowly, keeps the world's delay until it
+// has fallen; so only a body that has come to lie sleeps sooner, and the quarter second it saves
+// is the still end of its settling.
 constexpr float kFallenSleepDelay = 0.25f;
 
 void Kinematic(engine::Rigidbody* rb) {
