@@ -408,6 +408,8 @@ void PhysicsWorld::Impl::ApplyMode(BodyRec* b) {
     bt->setSleepingThresholds(kSleepSpeed, kSleepTurnRate);
     bt->forceActivationState(ACTIVE_TAG);
     bt->setDeactivationTime(0.0f);
+    b->sleepHaste = rb ? SleepHaste(rb->sleepDelay()) : 0.0f;
+    b->hasteArmed = false;
   } else {
     bt->setLinearVelocity(btVector3(0, 0, 0));
     bt->setAngularVelocity(btVector3(0, 0, 0));

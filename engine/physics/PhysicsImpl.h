@@ -74,6 +74,8 @@ struct alignas(64) BodyRec {
   bool continuous = false;             // its Rigidbody's mode when the body entered the world
   bool teleport = false;               // this step is a jump
   bool resting = false;                // left out of the per-step passes (Rigidbody::SetResting)
+  float sleepHaste = 0.0f;             // extra sleep time per second spent slow (Rigidbody::SetSleepDelay)
+  bool hasteArmed = false;             // it (or a body tied to it) has moved fast since it turned dynamic
   bool staleVelocity = false;          // kinematic: velocities not yet worked out for this pose
   bool staleListed = false;            // in the world's list of such bodies
   btTransform velocityFrom = btTransform::getIdentity();  // the poses they are worked out between
@@ -283,6 +285,11 @@ class ReservedSolver : public btSequentialImpulseConstraintSolver {
  public:
   // Room for this many bodies (solver bodies, contacts, friction rows and joint rows for them).
   void Reserve(int bodies);
+
+  // One pass over the rows, to the same bits as Bullet's (SolverRows.cpp).
+  btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                btPersistentManifold** manifolds, int numManifolds, btTypedConstraint** constraints,
+                                int numConstraints, const btContactSolverInfo& info, btIDebugDraw* draw) override;
 };
 
 struct PhysicsWorld::Impl {
@@ -351,6 +358,7 @@ struct PhysicsWorld::Impl {
   uint64_t nextSerial = 1;
   uint32_t settingsRevision = 0xFFFFFFFFu;
   int64_t steps = 0;
+  float stepLength = 0.0f;  // of the last step
   bool delivering = false;
 
   // Contacts
@@ -411,6 +419,7 @@ struct PhysicsWorld::Impl {
   // Stepping
   void Step(float dt);
   void WriteBack();
+  void ArmHaste(BodyRec* b);  // its sleep delay applies from now on, and that of the bodies tied to it
   void Sweep();
   bool NothingIn(const BodyRec* self, const btVector3& mn, const btVector3& mx);
   std::vector<const btDbvtNode*> treeStack;  // for NothingIn, kept between calls
@@ -449,6 +458,14 @@ inline ColliderEntry* ColliderAt(const BodyRec* b, int index) {
 constexpr float kSleepSpeed = 0.3f;
 constexpr float kSleepTurnRate = 1.5f;
 constexpr float kSleepDelay = 0.5f;
+// The extra sleep time a body gains per second spent under the sleep speeds, for a delay of its
+// own shorter than the world's (0: none).
+// The speed (m/s) a body with a sleep delay of its own must once have had since it turned dynamic
+// before that delay applies: one that has fallen, not one that only starts to topple.
+constexpr float kHasteArmSpeed = 1.0f;
+inline float SleepHaste(float delay) {
+  return delay > 0.0f && delay < kSleepDelay ? kSleepDelay / delay - 1.0f : 0.0f;
+}
 inline btTransform MakeTransform(const glm::vec3& p, const glm::quat& q) {
   return btTransform(ToBt(q), ToBt(p));
 }

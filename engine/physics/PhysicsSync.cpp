@@ -694,6 +694,14 @@ void PhysicsWorld::Impl::WriteBack() {
       for (auto& f : b->rb->followers) SetBodyResting(f.get(), false);
       b->rb->rb->WakeTied();  // they take part from the next sync on
     }
+    // A body with a shorter sleep delay than the world's, once it (or a body tied to it) has
+    // moved fast: Bullet counted the step it spent slow (its time since it was last fast), and the
+    // body gains the difference.
+    if (b->sleepHaste > 0.0f && bt->isActive()) {
+      if (!b->hasteArmed && bt->getLinearVelocity().length2() > kHasteArmSpeed * kHasteArmSpeed) ArmHaste(b);
+      if (b->hasteArmed && bt->getDeactivationTime() > 0.0f)
+        bt->setDeactivationTime(bt->getDeactivationTime() + b->sleepHaste * stepLength);
+    }
     const uint64_t v = ChainVersion(b->object);
     if (!bt->isActive() && v == b->chainVersion) {
       // Settled and left where it lies: one that rests by itself does from the next sync on.
@@ -723,6 +731,15 @@ void PhysicsWorld::Impl::WriteBack() {
     }
     b->chainVersion = v - before + tr.version();
   }
+}
+
+void PhysicsWorld::Impl::ArmHaste(BodyRec* b) {
+  b->hasteArmed = true;
+  Rigidbody* rb = b->rb ? b->rb->rb : nullptr;
+  if (!rb) return;
+  for (Rigidbody* o = rb->restTie_; o != rb; o = o->restTie_)
+    if (auto* r = static_cast<RbRec*>(o->body_); r && r->main && r->main->mode == BodyMode::Dynamic)
+      r->main->hasteArmed = true;
 }
 
 void PhysicsWorld::Impl::RecordPoses() {

@@ -276,6 +276,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::Impl::Step(float dt) {
   Sync(false);
   if (dt > 0.0f) world.stepSimulation(dt, 0);
+  stepLength = dt;
   ++steps;
   WriteBack();
 }
@@ -328,6 +329,11 @@ void PhysicsWorld::NoteTeleport(Rigidbody* rb) {
 
 void PhysicsWorld::NoteResting(Rigidbody* rb) {
   if (auto* r = static_cast<RbRec*>(rb->body_)) impl_->ListRest(r);
+}
+
+void PhysicsWorld::NoteSleepDelay(Rigidbody* rb) {
+  auto* r = static_cast<RbRec*>(rb->body_);
+  if (r && r->main && r->main->mode == BodyMode::Dynamic) r->main->sleepHaste = SleepHaste(rb->sleepDelay());
 }
 
 void PhysicsWorld::ForwardRequests(Rigidbody* rb) {

@@ -74,6 +74,7 @@ class PhysicsWorld : public SceneSystem {
   void ForwardRequests(Rigidbody* rb);  // velocities / forces set: push to Bullet now if built
   void NoteTeleport(Rigidbody* rb);     // its next step places it without a sweep
   void NoteResting(Rigidbody* rb);      // asked to rest or to wake
+  void NoteSleepDelay(Rigidbody* rb);   // its sleep delay changed
   glm::vec3 Velocity(const Rigidbody* rb, bool angular) const;
   bool IsSleeping(const Rigidbody* rb) const;
   glm::vec3 CenterOfMass(const Rigidbody* rb) const;

@@ -188,6 +188,12 @@ void Rigidbody::SetRestsWhenAsleep(bool rests) {
   restsWhenAsleep_ = rests;
 }
 
+void Rigidbody::SetSleepDelay(float seconds) {
+  if (seconds == sleepDelay_) return;
+  sleepDelay_ = seconds;
+  if (world_) world_->NoteSleepDelay(this);
+}
+
 void Rigidbody::TieRest(Rigidbody& other) {
   if (&other == this) return;
   for (Rigidbody* o = restTie_; o != this; o = o->restTie_)

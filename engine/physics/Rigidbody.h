@@ -99,6 +99,14 @@ class Rigidbody : public Component {
   // all of them taking part again. Untied when destroyed.
   void TieRest(Rigidbody& other);
 
+  // How long (seconds) this dynamic body must stay under the world's sleep speeds before Bullet
+  // may put it to sleep (its island sleeps once every body in it may); 0: the world's delay.
+  // Only a delay shorter than the world's has an effect, and only once this body or one tied to
+  // it has moved faster than 1 m/s since it turned dynamic: a body that starts still and only
+  // begins to topple (one let go while standing) keeps the world's delay until it has fallen.
+  void SetSleepDelay(float seconds);
+  float sleepDelay() const { return sleepDelay_; }
+
   // World-space centre of the body as simulated.
   glm::vec3 worldCenterOfMass() const;
   bool inWorld() const { return world_ != nullptr; }
@@ -131,6 +139,7 @@ class Rigidbody : public Component {
   bool teleportPending_ = false;
   bool resting_ = false;
   bool restsWhenAsleep_ = false;
+  float sleepDelay_ = 0.0f;
   Rigidbody* restTie_ = this;  // the next body of its ring of tied bodies (itself: none)
   void WakeTied();             // wakes the other bodies of its ring
 

@@ -23,6 +23,14 @@ void Dynamic(engine::Rigidbody* rb) {
   rb->SetUseGravity(true);
 }
 
+// A fallen body's parts sleep once all of them have stayed slow this long (the world's delay is
+// 0.5 s), counted only once a part has moved fast (Rigidbody::SetSleepDelay). A thrown body in the
+// air is never slow that long (gravity alone changes its speed by 2.5 m/s in a quarter second),
+// and one let go while standing, which starts to topple slowly, keeps the world's delay until it
+// has fallen; so only a body that has come to lie sleeps sooner, and the quarter second it saves
+// is the still end of its settling.
+constexpr float kFallenSleepDelay = 0.25f;
+
 void Kinematic(engine::Rigidbody* rb) {
   if (!rb) return;
   rb->SetKinematic(true);
@@ -75,6 +83,7 @@ void Ragdoll::RestPartsWhenStill() {
     engine::Rigidbody* rb = p ? p->Rigidbody.get() : nullptr;
     if (!rb) continue;
     rb->SetRestsWhenAsleep(true);
+    rb->SetSleepDelay(kFallenSleepDelay);
     if (partsTied_) continue;
     if (first)
       rb->TieRest(*first);

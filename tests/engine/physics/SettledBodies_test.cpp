@@ -115,3 +115,44 @@ TEST_F(SettledBodiesTest, ABodyDestroyedLeavesItsTiesBehind) {
 }
 
 }  // namespace
+
+// A body with a sleep delay of its own shorter than the world's sleeps that much sooner once it
+// has fallen and lies still; one that starts still (a body let go while standing, about to
+// topple) keeps the world's delay; thrown up, it stays awake through its whole flight (in the air
+// it is never slow for long), and it sleeps once it lies again.
+TEST_F(SettledBodiesTest, AShorterSleepDelaySleepsSoonerOnceFallenButNeverInTheAirOrBeforeItFalls) {
+  SceneObject* quick = Box("Quick", nullptr, {5, 1.25f, 0}, {0.5f, 0.5f, 0.5f}, 2);   // dropped 1 m
+  SceneObject* usual = Box("Usual", nullptr, {-5, 1.25f, 0}, {0.5f, 0.5f, 0.5f}, 2);  // dropped 1 m
+  SceneObject* still = Box("Still", nullptr, {0, 0.25f, 5}, {0.5f, 0.5f, 0.5f}, 2);   // on the ground
+  Rigidbody& q = *quick->GetComponent<Rigidbody>();
+  Rigidbody& u = *usual->GetComponent<Rigidbody>();
+  Rigidbody& s = *still->GetComponent<Rigidbody>();
+  q.SetSleepDelay(0.15f);
+  s.SetSleepDelay(0.15f);
+  int quickAt = -1, usualAt = -1, stillAt = -1;
+  for (int i = 0; i < 150 && (usualAt < 0 || stillAt < 0); ++i) {
+    Step();
+    if (quickAt < 0 && q.IsSleeping()) quickAt = i;
+    if (usualAt < 0 && u.IsSleeping()) usualAt = i;
+    if (stillAt < 0 && s.IsSleeping()) stillAt = i;
+  }
+  ASSERT_GE(quickAt, 0);
+  ASSERT_GE(usualAt, 0);
+  ASSERT_GE(stillAt, 0);
+  EXPECT_GE(usualAt - quickAt, 14);  // 0.35 s of 0.02 s steps
+  EXPECT_GE(stillAt, 24);            // the world's half second
+
+  q.SetVelocity({0, 4, 0});  // up for 0.4 s, down for as long
+  bool left = false;
+  for (int i = 0; i < 60; ++i) {
+    Step();
+    const float y = quick->transform().position().y;
+    if (y > 0.3f) {
+      left = true;
+      ASSERT_FALSE(q.IsSleeping()) << "asleep in the air at step " << i << ", height " << y;
+    }
+  }
+  EXPECT_TRUE(left);
+  Step(20);
+  EXPECT_TRUE(q.IsSleeping());
+}

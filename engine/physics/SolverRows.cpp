@@ -1,0 +1,147 @@
+// One pass of the solver over its rows, as Bullet's own pass in the solver mode the game uses
+// (rows in their set order, contacts before their friction), with the row update inlined in the
+// loop instead of called through a pointer per row. Every row is worked out by the same float
+// operations in the same order as Bullet's plain row update (the one its build uses), so a step
+// gives the same bits; any other mode or row update is left to Bullet.
+#include "engine/physics/PhysicsImpl.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+
+namespace {
+
+// One row: the impulse that brings the velocity along the row to its target, clamped to the
+// row's limits (contacts: lower only), given to both bodies. Returns the change of impulse over
+// the row's effective mass, in the precision Bullet gives it. The vector work runs four lanes
+// wide where the machine has them: each lane does the float operation Bullet does on that axis,
+// and the sums of products are added in Bullet's order (x + y, then z), so the bits are the
+// same; the unused fourth lane is never stored.
+#if defined(__SSE2__)
+inline __m128 Load(const btVector3& v) {
+  return _mm_loadu_ps(v.m_floats);
+}
+inline void Store(btVector3& v, __m128 x) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(v.m_floats), x);
+  _mm_store_ss(v.m_floats + 2, _mm_movehl_ps(x, x));
+}
+inline void Apply(btSolverBody& body, __m128 normal, const btVector3& angular, __m128 impulse) {
+  if (!body.m_originalBody) return;
+  const __m128 lin =
+      _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(normal, Load(body.internalGetInvMass())), impulse), Load(body.m_linearFactor));
+  const __m128 ang = _mm_mul_ps(Load(angular), _mm_mul_ps(impulse, Load(body.m_angularFactor)));
+  Store(body.internalGetDeltaLinearVelocity(), _mm_add_ps(Load(body.internalGetDeltaLinearVelocity()), lin));
+  Store(body.internalGetDeltaAngularVelocity(), _mm_add_ps(Load(body.internalGetDeltaAngularVelocity()), ang));
+}
+#endif
+
+template <bool kUpperLimit>
+inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& c) {
+  btScalar delta = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
+#if defined(__SSE2__)
+  const __m128 n1 = Load(c.m_contactNormal1), n2 = Load(c.m_contactNormal2);
+  const __m128 linA = _mm_mul_ps(n1, Load(a.internalGetDeltaLinearVelocity()));
+  const __m128 angA = _mm_mul_ps(Load(c.m_relpos1CrossNormal), Load(a.internalGetDeltaAngularVelocity()));
+  const __m128 linB = _mm_mul_ps(n2, Load(b.internalGetDeltaLinearVelocity()));
+  const __m128 angB = _mm_mul_ps(Load(c.m_relpos2CrossNormal), Load(b.internalGetDeltaAngularVelocity()));
+  // Lanes: the linear and angular sums of a, then of b.
+  const __m128 xyA = _mm_unpacklo_ps(linA, angA), xyB = _mm_unpacklo_ps(linB, angB);
+  const __m128 zA = _mm_unpackhi_ps(linA, angA), zB = _mm_unpackhi_ps(linB, angB);
+  const __m128 x = _mm_movelh_ps(xyA, xyB), y = _mm_movehl_ps(xyB, xyA), z = _mm_movelh_ps(zA, zB);
+  const __m128 dots = _mm_add_ps(_mm_add_ps(x, y), z);
+  const btScalar alongA = _mm_cvtss_f32(_mm_add_ss(dots, _mm_shuffle_ps(dots, dots, 1)));
+  const btScalar alongB = _mm_cvtss_f32(_mm_add_ss(_mm_movehl_ps(dots, dots), _mm_shuffle_ps(dots, dots, 3)));
+#else
+  const btScalar alongA = c.m_contactNormal1.dot(a.internalGetDeltaLinearVelocity()) +
+                          c.m_relpos1CrossNormal.dot(a.internalGetDeltaAngularVelocity());
+  const btScalar alongB = c.m_contactNormal2.dot(b.internalGetDeltaLinearVelocity()) +
+                          c.m_relpos2CrossNormal.dot(b.internalGetDeltaAngularVelocity());
+#endif
+  delta -= alongA * c.m_jacDiagABInv;
+  delta -= alongB * c.m_jacDiagABInv;
+  const btScalar sum = btScalar(c.m_appliedImpulse) + delta;
+  if (sum < c.m_lowerLimit) {
+    delta = c.m_lowerLimit - c.m_appliedImpulse;
+    c.m_appliedImpulse = c.m_lowerLimit;
+  } else if (kUpperLimit && sum > c.m_upperLimit) {
+    delta = c.m_upperLimit - c.m_appliedImpulse;
+    c.m_appliedImpulse = c.m_upperLimit;
+  } else {
+    c.m_appliedImpulse = sum;
+  }
+#if defined(__SSE2__)
+  const __m128 impulse = _mm_set1_ps(delta);
+  Apply(a, n1, c.m_angularComponentA, impulse);
+  Apply(b, n2, c.m_angularComponentB, impulse);
+#else
+  a.internalApplyImpulse(c.m_contactNormal1 * a.internalGetInvMass(), c.m_angularComponentA, delta);
+  b.internalApplyImpulse(c.m_contactNormal2 * b.internalGetInvMass(), c.m_angularComponentB, delta);
+#endif
+  return static_cast<btScalar>(delta * (1. / c.m_jacDiagABInv));
+}
+
+inline void Keep(btScalar& largest, btScalar residual) {
+  const btScalar r2 = residual * residual;
+  largest = largest > r2 ? largest : r2;
+}
+
+}  // namespace
+
+btScalar ReservedSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                              btPersistentManifold** manifolds, int numManifolds,
+                                              btTypedConstraint** constraints, int numConstraints,
+                                              const btContactSolverInfo& info, btIDebugDraw* draw) {
+  const int others = SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS;
+  if ((info.m_solverMode & others) || m_resolveSingleConstraintRowGeneric != getScalarConstraintRowSolverGeneric() ||
+      m_resolveSingleConstraintRowLowerLimit != getScalarConstraintRowSolverLowerLimit())
+    return btSequentialImpulseConstraintSolver::solveSingleIteration(
+        iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
+  btScalar largest = 0;
+  // Joint rows (a joint may ask for more passes than contacts get).
+  for (int j = 0; j < m_tmpSolverNonContactConstraintPool.size(); ++j) {
+    btSolverConstraint& row = m_tmpSolverNonContactConstraintPool[m_orderNonContactConstraintPool[j]];
+    if (iteration >= row.m_overrideNumSolverIterations) continue;
+    Keep(largest,
+         SolveRow<true>(m_tmpSolverBodyPool[row.m_solverBodyIdA], m_tmpSolverBodyPool[row.m_solverBodyIdB], row));
+  }
+  if (iteration >= info.m_numIterations) return largest;
+  // Joints that solve themselves (none of ours do; each still looks its bodies up, which may add them).
+  for (int j = 0; j < numConstraints; ++j) {
+    btTypedConstraint* joint = constraints[j];
+    if (!joint->isEnabled()) continue;
+    const int a = getOrInitSolverBody(joint->getRigidBodyA(), info.m_timeStep);
+    const int b = getOrInitSolverBody(joint->getRigidBodyB(), info.m_timeStep);
+    joint->solveConstraintObsolete(m_tmpSolverBodyPool[a], m_tmpSolverBodyPool[b], info.m_timeStep);
+  }
+  // Contacts, then their friction, bounded by what the contact pushes.
+  for (int j = 0, n = m_tmpSolverContactConstraintPool.size(); j < n; ++j) {
+    const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
+    Keep(largest,
+         SolveRow<false>(m_tmpSolverBodyPool[row.m_solverBodyIdA], m_tmpSolverBodyPool[row.m_solverBodyIdB], row));
+  }
+  for (int j = 0, n = m_tmpSolverContactFrictionConstraintPool.size(); j < n; ++j) {
+    btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
+    const btScalar pushed = m_tmpSolverContactConstraintPool[row.m_frictionIndex].m_appliedImpulse;
+    if (!(pushed > btScalar(0))) continue;
+    row.m_lowerLimit = -(row.m_friction * pushed);
+    row.m_upperLimit = row.m_friction * pushed;
+    Keep(largest,
+         SolveRow<true>(m_tmpSolverBodyPool[row.m_solverBodyIdA], m_tmpSolverBodyPool[row.m_solverBodyIdB], row));
+  }
+  for (int j = 0, n = m_tmpSolverContactRollingFrictionConstraintPool.size(); j < n; ++j) {
+    btSolverConstraint& row = m_tmpSolverContactRollingFrictionConstraintPool[j];
+    const btScalar pushed = m_tmpSolverContactConstraintPool[row.m_frictionIndex].m_appliedImpulse;
+    if (!(pushed > btScalar(0))) continue;
+    btScalar most = row.m_friction * pushed;
+    if (most > row.m_friction) most = row.m_friction;
+    row.m_lowerLimit = -most;
+    row.m_upperLimit = most;
+    Keep(largest,
+         SolveRow<true>(m_tmpSolverBodyPool[row.m_solverBodyIdA], m_tmpSolverBodyPool[row.m_solverBodyIdB], row));
+  }
+  return largest;
+}
+
+}  // namespace engine
