@@ -25,6 +25,21 @@ int Depth(const SceneObject* o) {
   return d;
 }
 
+// Inserts into a record map through a node kept from an earlier removal, when there is one, so
+// that switching bodies on and off in a fight does not go to the heap for map nodes.
+template <class Map, class Key, class Value>
+void InsertKeepingNodes(Map& map, std::vector<typename Map::node_type>& spare, Key key, Value value) {
+  if (spare.empty()) {
+    map.emplace(key, std::move(value));
+    return;
+  }
+  auto node = std::move(spare.back());
+  spare.pop_back();
+  node.key() = key;
+  node.mapped() = std::move(value);
+  map.insert(std::move(node));
+}
+
 }  // namespace
 
 // Pose of a collider's shape origin relative to a body object's unscaled frame.
@@ -93,15 +108,7 @@ void PhysicsWorld::Impl::AddCollider(Collider* c) {
   e->c = c;
   e->serial = nextSerial++;
   ColliderEntry* raw = e.get();
-  if (spareEntryNodes.empty()) {
-    entries.emplace(c, std::move(e));
-  } else {
-    auto node = std::move(spareEntryNodes.back());
-    spareEntryNodes.pop_back();
-    node.key() = c;
-    node.mapped() = std::move(e);
-    entries.insert(std::move(node));
-  }
+  InsertKeepingNodes(entries, spareEntryNodes, c, std::move(e));
   c->entry_ = raw;
   Attach(raw, FindOwner(c, nullptr));
 }
@@ -136,15 +143,7 @@ void PhysicsWorld::Impl::AddRigidbody(Rigidbody* rb) {
   }
   r->rb = rb;
   RbRec* raw = r.get();
-  if (spareRbNodes.empty()) {
-    rbs.emplace(rb, std::move(r));
-  } else {
-    auto node = std::move(spareRbNodes.back());
-    spareRbNodes.pop_back();
-    node.key() = rb;
-    node.mapped() = std::move(r);
-    rbs.insert(std::move(node));
-  }
+  InsertKeepingNodes(rbs, spareRbNodes, rb, std::move(r));
   rb->body_ = raw;
   pendingRb.push_back(raw);
   ListRequests(raw);  // set before it was enabled
