@@ -155,10 +155,14 @@ void StepWorld::calculateSimulationIslands() {
     btDispatcher* d = getDispatcher();
     for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
       const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-      FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody0())));
-      FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody1())));
+      // Only a kinematic body's velocities wait (a body leaves the world to change its mode).
+      if (m->getBody0()->isKinematicObject())
+        FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody0())));
+      if (m->getBody1()->isKinematicObject())
+        FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody1())));
     }
   }
+  if (hook_) hook_->BeforeIslands();
   btDiscreteDynamicsWorld::calculateSimulationIslands();
 }
 
@@ -223,6 +227,8 @@ bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
 
 PhysicsWorld::Impl::Impl() {
   RegisterCapsuleBox(dispatcher);  // a fallen body's limbs on the ground
+  parkWaker.impl = this;
+  world.SetIslandHook(&parkWaker);
   filter = std::make_unique<PairFilter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());
   pairCounter = std::make_unique<PairCounter>();
