@@ -147,6 +147,9 @@ void StepWorld::FreshVelocity(btRigidBody* body) {
 }
 
 void StepWorld::calculateSimulationIslands() {
+  // Resting bodies something awake reaches first take part again (they may be jointed to a
+  // kinematic one that waits).
+  if (hook_) hook_->BeforeIslands();
   // A body jointed to one that has turned dynamic since its velocities were left, and contacts
   // found in this step (also predictive ones), which reach the solver through the manifolds.
   for (btRigidBody* body : stale_)
@@ -162,7 +165,6 @@ void StepWorld::calculateSimulationIslands() {
         FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody1())));
     }
   }
-  if (hook_) hook_->BeforeIslands();
   btDiscreteDynamicsWorld::calculateSimulationIslands();
 }
 
