@@ -365,6 +365,7 @@ std::unique_ptr<BodyRec> PhysicsWorld::Impl::MakeBody(SceneObject* object, std::
 
 void PhysicsWorld::Impl::ApplyMode(BodyRec* b) {
   btRigidBody* bt = b->bt.get();
+  if (b->parked) b->parked = false, --parkedCount, b->bt->setUserIndex3(0);  // its mass and flags are set afresh
   int flags = bt->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                                           btCollisionObject::CF_NO_CONTACT_RESPONSE);
   if (b->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -439,6 +440,11 @@ void PhysicsWorld::Impl::AddToWorld(BodyRec* b) {
 
 void PhysicsWorld::Impl::RemoveFromWorld(BodyRec* b) {
   if (!b->inWorld) return;
+  if (b->parked) {
+    b->inWorld = false;  // out of Bullet's lists already: only its mass comes back
+    ParkDynamic(b, false);
+    b->inWorld = true;
+  }
   world.ForgetStale(b->bt.get());
   world.removeRigidBody(b->bt.get());
   b->proxy = nullptr;

@@ -74,6 +74,8 @@ struct alignas(64) BodyRec {
   bool continuous = false;             // its Rigidbody's mode when the body entered the world
   bool teleport = false;               // this step is a jump
   bool resting = false;                // left out of the per-step passes (Rigidbody::SetResting)
+  bool parked = false;                 // resting dynamic: static to Bullet's islands (Impl::ParkDynamic)
+  int64_t unparkedStep = -1;           // the step it was taken back by a touch (Impl::WakeParked)
   float sleepHaste = 0.0f;             // extra sleep time per second spent slow (Rigidbody::SetSleepDelay)
   bool hasteArmed = false;             // it (or a body tied to it) has moved fast since it turned dynamic
   bool staleVelocity = false;          // kinematic: velocities not yet worked out for this pose
@@ -169,6 +171,16 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void updateAabbs() override;
   void UpdateBounds(btCollisionObject* o);  // one body's part of the pass (also for queries)
 
+  // Told once a step, after the contacts are found and before the islands are built.
+  struct IslandHook {
+    virtual void BeforeIslands() = 0;
+
+   protected:
+    ~IslandHook() = default;
+  };
+  void SetIslandHook(IslandHook* hook) { hook_ = hook; }
+  const btAlignedObjectArray<btPersistentManifold*>& PredictiveManifolds() const { return m_predictiveManifolds; }
+
  protected:
   void saveKinematicState(btScalar timeStep) override;
   void calculateSimulationIslands() override;
@@ -188,6 +200,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   };
   DampingFactor linearDamping_, angularDamping_;
   std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
+  IslandHook* hook_ = nullptr;
 };
 
 // Bullet's dispatcher with one shortcut. The contact points of a pair of bodies that neither the
@@ -393,6 +406,19 @@ struct PhysicsWorld::Impl {
   void ListRest(RbRec* r);
   bool CanRest(const BodyRec* b) const;
   void SetBodyResting(BodyRec* b, bool resting);
+  // A dynamic body at rest is a static one to Bullet's island pass (its joints out of the world
+  // with it), so the bodies lying still cost that pass nothing; the step gives back, before its
+  // islands, every one something awake reaches, with the bodies jointed to it (WakeParked).
+  void ParkDynamic(BodyRec* b, bool park);
+  void WakeParked();
+  void UnparkJointed(BodyRec* b, bool touched);
+  static bool JointIdle(const JointRec& jr);
+  struct ParkWaker : StepWorld::IslandHook {
+    Impl* impl = nullptr;
+    void BeforeIslands() override { impl->WakeParked(); }
+  } parkWaker;
+  int parkedCount = 0;
+  std::vector<BodyRec*> unparkScratch;
   void BuildRb(RbRec& r);
   void DestroyRbBodies(RbRec& r);
   void BuildStatic(ColliderEntry* e);

@@ -537,8 +537,7 @@ void PhysicsWorld::Impl::BuildJoints() {
       jointsDirty = true;  // its bodies are not built yet: look again next time
       continue;
     }
-    const bool idle =
-        jr->a->resting && jr->b->resting && jr->a->mode != BodyMode::Dynamic && jr->b->mode != BodyMode::Dynamic;
+    const bool idle = JointIdle(*jr);
     if (idle == jr->parked) continue;
     if (idle)
       world.removeConstraint(jr->bt.get());
@@ -641,11 +640,125 @@ void PhysicsWorld::Impl::SetBodyResting(BodyRec* b, bool resting) {
   polledDirty = true;
   moversDirty = true;
   jointsDirty = true;
+  if (!resting) ParkDynamic(b, false);
+  if (b->inWorld && b->mode == BodyMode::Dynamic && resting && b->bt->getActivationState() == ISLAND_SLEEPING)
+    ParkDynamic(b, true);
   if (!b->inWorld || (b->mode != BodyMode::Kinematic && b->mode != BodyMode::InternalKinematic)) return;
   // Asleep, a kinematic body keeps its bounds and pairs but is neither refreshed nor tested
   // against other sleepers and static colliders; awake, it never sleeps by itself.
   b->bt->forceActivationState(resting ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   world.SetParked(b->bt.get(), resting);
+}
+
+bool PhysicsWorld::Impl::JointIdle(const JointRec& jr) {
+  // Both its bodies rest, each kinematic or parked (static to Bullet): Bullet solves nothing.
+  return jr.a->resting && jr.b->resting && (jr.a->mode != BodyMode::Dynamic || jr.a->parked) &&
+         (jr.b->mode != BodyMode::Dynamic || jr.b->parked);
+}
+
+void PhysicsWorld::Impl::ParkDynamic(BodyRec* b, bool park) {
+  if (b->parked == park) return;
+  b->parked = park;
+  parkedCount += park ? 1 : -1;
+  jointsDirty = true;
+  btRigidBody* bt = b->bt.get();
+  if (park) {
+    // No mass makes it static (Bullet's own rule): out of the island pass, and a body it lies on
+    // or under that is solved meanwhile meets it as a fixed one. Its world inertia is kept.
+    bt->setMassProps(0.0f, btVector3(0, 0, 0));
+    bt->setUserIndex3(1);  // the step's wake pass reads it off Bullet's object
+    world.SetParked(bt, true);
+    return;
+  }
+  bt->setUserIndex3(0);
+  if (b->mode != BodyMode::Dynamic) return;  // its mode was applied again since
+  btVector3 inertia(0, 0, 0);
+  const float m = b->rb ? b->rb->rb->mass() : 1.0f;
+  b->shape->calculateLocalInertia(m, inertia);
+  bt->setMassProps(m, inertia);  // as ApplyMode gave them: the same bits
+  if (b->inWorld) world.SetParked(bt, false);
+}
+
+void PhysicsWorld::Impl::UnparkJointed(BodyRec* b, bool touched) {
+  // The body and every parked body jointed to it, as Bullet's island would hold them.
+  unparkScratch.clear();
+  unparkScratch.push_back(b);
+  ParkDynamic(b, false);
+  for (size_t i = 0; i < unparkScratch.size(); ++i) {
+    BodyRec* x = unparkScratch[i];
+    if (touched) x->unparkedStep = steps;
+    for (JointRec* jr : jointList) {
+      if (!jr->bt) continue;
+      BodyRec* other = jr->a == x ? jr->b : jr->b == x ? jr->a : nullptr;
+      if (!other || !other->parked) continue;
+      ParkDynamic(other, false);
+      unparkScratch.push_back(other);
+    }
+  }
+  for (JointRec* jr : jointList) {
+    if (!jr->bt || !jr->parked || JointIdle(*jr)) continue;
+    world.addConstraint(jr->bt.get(), true);
+    jr->parked = false;
+  }
+}
+
+// Before the step's islands: Bullet would join a parked body to an awake one through a
+// broadphase pair or a predictive contact (and so to what an awake island reaches), and wake it;
+// a kinematic body awake in contact with one wakes it once the islands are built. Those bodies
+// are given back to Bullet, with the ones jointed to them, for Bullet to wake as it would.
+void PhysicsWorld::Impl::WakeParked() {
+  if (parkedCount == 0) return;
+  const auto rec = [](const btCollisionObject* o) { return static_cast<BodyRec*>(o->getUserPointer()); };
+  const auto isParked = [](const btCollisionObject* o) { return o->getUserIndex3() == 1; };
+  const auto wakes = [&](const btCollisionObject* o) {
+    const BodyRec* r = rec(o);
+    if (r && r->unparkedStep == steps) return true;
+    const int s = o->getActivationState();
+    return s == ACTIVE_TAG || s == DISABLE_DEACTIVATION;
+  };
+  // `o` parked, `other` not: does Bullet's union join them into an awake island?
+  const auto joins = [&](const btCollisionObject* o, const btCollisionObject* other) {
+    return !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) && other->mergesSimulationIslands() &&
+           wakes(other);
+  };
+  btOverlappingPairCache* cache = world.getPairCache();
+  const btAlignedObjectArray<btPersistentManifold*>& predictive = world.PredictiveManifolds();
+  for (bool more = true; more && parkedCount > 0;) {
+    more = false;
+    const int n = cache->getNumOverlappingPairs();
+    btBroadphasePair* pairs = n ? cache->getOverlappingPairArrayPtr() : nullptr;
+    for (int i = 0; i < n; ++i) {
+      const auto* o0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+      const auto* o1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+      const bool p0 = isParked(o0);
+      if (p0 == isParked(o1)) continue;
+      if (p0 ? joins(o0, o1) : joins(o1, o0)) {
+        UnparkJointed(rec(p0 ? o0 : o1), true);
+        more = true;
+      }
+    }
+    for (int i = 0; i < predictive.size(); ++i) {
+      const btCollisionObject *o0 = predictive[i]->getBody0(), *o1 = predictive[i]->getBody1();
+      const bool p0 = isParked(o0);
+      if (p0 == isParked(o1)) continue;
+      const btCollisionObject* other = p0 ? o1 : o0;
+      if (!other->isStaticOrKinematicObject() && wakes(other)) {
+        UnparkJointed(rec(p0 ? o0 : o1), true);
+        more = true;
+      }
+    }
+  }
+  if (parkedCount == 0) return;
+  btDispatcher* d = world.getDispatcher();
+  for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
+    const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+    const btCollisionObject *o0 = m->getBody0(), *o1 = m->getBody1();
+    const bool p0 = isParked(o0);
+    if (p0 == isParked(o1)) continue;
+    const btCollisionObject* other = p0 ? o1 : o0;
+    if (other->isKinematicObject() && other->getActivationState() != ISLAND_SLEEPING && other->hasContactResponse())
+      UnparkJointed(rec(p0 ? o0 : o1), false);
+  }
 }
 
 void PhysicsWorld::Impl::ListRest(RbRec* r) {

@@ -147,6 +147,9 @@ void StepWorld::FreshVelocity(btRigidBody* body) {
 }
 
 void StepWorld::calculateSimulationIslands() {
+  // Resting bodies something awake reaches first take part again (they may be jointed to a
+  // kinematic one that waits).
+  if (hook_) hook_->BeforeIslands();
   // A body jointed to one that has turned dynamic since its velocities were left, and contacts
   // found in this step (also predictive ones), which reach the solver through the manifolds.
   for (btRigidBody* body : stale_)
@@ -155,8 +158,11 @@ void StepWorld::calculateSimulationIslands() {
     btDispatcher* d = getDispatcher();
     for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
       const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
-      FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody0())));
-      FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody1())));
+      // Only a kinematic body's velocities wait (a body leaves the world to change its mode).
+      if (m->getBody0()->isKinematicObject())
+        FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody0())));
+      if (m->getBody1()->isKinematicObject())
+        FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody1())));
     }
   }
   btDiscreteDynamicsWorld::calculateSimulationIslands();
@@ -223,6 +229,8 @@ bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
 
 PhysicsWorld::Impl::Impl() {
   RegisterCapsuleBox(dispatcher);  // a fallen body's limbs on the ground
+  parkWaker.impl = this;
+  world.SetIslandHook(&parkWaker);
   filter = std::make_unique<PairFilter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());
   pairCounter = std::make_unique<PairCounter>();

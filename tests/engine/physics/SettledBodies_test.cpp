@@ -101,6 +101,31 @@ TEST_F(SettledBodiesTest, APartUnderACarriedPartIsCarriedAlong) {
   EXPECT_GT(b->transform().position().y, lay.y + 3.0f);
 }
 
+// A kinematic mover walking into a resting body wakes it (and the part tied to it) and pushes
+// it along, as it would a body merely asleep: resting, the body keeps no mass of its own for
+// Bullet's islands, and has it back once woken.
+TEST_F(SettledBodiesTest, AKinematicMoverWalkingIntoARestingBodyWakesAndPushesIt) {
+  Step(150);
+  ASSERT_TRUE(A().isResting());
+  ASSERT_TRUE(B().isResting());
+  SceneObject* mover = Box("Mover", nullptr, {-1.5f, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, 1);
+  const glm::vec3 lay = a->transform().position();
+  Step(2);
+  EXPECT_TRUE(A().isResting()) << "not yet touched";
+  for (int i = 0; i < 30; ++i) {
+    mover->transform().SetPosition(mover->transform().position() + glm::vec3(0.05f, 0, 0));
+    Step();
+  }
+  EXPECT_FALSE(A().isResting());
+  EXPECT_FALSE(B().isResting());
+  EXPECT_GT(a->transform().position().x, lay.x + 0.1f);
+  // Left alone, the two settle and rest again.
+  scene.DestroyImmediate(mover);
+  Step(200);
+  EXPECT_TRUE(A().isResting());
+  EXPECT_TRUE(B().isResting());
+}
+
 // A body destroyed leaves its ring: the others still rest and wake together.
 TEST_F(SettledBodiesTest, ABodyDestroyedLeavesItsTiesBehind) {
   SceneObject* c = Box("C", nullptr, {-2, 0.25f, 0}, {0.5f, 0.5f, 0.5f}, 2);
