@@ -386,6 +386,7 @@ struct PhysicsWorld::Impl {
   void RefreshSettings();
   void BuildPending();
   void ReserveRoom();
+  void WarmPairCache(int pairs);
   void ReadPoses(bool forQuery);
   void BuildEdited();
   void SwitchModes();

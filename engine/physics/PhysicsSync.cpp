@@ -450,6 +450,32 @@ void PhysicsWorld::Impl::ReserveRoom() {
     rbs.emplace(nullptr, nullptr);
     spareRbNodes.push_back(rbs.extract(nullptr));
   }
+  while (spareBodies.size() < kWarmRecords) {
+    spareBodies.push_back(std::make_unique<BodyRec>());
+    spareBodies.back()->colliders.reserve(2);
+  }
+  treeStack.reserve(256);
+  WarmPairCache(n * 4);
+}
+
+// Room in the broadphase's pair cache for `pairs` pairs. Its arrays only grow as a pair is added:
+// pairs of stand-in proxies (ids no real proxy has) are added at the end and taken away again,
+// last first, so the real pairs keep their places; the callbacks are held off meanwhile.
+void PhysicsWorld::Impl::WarmPairCache(int pairs) {
+  auto* cache = static_cast<btHashedOverlappingPairCache*>(world.getPairCache());
+  if (cache->getOverlappingPairArray().capacity() >= pairs) return;
+  btOverlapFilterCallback* keptFilter = cache->getOverlapFilterCallback();
+  cache->setOverlapFilterCallback(nullptr);
+  world.getPairCache()->setInternalGhostPairCallback(nullptr);
+  const int all = -1;
+  std::vector<btBroadphaseProxy> standIns(static_cast<size_t>(pairs) + 1,
+                                          btBroadphaseProxy(btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr, all, all));
+  for (size_t i = 0; i < standIns.size(); ++i) standIns[i].m_uniqueId = 0x40000000 + static_cast<int>(i);
+  for (int i = 1; i <= pairs; ++i) cache->addOverlappingPair(&standIns[0], &standIns[static_cast<size_t>(i)]);
+  for (int i = pairs; i >= 1; --i)
+    cache->removeOverlappingPair(&standIns[0], &standIns[static_cast<size_t>(i)], &dispatcher);
+  cache->setOverlapFilterCallback(keptFilter);
+  world.getPairCache()->setInternalGhostPairCallback(pairCounter.get());
 }
 
 // Pose pass: each body against its scene object.
