@@ -7,7 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Tween.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderBatcher.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/BowFeature.h"
 #include "game/core/LevelFeature.h"
@@ -148,6 +150,9 @@ void ReloadLogic::KeepSpareArrows() {
       // Its hit effects get their room now too, not at the hit.
       copy->ForEachComponentInChildren<engine::ParticleSystem>(true,
                                                                [](engine::ParticleSystem& p) { p.ReserveRoom(false); });
+      // And its meshes their drawn copies' room, not at its first frame on screen.
+      copy->ForEachComponentInChildren<engine::MeshRenderer>(
+          true, [](engine::MeshRenderer& r) { engine::RenderBatcher::MakeRoom(r); });
       spareArrows_.push_back({engine::Ref<engine::SceneObject>(t), engine::Ref<engine::SceneObject>(copy)});
     }
   }
