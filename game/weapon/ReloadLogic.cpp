@@ -74,9 +74,12 @@ void ReloadLogic::SwithArrowType(EnumArrowType type) {
   if (type == saveAndLoad->data.loadedArrowType) return;
   bowFeature->isLoaded = false;
   saveAndLoad->data.loadedArrowType = type;
-  // A kind with no spare copies (a legendary arrow, granted in the lobby for the coming level)
-  // gets them now, as the loaded kind would have at the level's build.
-  if (MakeSpareArrows(type, 0) == 0) MakeSpareArrows(type, std::max(Demand(type).peak, kSparesOfLoadedKind));
+  // A kind the level's build made no spare copies of (a legendary arrow, granted in the lobby for
+  // the coming level) gets them now, as the loaded kind would have at the build. (A kind whose
+  // spares a fight has used up is not topped up here: that waits for the next build.)
+  const bool known =
+      std::any_of(demand_.begin(), demand_.end(), [type](const KindDemand& d) { return d.type == type; });
+  if (!known) MakeSpareArrows(type, std::max(Demand(type).peak, kSparesOfLoadedKind));
   BowRefs* bow = bowFeature->CurrentBow.get();
   if (bow && bow->animator) bow->animator->SetTrigger(bowFeature->Reload);
   TryStopLoadCoroutine();
