@@ -93,7 +93,7 @@ class EnemyGetDamageLogic : public engine::Component {
   // Pop-up texts come from spare copies of their template, made as the level is built (for each
   // text, as many as one level showed so far, and at least kSpareTexts) and kept inactive off the
   // level: a text in a fight takes one and wakes it as a new copy would.
-  static constexpr int kSpareTexts = 4;
+  static constexpr int kSpareTexts = 12;
   void KeepSpareTexts();
   engine::SceneObject* TakeSpareText(const engine::SceneObject& tmpl, engine::SceneObject* parent);
   struct SpareText {
