@@ -92,7 +92,9 @@ double Now() {
 
 }  // namespace
 
-AutoplayBot::AutoplayBot(engine::Scene& scene, uint64_t seed) : scene_(scene), rng_(seed) {}
+AutoplayBot::AutoplayBot(engine::Scene& scene, uint64_t seed) : scene_(scene), rng_(seed) {
+  inFlight_.reserve(32);  // the shots in the air at once: room from the start, not at a fight's busiest
+}
 
 double AutoplayBot::Delay(double lo, double hi) {
   return std::uniform_real_distribution<double>(lo, hi)(rng_);

@@ -316,16 +316,17 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
     ++allocatingFrames;
     if (sinceTap > 60) ++allocatingAwayFromTaps;
   }
+  // Counted before the report: its counters' entries are the bench's own allocations.
+  const size_t own = bench::Allocations() - allocationsBefore;
+  const size_t process = bench::ProcessAllocations() - processAllocationsBefore;
   game.Report(state, ProcessCpuMs() - cpu0);
   state.counters["allocating_frames"] = allocatingFrames;
   state.counters["allocating_frames_without_tap"] = allocatingAwayFromTaps;
-  const size_t own = bench::Allocations() - allocationsBefore;
   state.counters["allocs_per_frame"] = bench::PerIteration(own, state);
   state.counters["draw_allocs_per_frame"] = bench::PerIteration(drawAllocations, state);
   // What the libraries under the game allocate on their own (llvmpipe bins every draw of a
   // frame into heap blocks; X replies to the swap), for comparison: out of the game's hands.
-  state.counters["driver_allocs_per_frame"] =
-      bench::PerIteration(bench::ProcessAllocations() - processAllocationsBefore - own, state);
+  state.counters["driver_allocs_per_frame"] = bench::PerIteration(process - own, state);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   bench::TraceReport("BM_GlFrameGameLevel");
 }

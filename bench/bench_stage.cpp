@@ -71,6 +71,7 @@
 #include "game/env/SkyRefs.h"
 #include "game/env/TornadoRefs.h"
 #include "game/level/LevelRefs.h"
+#include "game/level/LevelSpawnLogic.h"
 #include "game/level/PlayerRefs.h"
 #include "game/weapon/ArrowRefs.h"
 #include "game/weapon/ArrowSettings.h"
@@ -205,6 +206,8 @@ struct Stage {
 
     for (auto& key : as.ArrowsPrefabs)
       if (engine::SceneObject* t = engine::Assets::GetTemplate(key)) arrowTemplates.push_back(t);
+    // As at a level's build: the camp placed here is part of the level now.
+    LevelSpawnLogic::MakeFightRoom(*level->level->gameObject());
     for (int i = 0; i < kArrows; ++i) Release(kArrowRange * static_cast<float>(i) / kArrows);
     for (int i = 0; i < kWarmupFrames; ++i) Frame();
     refills = 0;
@@ -278,6 +281,8 @@ struct Stage {
     skyArrow->transform().SetPosition(env->Sky->transform().position() + glm::vec3(0, 10, 20));
     if (sky) skilledSkyArrow = skyArrowRefs->colisionCollider.get();
     skyArrow->SetActive(false);  // only its collider's identity is needed: it "entered" the sky
+    // As at a level's build: the camp and the barrels placed here are part of the level now.
+    LevelSpawnLogic::MakeFightRoom(*level->level->gameObject());
     for (int i = 0; i < kWarmupFrames; ++i) EnvironmentFrame();
     tornadoes = caught = explosions = dead = barrages = 0;
     return true;

@@ -16,14 +16,32 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
+constexpr size_t kWarmClasses = 1024 / kClassBytes;  // the classes up to 1 KB get their first slab at once
+
 struct Pool {
   std::mutex mutex;
   FreeBlock* free[kClasses] = {};
+  // The part of each class's newest slab not handed out yet (blocks are cut from it in order).
+  char* fresh[kClasses] = {};
+  char* freshEnd[kClasses] = {};
 };
 
-// Made once and never destroyed: routines may end during static destruction.
+void NewSlab(Pool& pool, size_t c) {
+  const size_t bytes = (c + 1) * kClassBytes;
+  const size_t count = std::max<size_t>(4, kSlabBytes / bytes);
+  pool.fresh[c] = static_cast<char*>(::operator new(bytes* count));
+  pool.freshEnd[c] = pool.fresh[c] + bytes * count;
+}
+
+// Made once and never destroyed: routines may end during static destruction. The small classes
+// (a routine's frame, a tween's driver) get their first slab as the game starts: a routine of a
+// size first started in a fight (the first walk's footsteps) then makes no trip to the heap.
 Pool& ThePool() {
-  static Pool* pool = new Pool;
+  static Pool* pool = [] {
+    auto* p = new Pool;
+    for (size_t c = 0; c < kWarmClasses; ++c) NewSlab(*p, c);
+    return p;
+  }();
   return *pool;
 }
 
@@ -44,20 +62,16 @@ void* PoolAllocate(size_t size) {
   const size_t c = ClassOf(size);
   Pool& pool = ThePool();
   std::lock_guard<std::mutex> lock(pool.mutex);
-  if (!pool.free[c]) {
-    // Empty: a slab of blocks at once, so that a game reaching a new high of live routines or
-    // tweens of a size allocates once in a while, not at each new one.
-    const size_t bytes = (c + 1) * kClassBytes;
-    const size_t count = std::max<size_t>(4, kSlabBytes / bytes);
-    auto* slab = static_cast<char*>(::operator new(bytes* count));
-    for (size_t i = count; i-- > 0;) {
-      auto* b = reinterpret_cast<FreeBlock*>(slab + i * bytes);
-      b->next = pool.free[c];
-      pool.free[c] = b;
-    }
+  if (FreeBlock* b = pool.free[c]) {
+    pool.free[c] = b->next;
+    return b;
   }
-  FreeBlock* b = pool.free[c];
-  pool.free[c] = b->next;
+  // None freed: the next block of the newest slab. A used-up class gets a slab of blocks at once,
+  // so that a game reaching a new high of live routines or tweens of a size allocates once in a
+  // while, not at each new one.
+  if (pool.fresh[c] == pool.freshEnd[c]) NewSlab(pool, c);
+  void* b = pool.fresh[c];
+  pool.fresh[c] += (c + 1) * kClassBytes;
   return b;
 }
 

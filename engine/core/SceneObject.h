@@ -71,6 +71,9 @@ class SceneObject {
     return raw;
   }
   Component* AddComponentCopy(std::unique_ptr<Component> c) { return Attach(std::move(c)); }
+  // Room for `more` children beyond what the list has room for now (a level's build makes it for
+  // what a fight will put under the object, so that SetParent then needs no trip to the heap).
+  void ReserveChildren(size_t more) { children_.reserve(children_.capacity() + more); }
   // Instantiate's use: adopt a detached copy as the last child.
   void AdoptChildForClone(std::unique_ptr<SceneObject> child) {
     child->parent_ = this;

@@ -25,6 +25,15 @@ TweenRef TweenManager::Add(std::unique_ptr<TweenDriver> driver, float duration) 
   return TweenRef(this, index, gen);
 }
 
+void TweenManager::Reserve(size_t tweens) {
+  order_.reserve(tweens);
+  free_.reserve(tweens);
+  const size_t from = slots_.size();
+  if (from >= tweens) return;
+  for (size_t i = from; i < tweens; ++i) slots_.emplace_back();
+  for (size_t i = tweens; i-- > from;) free_.push_back(static_cast<uint32_t>(i));
+}
+
 TweenManager::Slot* TweenManager::Get(uint32_t index, uint32_t generation) {
   if (index >= slots_.size()) return nullptr;
   Slot& s = slots_[index];

@@ -33,6 +33,9 @@ class TweenManager {
   int ActiveCount() const;
   Slot* Get(uint32_t index, uint32_t generation);
   void Kill(uint32_t index, uint32_t generation, bool complete);
+  // Room for `tweens` running at once, made now (a level's build) rather than at a fight's peak:
+  // the slots are made and wait on the free list.
+  void Reserve(size_t tweens);
 
  private:
   void Finish(Slot& s, bool runComplete);

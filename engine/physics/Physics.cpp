@@ -44,16 +44,27 @@ ColliderEntry* HitEntry(const btCollisionObject* obj, const btCollisionWorld::Lo
   return e;
 }
 
+struct RayHit {
+  ColliderEntry* e;
+  float fraction;
+  btVector3 normal;
+};
+
+// A ray test never calls back into a query, so one scratch list per thread serves them all (with
+// room for a crowd from the start: a query in a fight makes no trip to the heap).
+std::vector<RayHit>& RayScratch() {
+  static thread_local std::vector<RayHit> scratch;
+  if (scratch.capacity() == 0) scratch.reserve(256);
+  scratch.clear();
+  return scratch;
+}
+
 struct RayCollector : btCollisionWorld::RayResultCallback {
   uint32_t mask;
   bool all;
-  struct Hit {
-    ColliderEntry* e;
-    float fraction;
-    btVector3 normal;
-  };
-  std::vector<Hit> hits;
-  RayCollector(uint32_t m, bool a) : mask(m), all(a) {}
+  using Hit = RayHit;
+  std::vector<Hit>& hits;
+  RayCollector(uint32_t m, bool a) : mask(m), all(a), hits(RayScratch()) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryAccepts(proxy, mask); }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     ColliderEntry* e = HitEntry(r.m_collisionObject, r.m_localShapeInfo);
@@ -254,6 +265,7 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t
   query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
   // A contact test never calls back into a query, so one scratch list per thread serves them all.
   static thread_local std::vector<ColliderEntry*> scratch;
+  if (scratch.capacity() == 0) scratch.reserve(256);  // a blast's crowd, from the first query on
   OverlapCollector cb(mask, &query, scratch);
   impl_->world.contactTest(&query, cb);
   std::sort(cb.found.begin(), cb.found.end(),

@@ -214,6 +214,8 @@ class StepDispatcher : public btCollisionDispatcher {
   void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                  btDispatcher* dispatcher) override;
   int64_t pass = 0;  // collision passes so far (the one under way, during a pass)
+  // Room in the list of contact manifolds (a level's build: not at a fight's peak).
+  void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
 };
 
 // World poses and chain versions of scene objects, shared between the bodies of one pass
@@ -223,6 +225,8 @@ class StepDispatcher : public btCollisionDispatcher {
 class PoseCache {
  public:
   void Begin(size_t objects);
+  // Room for a pass over `objects` bodies, made now (a level's build) rather than at a fight's peak.
+  void Reserve(size_t objects);
   uint64_t Chain(const SceneObject* o);
   void Pose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& scale);
 
@@ -395,6 +399,7 @@ struct PhysicsWorld::Impl {
   void RefreshSettings();
   void BuildPending();
   void ReserveRoom();
+  void WarmPairCache(int pairs);
   void ReadPoses(bool forQuery);
   void BuildEdited();
   void SwitchModes();

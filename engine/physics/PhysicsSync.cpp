@@ -5,6 +5,8 @@
 // back into the scene, and the poses the sweep pass starts from are recorded.
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,13 +81,31 @@ void WorldPose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& 
   ChildPose(o->transform(), pos, rot, scale);
 }
 
+namespace {
+// At most half full: a skeleton's chain adds a few ancestors to its bodies.
+size_t PoseSlotsFor(size_t objects) {
+  size_t want = 64;
+  while (want < objects * 4) want *= 2;
+  return want;
+}
+}  // namespace
+
+void PoseCache::Reserve(size_t objects) {
+  const size_t want = PoseSlotsFor(objects);
+  if (slots_.size() >= want) return;
+  slots_.assign(want, Slot{});
+  mask_ = want - 1;
+  stamp_ = 1;
+  used_ = 0;
+  last_ = nullptr;
+  ++resets_;
+}
+
 void PoseCache::Begin(size_t objects) {
   ++stamp_;
   used_ = 0;
   last_ = nullptr;
-  // At most half full: a skeleton's chain adds a few ancestors to its bodies.
-  size_t want = 64;
-  while (want < objects * 4) want *= 2;
+  const size_t want = PoseSlotsFor(objects);
   if (slots_.size() < want || stamp_ == 0) {
     slots_.assign(want, Slot{});
     mask_ = want - 1;
@@ -404,6 +424,14 @@ void PhysicsWorld::Impl::ReserveRoom() {
   solver.Reserve(n);
   world.Reserve(std::max(n, static_cast<int>(jointList.size()) * 2));
   poseTree.Reserve(reservedFor);
+  poses.Reserve(reservedFor);
+  dispatcher.Reserve(n * 2);
+  // The island pass's union-find takes exactly as many elements as the world has objects: room
+  // for twice as many, its present elements left as they are.
+  btUnionFind& islands = world.getSimulationIslandManager()->getUnionFind();
+  const int elements = islands.getNumElements();
+  islands.allocate(std::max(n, world.getNumCollisionObjects() * 2));
+  islands.allocate(elements);
   // The per-step lists of bodies too: the first bodies to fall (or fly) in a fight would
   // otherwise grow them one doubling at a time.
   for (std::vector<BodyRec*>* list : {&bodies, &polled, &dynamicOrder, &movers}) list->reserve(reservedFor);
@@ -422,6 +450,32 @@ void PhysicsWorld::Impl::ReserveRoom() {
     rbs.emplace(nullptr, nullptr);
     spareRbNodes.push_back(rbs.extract(nullptr));
   }
+  while (spareBodies.size() < kWarmRecords) {
+    spareBodies.push_back(std::make_unique<BodyRec>());
+    spareBodies.back()->colliders.reserve(2);
+  }
+  treeStack.reserve(256);
+  WarmPairCache(n * 4);
+}
+
+// Room in the broadphase's pair cache for `pairs` pairs. Its arrays only grow as a pair is added:
+// pairs of stand-in proxies (ids no real proxy has) are added at the end and taken away again,
+// last first, so the real pairs keep their places; the callbacks are held off meanwhile.
+void PhysicsWorld::Impl::WarmPairCache(int pairs) {
+  auto* cache = static_cast<btHashedOverlappingPairCache*>(world.getPairCache());
+  if (cache->getOverlappingPairArray().capacity() >= pairs) return;
+  btOverlapFilterCallback* keptFilter = cache->getOverlapFilterCallback();
+  cache->setOverlapFilterCallback(nullptr);
+  world.getPairCache()->setInternalGhostPairCallback(nullptr);
+  const int all = -1;
+  std::vector<btBroadphaseProxy> standIns(static_cast<size_t>(pairs) + 1,
+                                          btBroadphaseProxy(btVector3(0, 0, 0), btVector3(0, 0, 0), nullptr, all, all));
+  for (size_t i = 0; i < standIns.size(); ++i) standIns[i].m_uniqueId = 0x40000000 + static_cast<int>(i);
+  for (int i = 1; i <= pairs; ++i) cache->addOverlappingPair(&standIns[0], &standIns[static_cast<size_t>(i)]);
+  for (int i = pairs; i >= 1; --i)
+    cache->removeOverlappingPair(&standIns[0], &standIns[static_cast<size_t>(i)], &dispatcher);
+  cache->setOverlapFilterCallback(keptFilter);
+  world.getPairCache()->setInternalGhostPairCallback(pairCounter.get());
 }
 
 // Pose pass: each body against its scene object.

@@ -12,8 +12,12 @@
 
 namespace engine {
 
+// A copy starts idle, with the room for its particles made already: copies are made as a level is
+// built, and their first play in a fight (a blast, a tornado's fire) then makes no trip to the heap.
 ParticleSystem::ParticleSystem(const ParticleSystem& other)
-    : Component(other), settings(other.settings), randomSeed(other.randomSeed) {}  // a copy starts idle
+    : Component(other), settings(other.settings), randomSeed(other.randomSeed) {
+  particles_.reserve(static_cast<size_t>(std::max(settings.maxParticles, 0)));
+}
 
 ParticleSystem::~ParticleSystem() {
   RenderList<ParticleSystem>::Remove(this);

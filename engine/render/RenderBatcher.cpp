@@ -114,7 +114,16 @@ bool RenderBatcher::Visible(const glm::mat4& world, const MeshRenderer& r) const
   return true;
 }
 
-RenderBatcher::RenderBatcher() : sky_(shaders::kSkyColumns, shaders::kSkyRows) {}
+RenderBatcher::RenderBatcher() : sky_(shaders::kSkyColumns, shaders::kSkyRows) {
+  // The draw order lists with room for a busy level's effects and see-through surfaces from the
+  // first frame: a fight's first blast or flying arrows make no trip to the heap.
+  order_.reserve(256);
+  transparentOrder_.reserve(256);
+}
+
+void RenderBatcher::MakeRoom(MeshRenderer& r) {
+  if (r.mesh) r.renderCache().bytes.reserve(r.mesh->vertices.size() * sizeof(MeshGpuVertex));
+}
 
 bool RenderBatcher::MayHideSky(const glm::mat4& world, const MeshRenderer& r) const {
   const glm::vec3 c = glm::vec3(world * glm::vec4(r.mesh->boundsCenter(), 1.0f));

@@ -65,6 +65,9 @@ struct FrameParams {
 class RenderBatcher {
  public:
   RenderBatcher();
+  // Makes the room r's cached world-space copy of its mesh takes at its first draw (a copy made
+  // for later, as a spare arrow, then draws without a trip to the heap).
+  static void MakeRoom(MeshRenderer& r);
   void Build(const Camera* camera);
 
   const FrameParams& frame() const { return frame_; }

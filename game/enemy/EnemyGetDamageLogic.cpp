@@ -53,6 +53,7 @@ void EnemyGetDamageLogic::Awake() {
     f->OnHolyEnemy.Subscribe(this, [this](EnemyRefs* e, bool beam) { HolyHitActions(e, beam); });
   }
   if (LevelFeature* l = levelFeature.get()) l->OnStartSpawnNextlevel.Subscribe(this, [this] { StopAllCoroutines(); });
+  if (LevelFeature* l = levelFeature.get()) l->OnLevelSpawn.Subscribe(this, [this] { KeepSpareTexts(); });
 }
 
 // ---- predicates ----
@@ -395,7 +396,8 @@ void EnemyGetDamageLogic::ShowText(EnemyRefs* enemy, const std::string& key) {
   if (!enemy || key.empty()) return;
   engine::SceneObject* tmpl = engine::Assets::GetTemplate(key);
   if (!tmpl) return;
-  engine::SceneObject* text = scene()->Instantiate(*tmpl, enemy->gameObject());
+  engine::SceneObject* text = TakeSpareText(*tmpl, enemy->gameObject());
+  if (!text) text = scene()->Instantiate(*tmpl, enemy->gameObject());
   EnemyTextRefs* refs = text->GetComponent<EnemyTextRefs>();
   if (!refs || !refs->Animation) return;
   engine::Ref<engine::WorldText> label = refs->Text;
@@ -409,6 +411,57 @@ void EnemyGetDamageLogic::ShowText(EnemyRefs* enemy, const std::string& key) {
                               0.0f, 0.35f)
         .SetTarget(w);
   });
+}
+
+void EnemyGetDamageLogic::KeepSpareTexts() {
+  const EnemySettings* settings = enemyFeature ? enemyFeature->Settings.get() : nullptr;
+  if (!settings) return;
+  if (!spareTextHolder_) {
+    engine::SceneObject* holder = scene()->CreateObject("SpareTexts", gameObject());
+    holder->SetActive(false);
+    spareTextHolder_ = holder;
+    textDemand_.reserve(4);
+  }
+  for (const std::string* key : {&settings->LethalText, &settings->HeadShotText, &settings->ImmunityText}) {
+    if (key->empty()) continue;
+    engine::SceneObject* tmpl = engine::Assets::GetTemplate(*key);  // built now, not at the first hit
+    if (!tmpl) continue;
+    bool known = false;
+    for (const TextDemand& d : textDemand_) known = known || d.tmpl.get() == tmpl;
+    if (!known) textDemand_.push_back({engine::Ref<engine::SceneObject>(tmpl), 0, 0});
+  }
+  size_t kept = 0;
+  for (SpareText& s : spareTexts_)
+    if (s.text && s.tmpl) spareTexts_[kept++] = s;
+  spareTexts_.resize(kept);
+  for (TextDemand& d : textDemand_) {
+    d.peak = std::max(d.peak, d.shown);
+    d.shown = 0;
+    engine::SceneObject* tmpl = d.tmpl.get();
+    if (!tmpl) continue;
+    int have = 0;
+    for (const SpareText& s : spareTexts_) have += s.tmpl.get() == tmpl ? 1 : 0;
+    for (; have < std::max(d.peak, kSpareTexts); ++have)
+      spareTexts_.push_back(
+          {d.tmpl, engine::Ref<engine::SceneObject>(scene()->Instantiate(*tmpl, spareTextHolder_.get()))});
+  }
+}
+
+engine::SceneObject* EnemyGetDamageLogic::TakeSpareText(const engine::SceneObject& tmpl, engine::SceneObject* parent) {
+  for (TextDemand& d : textDemand_)
+    if (d.tmpl.get() == &tmpl) ++d.shown;
+  for (size_t i = spareTexts_.size(); i-- > 0;) {
+    if (spareTexts_[i].tmpl.get() != &tmpl && spareTexts_[i].text) continue;
+    engine::SceneObject* object = spareTexts_[i].text.get();
+    spareTexts_.erase(spareTexts_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!object) continue;
+    // Never woken: it is as its template made it. As a new copy comes: last under its parent, then awake.
+    object->SetActive(false);
+    object->SetParent(parent, false);
+    object->SetActive(tmpl.activeSelf());
+    return object;
+  }
+  return nullptr;
 }
 
 // ---- helpers ----

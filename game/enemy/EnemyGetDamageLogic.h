@@ -6,6 +6,7 @@
 // (freeze, shatter, burn, shock, holy). All its timed routines stop when the next level starts
 // to spawn. Routines and tweens run in scaled game time.
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -88,4 +89,23 @@ class EnemyGetDamageLogic : public engine::Component {
   engine::Ref<AudioFeature> audioFeature;
   engine::Ref<ArrowFeature> arrowFeature;
   engine::Ref<LevelFeature> levelFeature;
+
+  // Pop-up texts come from spare copies of their template, made as the level is built (for each
+  // text, as many as one level showed so far, and at least kSpareTexts) and kept inactive off the
+  // level: a text in a fight takes one and wakes it as a new copy would.
+  static constexpr int kSpareTexts = 12;
+  void KeepSpareTexts();
+  engine::SceneObject* TakeSpareText(const engine::SceneObject& tmpl, engine::SceneObject* parent);
+  struct SpareText {
+    engine::Ref<engine::SceneObject> tmpl;
+    engine::Ref<engine::SceneObject> text;
+  };
+  struct TextDemand {
+    engine::Ref<engine::SceneObject> tmpl;
+    int shown = 0;  // in this level
+    int peak = 0;   // in one level, before this one
+  };
+  std::vector<SpareText> spareTexts_;
+  std::vector<TextDemand> textDemand_;
+  engine::Ref<engine::SceneObject> spareTextHolder_;  // inactive, so the copies under it sleep
 };

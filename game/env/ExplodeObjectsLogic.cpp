@@ -36,6 +36,9 @@ void ExplodeObjectsLogic::InitExplosers() {
   for (ExplosionRefs* barrel : level->gameObject()->GetComponentsInChildren<ExplosionRefs>()) {
     CollisionCatcher* catcher = barrel->CollisionCatcher.get();
     if (!catcher) continue;
+    // Its blast's effect moves up beside the barrel when it goes off: room for it there now.
+    if (engine::SceneObject* model = barrel->Model.get())
+      if (engine::SceneObject* beside = model->parent()) beside->ReserveChildren(1);
     engine::Ref<ExplosionRefs> ref(barrel);
     catcher->AddTriggerEnter(this, [this, ref](engine::Collider* c) {
       if (ExplosionRefs* b = ref.get()) Explode(c, b);

@@ -53,6 +53,7 @@ void SkyLogic::Awake() {
   audioFeature = s->Find<AudioFeature>();
   playerFeature = s->Find<PlayerFeature>();
   saveAndLoadDataFeature = s->Find<SaveAndLoadDataFeature>();
+  barrageEnemies_.reserve(32);  // a stage's crowd
 }
 
 void SkyLogic::OnEnable() {
@@ -162,8 +163,11 @@ engine::Routine SkyLogic::DefaultArrowActions() {
   }
   co_await engine::WaitForSeconds(0.3f);
   if (EnemyStageRefs* stage = CurrentStage()) {
-    // The handlers may change the list (a transformation replaces its enemy): walk a copy.
-    const std::vector<engine::Ref<EnemyRefs>> enemies = stage->enemies;
+    // The handlers may change the list (a transformation replaces its enemy): walk a copy, in a
+    // list kept from barrage to barrage (one raised by a handler meanwhile takes a list of its own).
+    std::vector<engine::Ref<EnemyRefs>> enemies;
+    enemies.swap(barrageEnemies_);
+    enemies.assign(stage->enemies.begin(), stage->enemies.end());
     for (const engine::Ref<EnemyRefs>& ref : enemies) {
       EnemyRefs* enemy = ref.get();
       if (!enemy) continue;
@@ -178,6 +182,8 @@ engine::Routine SkyLogic::DefaultArrowActions() {
       enemy->healthPoints -= 1;
       enemyFeature->OnGetDamage.Raise(enemy, glm::vec3(0.0f));
     }
+    enemies.clear();
+    barrageEnemies_.swap(enemies);
   }
   BossRefs* boss = bossFeature ? bossFeature->boss.get() : nullptr;
   if (boss && boss->isAlive() && boss->isMove) {

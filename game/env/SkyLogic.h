@@ -4,6 +4,8 @@
 // current stage (default), lightning on up to MaxLightingShootCount targets (electro), or the
 // change between day and night (magic, through EnvFeature.OnChangeDayTime). The barrage and the
 // lightning are timed routines in scaled time; they stop when the next level starts to spawn.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
@@ -22,6 +24,7 @@ class AudioFeature;
 class PlayerFeature;
 class SaveAndLoadDataFeature;
 class EnemyStageRefs;
+class EnemyRefs;
 
 class SkyLogic : public engine::Component {
   ENGINE_COMPONENT(SkyLogic)
@@ -53,4 +56,5 @@ class SkyLogic : public engine::Component {
   void StrikeWithLightning(engine::SceneObject* target, bool first);
 
   bool subscribed_ = false;
+  std::vector<engine::Ref<EnemyRefs>> barrageEnemies_;  // the barrage's copy of a stage's enemies, kept
 };

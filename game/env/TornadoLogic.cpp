@@ -43,6 +43,9 @@ void TornadoLogic::Awake() {
   enemyFeature = s->Find<EnemyFeature>();
   audioFeature = s->Find<AudioFeature>();
   arrowFeature = s->Find<ArrowFeature>();
+  // Room for the collapsed tornadoes kept under this object, made now rather than in a fight.
+  spent_.reserve(kKeptRoom);
+  gameObject()->ReserveChildren(kKeptRoom);
 }
 
 void TornadoLogic::OnEnable() {
@@ -116,7 +119,10 @@ void TornadoLogic::SpawnTornado(engine::Collider* arrowHitCollider, ArrowRefs* a
   list.erase(std::remove_if(list.begin(), list.end(), [](const engine::Ref<TornadoRefs>& r) { return !r; }),
              list.end());
   list.emplace_back(tornado);
-  if (!reused) SubscribeTornado(tornado);  // a reused one keeps its catchers' handlers
+  if (!reused) {
+    SubscribeTornado(tornado);                     // a reused one keeps its catchers' handlers
+    tornado->EnemiesInTornado.reserve(kKeptRoom);  // kept with the tornado for its later rises
+  }
   StartCoroutine(CheckTornadoAliveStatus(engine::Ref<TornadoRefs>(tornado)));
 }
 

@@ -69,6 +69,7 @@ class TornadoLogic : public engine::Component {
     double since = 0.0;  // Time::time when it was kept
   };
   std::vector<SpentTornado> spent_;
+  static constexpr size_t kKeptRoom = 16;  // kept tornadoes (and enemies one carries) with room from the start
   void KeepSpentTornado(TornadoRefs* tornado);
   // A kept tornado made like a fresh copy of `prefab`, placed at `point` under `parent` and
   // awake; null when none can be taken yet.

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/TweenManager.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UIText.h"
@@ -83,6 +85,7 @@ engine::Routine LevelSpawnLogic::SpawnRoutine() {
       ShowBuildError(build.error());
       continue;
     }
+    if (LevelRefs* level = feature->level.get()) MakeFightRoom(*level->gameObject());
     feature->OnLevelSpawn.Raise();
     feature->isLevelSpawn = true;
     // After OnLevelSpawn: the boss reference is refreshed by one of its handlers.
@@ -91,6 +94,15 @@ engine::Routine LevelSpawnLogic::SpawnRoutine() {
                                                                 : feature->Settings->MoneyPerDefaultLevel;
   } while (pending_);
   spawning_ = false;
+}
+
+void LevelSpawnLogic::MakeFightRoom(engine::SceneObject& level) {
+  // An arrow sticks in what it hits and becomes its child: room for a few under every object an
+  // arrow can hit, so that a hit in the fight makes no trip to the heap for it.
+  level.ForEachComponentInChildren<engine::Collider>(
+      true, [](engine::Collider& c) { c.gameObject()->ReserveChildren(kStuckArrowsRoom); });
+  // The fight's tweens (falls, wake-ups, pop-up texts, the UI's) at their busiest.
+  if (engine::Scene* s = level.scene()) s->tweens().Reserve(kTweensRoom);
 }
 
 void LevelSpawnLogic::ShowBuildError(const std::string& error) {

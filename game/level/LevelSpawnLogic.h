@@ -11,6 +11,9 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 
+namespace engine {
+class SceneObject;
+}  // namespace engine
 class LevelFeature;
 class BossFeature;
 class SaveAndLoadDataFeature;
@@ -34,6 +37,12 @@ class LevelSpawnLogic : public engine::Component {
   static constexpr int kLevelsNotReplayed = 5;
 
   bool isSpawning() const { return spawning_; }
+
+  // Room, made as the level is built (before OnLevelSpawn), for what a fight adds to it: arrows
+  // stuck in its objects, tweens at the fight's busiest.
+  static void MakeFightRoom(engine::SceneObject& level);
+  static constexpr size_t kStuckArrowsRoom = 2;
+  static constexpr size_t kTweensRoom = 256;
 
  protected:
   void Awake() override;

@@ -7,7 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Tween.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderBatcher.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/BowFeature.h"
 #include "game/core/LevelFeature.h"
@@ -72,6 +74,12 @@ void ReloadLogic::SwithArrowType(EnumArrowType type) {
   if (type == saveAndLoad->data.loadedArrowType) return;
   bowFeature->isLoaded = false;
   saveAndLoad->data.loadedArrowType = type;
+  // A kind the level's build made no spare copies of (a legendary arrow, granted in the lobby for
+  // the coming level) gets them now, as the loaded kind would have at the build. (A kind whose
+  // spares a fight has used up is not topped up here: that waits for the next build.)
+  const bool known =
+      std::any_of(demand_.begin(), demand_.end(), [type](const KindDemand& d) { return d.type == type; });
+  if (!known) MakeSpareArrows(type, std::max(Demand(type).peak, kSparesOfLoadedKind));
   BowRefs* bow = bowFeature->CurrentBow.get();
   if (bow && bow->animator) bow->animator->SetTrigger(bowFeature->Reload);
   TryStopLoadCoroutine();
@@ -136,21 +144,28 @@ void ReloadLogic::KeepSpareArrows() {
   spareArrows_.resize(kept);
   // Each kind up to the most it loaded in one level so far, and at least a few.
   const EnumArrowType loaded = saveAndLoad->data.loadedArrowType;
-  for (const KindDemand& d : demand_) {
-    engine::SceneObject* t = ArrowTemplate(d.type);
-    if (!t) continue;
-    const size_t wanted = std::max(d.peak, d.type == loaded ? kSparesOfLoadedKind : kSparesOfOpenKind);
-    size_t have = 0;
-    for (const SpareArrow& s : spareArrows_)
-      if (s.tmpl.get() == t) ++have;
-    for (; have < wanted && spareArrows_.size() < kMaxSpareArrows; ++have) {
-      engine::SceneObject* copy = scene()->Instantiate(*t, spareHolder_.get());
-      // Its hit effects get their room now too, not at the hit.
-      copy->ForEachComponentInChildren<engine::ParticleSystem>(true,
-                                                               [](engine::ParticleSystem& p) { p.ReserveRoom(false); });
-      spareArrows_.push_back({engine::Ref<engine::SceneObject>(t), engine::Ref<engine::SceneObject>(copy)});
-    }
+  for (const KindDemand& d : demand_)
+    MakeSpareArrows(d.type, std::max(d.peak, d.type == loaded ? kSparesOfLoadedKind : kSparesOfOpenKind));
+}
+
+size_t ReloadLogic::MakeSpareArrows(EnumArrowType type, size_t wanted) {
+  engine::SceneObject* t = ArrowTemplate(type);
+  if (!t || !spareHolder_) return 0;
+  size_t have = 0;
+  for (const SpareArrow& s : spareArrows_)
+    if (s.tmpl.get() == t && s.arrow) ++have;
+  const size_t had = have;
+  for (; have < wanted && spareArrows_.size() < kMaxSpareArrows; ++have) {
+    engine::SceneObject* copy = scene()->Instantiate(*t, spareHolder_.get());
+    // Its hit effects get their room now too, not at the hit.
+    copy->ForEachComponentInChildren<engine::ParticleSystem>(true,
+                                                             [](engine::ParticleSystem& p) { p.ReserveRoom(false); });
+    // And its meshes their drawn copies' room, not at its first frame on screen.
+    copy->ForEachComponentInChildren<engine::MeshRenderer>(
+        true, [](engine::MeshRenderer& r) { engine::RenderBatcher::MakeRoom(r); });
+    spareArrows_.push_back({engine::Ref<engine::SceneObject>(t), engine::Ref<engine::SceneObject>(copy)});
   }
+  return had;
 }
 
 engine::SceneObject* ReloadLogic::TakeSpareArrow(const engine::SceneObject& tmpl, engine::SceneObject* parent) {

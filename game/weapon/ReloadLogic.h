@@ -29,9 +29,9 @@ class ReloadLogic : public engine::Component {
   engine::RoutineHandle currentReload;
 
   // Spare copies kept of a kind: the most it loaded in one level so far, and at least these.
-  static constexpr size_t kSparesOfLoadedKind = 16;
+  static constexpr size_t kSparesOfLoadedKind = 48;
   static constexpr size_t kSparesOfOpenKind = 12;
-  static constexpr size_t kMaxSpareArrows = 96;  // of all kinds together
+  static constexpr size_t kMaxSpareArrows = 192;  // of all kinds together
 
  protected:
   void Awake() override;
@@ -47,6 +47,8 @@ class ReloadLogic : public engine::Component {
 
   // Tops the spare copies of every kind up at a level's build (see kSparesOfLoadedKind).
   void KeepSpareArrows();
+  // Makes spare copies of a kind up to `wanted` (within kMaxSpareArrows); the count it had before.
+  size_t MakeSpareArrows(EnumArrowType type, size_t wanted);
   engine::SceneObject* ArrowTemplate(EnumArrowType type) const;
   struct KindDemand {
     EnumArrowType type;
