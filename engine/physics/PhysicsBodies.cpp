@@ -363,6 +363,14 @@ std::unique_ptr<BodyRec> PhysicsWorld::Impl::MakeBody(SceneObject* object, std::
   return b;
 }
 
+// A dynamic body's mass and local inertia, from its Rigidbody (1 kg without one).
+void PhysicsWorld::Impl::SetDynamicMass(BodyRec* b) {
+  btVector3 inertia(0, 0, 0);
+  const float m = b->rb ? b->rb->rb->mass() : 1.0f;
+  b->shape->calculateLocalInertia(m, inertia);
+  b->bt->setMassProps(m, inertia);
+}
+
 void PhysicsWorld::Impl::ApplyMode(BodyRec* b) {
   btRigidBody* bt = b->bt.get();
   if (b->parked) b->parked = false, --parkedCount, b->bt->setUserIndex3(0);  // its mass and flags are set afresh
@@ -381,13 +389,9 @@ void PhysicsWorld::Impl::ApplyMode(BodyRec* b) {
       flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
       bt->setMassProps(0.0f, btVector3(0, 0, 0));
       break;
-    case BodyMode::Dynamic: {
-      btVector3 inertia(0, 0, 0);
-      const float m = rb ? rb->mass() : 1.0f;
-      b->shape->calculateLocalInertia(m, inertia);
-      bt->setMassProps(m, inertia);
+    case BodyMode::Dynamic:
+      SetDynamicMass(b);
       break;
-    }
   }
   bt->setCollisionFlags(flags);
   bt->setFlags(bt->getFlags() | BT_DISABLE_WORLD_GRAVITY);

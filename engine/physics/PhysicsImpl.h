@@ -435,6 +435,7 @@ struct PhysicsWorld::Impl {
   void AddToWorld(BodyRec* b);
   void RemoveFromWorld(BodyRec* b);
   void ApplyMode(BodyRec* b);
+  void SetDynamicMass(BodyRec* b);
   void DropJointsOf(BodyRec* b);
   void BuildJoint(JointRec& jr);
   void RecordPoses();

@@ -726,10 +726,7 @@ void PhysicsWorld::Impl::ParkDynamic(BodyRec* b, bool park) {
   }
   bt->setUserIndex3(0);
   if (b->mode != BodyMode::Dynamic) return;  // its mode was applied again since
-  btVector3 inertia(0, 0, 0);
-  const float m = b->rb ? b->rb->rb->mass() : 1.0f;
-  b->shape->calculateLocalInertia(m, inertia);
-  bt->setMassProps(m, inertia);  // as ApplyMode gave them: the same bits
+  SetDynamicMass(b);                         // as ApplyMode gave them: the same bits
   if (b->inWorld) world.SetParked(bt, false);
 }
 
