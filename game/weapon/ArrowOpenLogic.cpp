@@ -38,8 +38,13 @@ void ArrowOpenLogic::UpdateArrowButtonsState() {
   for (size_t i = 2; i < buttons.size(); ++i) show(i, false);
   const ArrowSettings* settings = arrowFeature ? arrowFeature->Settings.get() : nullptr;
   if (!settings || !saveAndLoad) return;
-  const int completed = saveAndLoad->data.completeLevelsCount;
-  // Unlock levels ascend: the walk stops at the first one not reached yet.
-  const auto& levels = settings->ArrowsOpenLevels;
-  for (size_t i = 0; i < levels.size() && completed >= levels[i]; ++i) show(i + 2, true);
+  const size_t open = OpenButtons(*settings, saveAndLoad->data.completeLevelsCount);
+  for (size_t i = 2; i < open; ++i) show(i, true);
+}
+
+size_t ArrowOpenLogic::OpenButtons(const ArrowSettings& settings, int completed) {
+  const auto& levels = settings.ArrowsOpenLevels;
+  size_t reached = 0;
+  while (reached < levels.size() && completed >= levels[reached]) ++reached;
+  return 2 + reached;
 }

@@ -17,6 +17,7 @@
 #include "game/core/UIFeature.h"
 #include "game/env/EffectReuse.h"
 #include "game/level/PlayViewRefs.h"
+#include "game/weapon/ArrowOpenLogic.h"
 #include "game/weapon/ArrowRefs.h"
 #include "game/weapon/ArrowSelectButtonRefs.h"
 #include "game/weapon/ArrowSettings.h"
@@ -119,13 +120,10 @@ void ReloadLogic::KeepSpareArrows() {
   // of ArrowsOpenLevels reached), the loaded one, and every kind loaded in an earlier level.
   PlayViewRefs* play = uiFeature ? uiFeature->playView.get() : nullptr;
   if (play) {
-    const int completed = saveAndLoad->data.completeLevelsCount;
     const auto& buttons = play->SelectButtons;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-      const bool open =
-          i < 2 || (i - 2 < settings->ArrowsOpenLevels.size() && completed >= settings->ArrowsOpenLevels[i - 2]);
-      if (open && buttons[i]) Demand(buttons[i]->type);
-    }
+    const size_t open = ArrowOpenLogic::OpenButtons(*settings, saveAndLoad->data.completeLevelsCount);
+    for (size_t i = 0; i < buttons.size() && i < open; ++i)
+      if (buttons[i]) Demand(buttons[i]->type);
   }
   Demand(saveAndLoad->data.loadedArrowType);
   for (KindDemand& d : demand_) {
@@ -148,13 +146,12 @@ void ReloadLogic::KeepSpareArrows() {
     MakeSpareArrows(d.type, std::max(d.peak, d.type == loaded ? kSparesOfLoadedKind : kSparesOfOpenKind));
 }
 
-size_t ReloadLogic::MakeSpareArrows(EnumArrowType type, size_t wanted) {
+void ReloadLogic::MakeSpareArrows(EnumArrowType type, size_t wanted) {
   engine::SceneObject* t = ArrowTemplate(type);
-  if (!t || !spareHolder_) return 0;
+  if (!t || !spareHolder_) return;
   size_t have = 0;
   for (const SpareArrow& s : spareArrows_)
     if (s.tmpl.get() == t && s.arrow) ++have;
-  const size_t had = have;
   for (; have < wanted && spareArrows_.size() < kMaxSpareArrows; ++have) {
     engine::SceneObject* copy = scene()->Instantiate(*t, spareHolder_.get());
     // Its hit effects get their room now too, not at the hit.
@@ -165,7 +162,6 @@ size_t ReloadLogic::MakeSpareArrows(EnumArrowType type, size_t wanted) {
         true, [](engine::MeshRenderer& r) { engine::RenderBatcher::MakeRoom(r); });
     spareArrows_.push_back({engine::Ref<engine::SceneObject>(t), engine::Ref<engine::SceneObject>(copy)});
   }
-  return had;
 }
 
 engine::SceneObject* ReloadLogic::TakeSpareArrow(const engine::SceneObject& tmpl, engine::SceneObject* parent) {
@@ -207,10 +203,7 @@ engine::Routine ReloadLogic::SpawnArrow(EnumArrowType type, bool isReload) {
   const ArrowSettings* settings = arrowFeature->Settings.get();
   BowRefs* bow = bowFeature->CurrentBow.get();
   if (!settings || !bow || !bow->arrowsSpawnTransform) co_return;
-  const auto& rewarded = settings->RewardedArrowTypes;
-  const bool isRewarded = std::find(rewarded.begin(), rewarded.end(), type) != rewarded.end();
-  engine::SceneObject* t =
-      FindArrowTemplate(isRewarded ? settings->RewardedArrowPrefabs : settings->ArrowsPrefabs, type);
+  engine::SceneObject* t = ArrowTemplate(type);
   if (!t) {
     engine::Log::Error("BOW: ArrowSettings holds no arrow template of type " + std::to_string(static_cast<int>(type)));
     co_return;

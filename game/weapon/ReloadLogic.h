@@ -47,8 +47,8 @@ class ReloadLogic : public engine::Component {
 
   // Tops the spare copies of every kind up at a level's build (see kSparesOfLoadedKind).
   void KeepSpareArrows();
-  // Makes spare copies of a kind up to `wanted` (within kMaxSpareArrows); the count it had before.
-  size_t MakeSpareArrows(EnumArrowType type, size_t wanted);
+  // Makes spare copies of a kind up to `wanted` (within kMaxSpareArrows).
+  void MakeSpareArrows(EnumArrowType type, size_t wanted);
   engine::SceneObject* ArrowTemplate(EnumArrowType type) const;
   struct KindDemand {
     EnumArrowType type;
