@@ -307,6 +307,10 @@ class ReservedSolver : public btSequentialImpulseConstraintSolver {
   btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
                                 btPersistentManifold** manifolds, int numManifolds, btTypedConstraint** constraints,
                                 int numConstraints, const btContactSolverInfo& info, btIDebugDraw* draw) override;
+
+ protected:
+  // The joints' rows, set up to the same bits as Bullet's set-up (SolverJoints.cpp).
+  void convertJoints(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info) override;
 };
 
 struct PhysicsWorld::Impl {
