@@ -1,12 +1,14 @@
 // The solver's set-up of the joints' rows, as Bullet's own: each joint says how many rows it
 // needs and fills their axes, errors and limits, and every row is then given its effective mass
-// and the impulse that brings it to its target. The rows of all joints are cleared at once
-// instead of one by one, and each row's angular response is worked out once where Bullet works
-// it out twice (once for the row update, once for the row's mass: the same product of the same
-// numbers); the rest is the same float operations in the same order, so the rows hold the same
-// bits (SolverRows_test.cpp, JointRows_test.cpp).
+// and the impulse that brings it to its target. Each row's angular response is worked out once
+// where Bullet works it out twice (once for the row update, once for the row's mass: the same
+// product of the same numbers), and what the two bodies bring to every row once per joint; the
+// rest is the same float operations in the same order, so the rows hold the same bits
+// (SolverRows_test.cpp, JointRows_test.cpp).
 #include <cstring>
+#include <typeinfo>
 
+#include "engine/physics/JointRows.h"
 #include "engine/physics/PhysicsImpl.h"
 
 namespace engine {
@@ -22,13 +24,22 @@ void ClearFeedback(btTypedConstraint& joint) {
   fb->m_appliedTorqueBodyB.setZero();
 }
 
+// Joints of the kinds whose own per-pass solve does nothing: Bullet's cone-twist and hinge
+// joints always give the solver rows (no setter turns their old self-solving mode on).
+bool RowsOnly(const btTypedConstraint& joint) {
+  const std::type_info& kind = typeid(joint);
+  return kind == typeid(StepConeTwist) || kind == typeid(btHingeConstraint) || kind == typeid(btConeTwistConstraint);
+}
+
 }  // namespace
 
 void ReservedSolver::convertJoints(btTypedConstraint** constraints, int numConstraints,
                                    const btContactSolverInfo& info) {
+  selfSolving_ = false;
   for (int i = 0; i < numConstraints; ++i) {
     constraints[i]->buildJacobian();
     constraints[i]->internalSetAppliedImpulse(0.0f);
+    selfSolving_ = selfSolving_ || !RowsOnly(*constraints[i]);
   }
   m_tmpConstraintSizesPool.resizeNoInitialize(numConstraints);
   int total = 0;
@@ -46,7 +57,6 @@ void ReservedSolver::convertJoints(btTypedConstraint** constraints, int numConst
   m_tmpSolverNonContactConstraintPool.resizeNoInitialize(total);
   if (total == 0) return;
   btSolverConstraint* const pool = &m_tmpSolverNonContactConstraintPool[0];
-  std::memset(static_cast<void*>(pool), 0, sizeof(btSolverConstraint) * static_cast<size_t>(total));
 
   int at = 0;
   for (int i = 0; i < numConstraints; ++i) {
@@ -64,6 +74,8 @@ void ReservedSolver::convertJoints(btTypedConstraint** constraints, int numConst
         joint.getOverrideNumSolverIterations() > 0 ? joint.getOverrideNumSolverIterations() : info.m_numIterations;
     if (iterations > m_maxOverrideNumSolverIterations) m_maxOverrideNumSolverIterations = iterations;
     for (int j = 0; j < n; ++j) {
+      // Cleared row by row: a fixed size the compiler clears in a few wide stores.
+      std::memset(static_cast<void*>(rows + j), 0, sizeof(btSolverConstraint));
       rows[j].m_lowerLimit = -SIMD_INFINITY;
       rows[j].m_upperLimit = SIMD_INFINITY;
       rows[j].m_solverBodyIdA = idA;
