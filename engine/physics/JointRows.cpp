@@ -2,6 +2,17 @@
 
 namespace engine {
 
+StepConeTwist::StepConeTwist(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB)
+    : btConeTwistConstraint(a, b, frameA, frameB),
+      frameA_(getFrameOffsetA().getRotation()),
+      frameB_(getFrameOffsetB().getRotation()) {}
+
+void StepConeTwist::setFrames(const btTransform& frameA, const btTransform& frameB) {
+  btConeTwistConstraint::setFrames(frameA, frameB);
+  frameA_ = getFrameOffsetA().getRotation();
+  frameB_ = getFrameOffsetB().getRotation();
+}
+
 bool StepConeTwist::Plain() {
   return !isMotorEnabled() && !getAngularOnly() && getFlags() == 0 && getSwingSpan1() >= getFixThresh() &&
          getSwingSpan2() >= getFixThresh();
@@ -11,8 +22,8 @@ bool StepConeTwist::Plain() {
 // split into the cone (where the twist axis points) and the twist about it.
 void StepConeTwist::Angles(const btTransform& a, const btTransform& b) {
   static const btVector3 kTwistAxis(1, 0, 0);
-  const btQuaternion qA = a.getRotation() * getFrameOffsetA().getRotation();
-  const btQuaternion qB = b.getRotation() * getFrameOffsetB().getRotation();
+  const btQuaternion qA = a.getRotation() * frameA_;
+  const btQuaternion qB = b.getRotation() * frameB_;
   const btQuaternion qAB = qB.inverse() * qA;
   btVector3 pointing = quatRotate(qAB, kTwistAxis);
   pointing.normalize();

@@ -11,15 +11,18 @@ namespace engine {
 
 class StepConeTwist : public btConeTwistConstraint {
  public:
-  using btConeTwistConstraint::btConeTwistConstraint;
+  StepConeTwist(btRigidBody& a, btRigidBody& b, const btTransform& frameA, const btTransform& frameB);
 
   void getInfo1(btConstraintInfo1* info) override;
   void getInfo2(btConstraintInfo2* info) override;
+  void setFrames(const btTransform& frameA, const btTransform& frameB) override;
 
  private:
   bool Plain();  // set up as the game sets its joints up (the rows below cover it)
   void Angles(const btTransform& a, const btTransform& b);
 
+  // The rotations of the joint's frames in their bodies, kept as they are worked out each step.
+  btQuaternion frameA_, frameB_;
   bool counted_ = false;  // getInfo1 has worked the angles out for the getInfo2 that follows
   bool swing_ = false;    // past its swing limit: a swing row
   bool twist_ = false;    // past its twist limit: a twist row
