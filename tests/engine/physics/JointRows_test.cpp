@@ -18,8 +18,11 @@ struct Cone {
   float swing1, swing2, twist, softness;
 };
 
-// The game's joints (softness 0.9), a hard one, a narrow ellipse, and no twist at all.
-constexpr Cone kCones[] = {{0.785f, 0.785f, 0.35f, 0.9f}, {0.6f, 0.4f, 0.3f, 1.0f}, {0.3f, 0.9f, 0.0f, 0.9f}};
+// The game's joints (softness 0.9), a hard one, a narrow ellipse, no twist at all, and a swing
+// held fixed (a set-up the world's joints leave to Bullet).
+constexpr Cone kCones[] = {
+    {0.785f, 0.785f, 0.35f, 0.9f}, {0.6f, 0.4f, 0.3f, 1.0f}, {0.3f, 0.9f, 0.0f, 0.9f}, {0.01f, 0.02f, 0.3f, 1.0f}};
+constexpr int kConeKinds = sizeof(kCones) / sizeof(kCones[0]);
 
 struct Rig {
   btDefaultCollisionConfiguration config;
@@ -57,7 +60,7 @@ struct Rig {
         const btTransform inB(turn, mid - at);
         btTypedConstraint* j = nullptr;
         if (i % 2 == 0) {
-          const Cone& c = kCones[(chain + i / 2) % 3];
+          const Cone& c = kCones[(chain + i / 2) % kConeKinds];
           btConeTwistConstraint* cone =
               ours ? new StepConeTwist(*prev, *part, inA, inB) : new btConeTwistConstraint(*prev, *part, inA, inB);
           cone->setLimit(c.swing1, c.swing2, c.twist, c.softness, 0.3f, 1.0f);
