@@ -12,6 +12,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/CollisionGroup.h"
 #include "engine/physics/Joint.h"
+#include "engine/physics/JointRows.h"
 #include "engine/physics/PhysicsImpl.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -577,7 +578,7 @@ void PhysicsWorld::Impl::BuildJoint(JointRec& jr) {
   const btTransform fb = b->offsetInv * MakeTransform(j->connectedAnchor * sb, j->connectedFrame);
   if (j->jointKind() == JointKind::ConeTwist) {
     auto* cj = static_cast<ConeTwistJoint*>(j);
-    auto c = std::make_unique<btConeTwistConstraint>(*a->bt, *b->bt, fa, fb);
+    auto c = std::make_unique<StepConeTwist>(*a->bt, *b->bt, fa, fb);
     c->setLimit(glm::radians(cj->swingSpan1), glm::radians(cj->swingSpan2), glm::radians(cj->twistSpan), 0.9f, 0.3f,
                 1.0f);
     jr.bt = std::move(c);

@@ -307,6 +307,14 @@ class ReservedSolver : public btSequentialImpulseConstraintSolver {
   btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
                                 btPersistentManifold** manifolds, int numManifolds, btTypedConstraint** constraints,
                                 int numConstraints, const btContactSolverInfo& info, btIDebugDraw* draw) override;
+
+ protected:
+  // The joints' rows, set up to the same bits as Bullet's set-up (SolverJoints.cpp).
+  void convertJoints(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info) override;
+
+ private:
+  // Some joint of this solve may solve itself in each pass (none of the game's kinds does).
+  bool selfSolving_ = true;
 };
 
 struct PhysicsWorld::Impl {

@@ -107,8 +107,10 @@ btScalar ReservedSolver::solveSingleIteration(int iteration, btCollisionObject**
          SolveRow<true>(m_tmpSolverBodyPool[row.m_solverBodyIdA], m_tmpSolverBodyPool[row.m_solverBodyIdB], row));
   }
   if (iteration >= info.m_numIterations) return largest;
-  // Joints that solve themselves (none of ours do; each still looks its bodies up, which may add them).
-  for (int j = 0; j < numConstraints; ++j) {
+  // Joints that solve themselves (none of ours do; each still looks its bodies up, which may add
+  // them). Where every joint is of a kind that does not, the bodies are all in already (the set-up
+  // looked them up for the joints' rows) and the pass would do nothing.
+  for (int j = 0; selfSolving_ && j < numConstraints; ++j) {
     btTypedConstraint* joint = constraints[j];
     if (!joint->isEnabled()) continue;
     const int a = getOrInitSolverBody(joint->getRigidBodyA(), info.m_timeStep);
