@@ -170,6 +170,8 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // box leaves it: the broadphase tree is updated every few steps instead of every step.
   void updateAabbs() override;
   void UpdateBounds(btCollisionObject* o);  // one body's part of the pass (also for queries)
+  // A dynamic body's part: Bullet's box for it, worked out here (ShapeBounds.h).
+  void DynamicBounds(btCollisionObject* o, btDbvtBroadphase* broadphase, btDbvtProxy* proxy);
 
   // Told once a step, after the contacts are found and before the islands are built.
   struct IslandHook {

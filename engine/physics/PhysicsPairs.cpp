@@ -40,6 +40,7 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include "engine/physics/PhysicsImpl.h"
+#include "engine/physics/ShapeBounds.h"
 
 namespace engine {
 
@@ -74,6 +75,11 @@ bool OwnBoxesApart(const btBroadphasePair& pair) {
 }
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  // Two bodies asleep (most pairs of a busy level: limbs lying on the ground) are passed over,
+  // as Bullet's own test (needsCollision) would, before anything else of theirs is read.
+  if (!static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->isActive() &&
+      !static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->isActive())
+    return;
   const int64_t pass = static_cast<StepDispatcher&>(dispatcher).pass;
   if (pair.m_algorithm && StoodStill(pair.m_pProxy0, pass) && StoodStill(pair.m_pProxy1, pass)) return;
   // A pair whose volumes meet but whose shapes are still apart by more than the contact
@@ -139,12 +145,16 @@ void StepWorld::updateAabbs() {
 void StepWorld::UpdateBounds(btCollisionObject* o) {
   auto* b = static_cast<BodyRec*>(o->getUserPointer());
   auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-  if (!b || !proxy || b->mode == BodyMode::Dynamic) {
+  if (!b || !proxy) {
     updateSingleAabb(o);
-    if (b) b->grown = false;
     return;
   }
   auto* broadphase = static_cast<btDbvtBroadphase*>(getBroadphase());
+  if (b->mode == BodyMode::Dynamic) {
+    DynamicBounds(o, broadphase, proxy);
+    b->grown = false;
+    return;
+  }
   // The proxy holds the box handed to it last, and that box is still good for this pose.
   const bool held = b->boundsProxy == proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
                     SameBits(proxy->m_aabbMin, b->boundsMin) && SameBits(proxy->m_aabbMax, b->boundsMax);
@@ -166,7 +176,7 @@ void StepWorld::UpdateBounds(btCollisionObject* o) {
     // Bullet's box (the shape's, grown by the contact threshold), then the grown one.
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     btVector3 mn, mx;
-    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    ShapeBox(o->getCollisionShape(), o->getWorldTransform(), mn, mx);
     mn -= threshold;
     mx += threshold;
     b->shapeMin = mn;
@@ -194,6 +204,39 @@ void StepWorld::UpdateBounds(btCollisionObject* o) {
   b->boundsMax = proxy->m_aabbMax;
 }
 
+void StepWorld::DynamicBounds(btCollisionObject* o, btDbvtBroadphase* broadphase, btDbvtProxy* proxy) {
+  // btCollisionWorld::updateSingleAabb: the box over the body's pose and the one it is
+  // predicted to take (both grown by the contact threshold), given to the broadphase directly.
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  const btCollisionShape* shape = o->getCollisionShape();
+  btVector3 mn, mx;
+  ShapeBox(shape, o->getWorldTransform(), mn, mx);
+  mn -= threshold;
+  mx += threshold;
+  if (getDispatchInfo().m_useContinuous && o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+      !o->isStaticOrKinematicObject()) {
+    btVector3 mn2, mx2;
+    ShapeBox(shape, o->getInterpolationWorldTransform(), mn2, mx2);
+    mn2 -= threshold;
+    mx2 += threshold;
+    mn.setMin(mn2);
+    mx.setMax(mx2);
+  }
+#ifndef NDEBUG
+  // Bullet's own, to check the box is its (the tests run this build).
+  (void)broadphase;
+  updateSingleAabb(o);
+  assert(o->getActivationState() == DISABLE_SIMULATION ||
+         (SameBits(mn, proxy->m_aabbMin) && SameBits(mx, proxy->m_aabbMax)));
+#else
+  if (!o->isStaticObject() && !((mx - mn).length2() < btScalar(1e12))) {
+    updateSingleAabb(o);  // a body flung out of any sane range: Bullet takes it out of the step
+    return;
+  }
+  broadphase->btDbvtBroadphase::setAabb(proxy, mn, mx, m_dispatcher1);
+#endif
+}
+
 StepDispatcher::StepDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
   setNearCallback(NearCallback);
 }
@@ -201,7 +244,14 @@ StepDispatcher::StepDispatcher(btCollisionConfiguration* config) : btCollisionDi
 void StepDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                                btDispatcher* dispatcher) {
   ++pass;
-  btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+  // Bullet's pass over the pair cache's array (btHashedOverlappingPairCache::
+  // processAllOverlappingPairs with the dispatcher's callback, which keeps every pair), in its
+  // order, calling the near callback directly instead of through two virtual hops.
+  assert(dynamic_cast<btHashedOverlappingPairCache*>(pairs) && !info.m_deterministicOverlappingPairs);
+  assert(getNearCallback() == NearCallback);
+  (void)dispatcher;
+  btBroadphasePairArray& array = pairs->getOverlappingPairArray();
+  for (int i = 0; i < array.size(); ++i) NearCallback(array[i], *this, info);
 }
 
 }  // namespace engine
