@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/physics/BroadphaseBox.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -203,6 +204,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   DampingFactor linearDamping_, angularDamping_;
   std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
   IslandHook* hook_ = nullptr;
+  BroadphaseBox boxes_;  // the bounds pass's way of giving the broadphase a moved box
 };
 
 // Bullet's dispatcher with one shortcut. The contact points of a pair of bodies that neither the

@@ -39,6 +39,7 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <LinearMath/btAabbUtil2.h>
 
+#include "engine/physics/BroadphaseBox.h"
 #include "engine/physics/PhysicsImpl.h"
 #include "engine/physics/ShapeBounds.h"
 
@@ -95,22 +96,6 @@ bool SameBits(const btVector3& a, const btVector3& b) {
 bool SamePose(const btTransform& a, const btTransform& b) {
   return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
          SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
-}
-
-// The broadphase's stage lists (doubly linked, newest first).
-void ListRemove(btDbvtProxy* item, btDbvtProxy*& list) {
-  if (item->links[0])
-    item->links[0]->links[1] = item->links[1];
-  else
-    list = item->links[1];
-  if (item->links[1]) item->links[1]->links[0] = item->links[0];
-}
-
-void ListAppend(btDbvtProxy* item, btDbvtProxy*& list) {
-  item->links[0] = nullptr;
-  item->links[1] = list;
-  if (list) list->links[0] = item;
-  list = item;
 }
 
 // A mover's broadphase box: its own box grown by kMoverMargin on every side and stretched ahead
@@ -196,7 +181,7 @@ void StepWorld::UpdateBounds(btCollisionObject* o) {
       if (reach > kMoverReach) ahead *= kMoverReach / reach;
       for (int k = 0; k < 3; ++k) (ahead[k] > 0 ? hi[k] : lo[k]) += ahead[k];
     }
-    broadphase->setAabb(proxy, lo, hi, m_dispatcher1);
+    boxes_.Set(*broadphase, proxy, lo, hi);
   }
   b->boundsProxy = proxy;
   b->boundsPose = o->getWorldTransform();
@@ -233,7 +218,7 @@ void StepWorld::DynamicBounds(btCollisionObject* o, btDbvtBroadphase* broadphase
     updateSingleAabb(o);  // a body flung out of any sane range: Bullet takes it out of the step
     return;
   }
-  broadphase->btDbvtBroadphase::setAabb(proxy, mn, mx, m_dispatcher1);
+  boxes_.Set(*broadphase, proxy, mn, mx);
 #endif
 }
 
