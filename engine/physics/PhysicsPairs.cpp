@@ -121,9 +121,15 @@ void Touch(btDbvtBroadphase* broadphase, btDbvtProxy* proxy) {
 }  // namespace
 
 void StepWorld::updateAabbs() {
-  for (int i = 0, n = m_collisionObjects.size(); i < n; ++i) {
-    btCollisionObject* o = m_collisionObjects[i];
-    if (m_forceUpdateAllAabbs || o->isActive()) UpdateBounds(o);
+  // Most bodies of a level sleep: the walk over them reads each one's state and nothing else
+  // (the body list and the flag are read once; a body's bounds leave both as they are).
+  const int n = m_collisionObjects.size();
+  if (n == 0) return;
+  btCollisionObject* const* objects = &m_collisionObjects[0];
+  const bool all = m_forceUpdateAllAabbs;
+  for (int i = 0; i < n; ++i) {
+    btCollisionObject* o = objects[i];
+    if (all || o->isActive()) UpdateBounds(o);
   }
 }
 
