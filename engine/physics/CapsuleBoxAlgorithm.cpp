@@ -28,6 +28,37 @@ btScalar BoxSignedDistance(const btVector3& half, const btVector3& p, btVector3&
   return q[k];
 }
 
+namespace {
+
+// BoxSignedDistance's distance alone, to the same bits (the same operations on it).
+btScalar BoxDistance(const btVector3& half, const btVector3& p) {
+  const btVector3 q(std::fabs(p.x()) - half.x(), std::fabs(p.y()) - half.y(), std::fabs(p.z()) - half.z());
+  if (q.x() > 0 || q.y() > 0 || q.z() > 0) {
+    const btVector3 onBox(std::clamp(p.x(), -half.x(), half.x()), std::clamp(p.y(), -half.y(), half.y()),
+                          std::clamp(p.z(), -half.z(), half.z()));
+    return (p - onBox).length();
+  }
+  return std::max(q.x(), std::max(q.y(), q.z()));
+}
+
+}  // namespace
+
+// True when no point of the segment a-b can come nearer the box than `nearest`. The box's
+// signed distance at a point is never less than the point's reach past a face's plane
+// (|p[k]| - half[k]), and on an axis the segment does not cross, every point reaches at least
+// as far as the nearer end. The bound keeps room for the rounding of the points the search
+// would look at (a few units in the last place of the largest coordinate, some 4e-7 of it; the
+// room is ten times that: 0.5 mm 120 m from a ground's middle).
+bool NoneNearer(const btVector3& half, const btVector3& a, const btVector3& b, btScalar nearest) {
+  btScalar bound = -BT_LARGE_FLOAT, size = 0;
+  for (int k = 0; k < 3; ++k) {
+    size = std::max(size, std::max(half[k], std::max(std::fabs(a[k]), std::fabs(b[k]))));
+    if ((a[k] < 0) != (b[k] < 0)) continue;
+    bound = std::max(bound, std::min(std::fabs(a[k]), std::fabs(b[k])) - half[k]);
+  }
+  return bound - (size * btScalar(4e-6) + btScalar(1e-6)) >= nearest;
+}
+
 CapsuleBoxAlgorithm::CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                                          const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                                          bool swapped)
@@ -75,22 +106,23 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
   report(db);
   // The closest point between the ends, where the segment passes an edge or a corner: the
   // distance is convex along it, a golden-section search finds its least.
-  if (std::min(da, db) < reach + (b - a).length()) {
+  // A point between them is reported only if it is 1 mm nearer than both ends: a limb lying
+  // along a face is not searched.
+  if (std::min(da, db) < reach + (b - a).length() && !NoneNearer(half, a, b, std::min(da, db) - btScalar(1e-3))) {
     constexpr btScalar kInv = btScalar(0.6180339887);
     btScalar lo = 0, hi = 1;
     btScalar x1 = hi - kInv * (hi - lo), x2 = lo + kInv * (hi - lo);
-    btVector3 scratchP, scratchN;
-    btScalar f1 = BoxSignedDistance(half, a.lerp(b, x1), scratchP, scratchN);
-    btScalar f2 = BoxSignedDistance(half, a.lerp(b, x2), scratchP, scratchN);
+    btScalar f1 = BoxDistance(half, a.lerp(b, x1));
+    btScalar f2 = BoxDistance(half, a.lerp(b, x2));
     for (int i = 0; i < 18; ++i) {
       if (f1 < f2) {
         hi = x2, x2 = x1, f2 = f1;
         x1 = hi - kInv * (hi - lo);
-        f1 = BoxSignedDistance(half, a.lerp(b, x1), scratchP, scratchN);
+        f1 = BoxDistance(half, a.lerp(b, x1));
       } else {
         lo = x1, x1 = x2, f1 = f2;
         x2 = lo + kInv * (hi - lo);
-        f2 = BoxSignedDistance(half, a.lerp(b, x2), scratchP, scratchN);
+        f2 = BoxDistance(half, a.lerp(b, x2));
       }
     }
     const btScalar t = (lo + hi) * btScalar(0.5);

@@ -44,6 +44,10 @@ class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
 // closest point of the box's surface and the outward normal there (toward the point).
 btScalar BoxSignedDistance(const btVector3& half, const btVector3& p, btVector3& onBox, btVector3& normal);
 
+// True when no point of the segment a-b (in the box's frame) can have a signed distance from
+// the box below `nearest`, with room for the rounding of points worked out along it.
+bool NoneNearer(const btVector3& half, const btVector3& a, const btVector3& b, btScalar nearest);
+
 // Gives the dispatcher the closed-form capsule-box contacts, both orders.
 void RegisterCapsuleBox(btCollisionDispatcher& dispatcher);
 

@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/physics/BroadphaseBox.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -170,6 +171,8 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // box leaves it: the broadphase tree is updated every few steps instead of every step.
   void updateAabbs() override;
   void UpdateBounds(btCollisionObject* o);  // one body's part of the pass (also for queries)
+  // A dynamic body's part: Bullet's box for it, worked out here (ShapeBounds.h).
+  void DynamicBounds(btCollisionObject* o, btDbvtBroadphase* broadphase, btDbvtProxy* proxy);
 
   // Told once a step, after the contacts are found and before the islands are built.
   struct IslandHook {
@@ -201,6 +204,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   DampingFactor linearDamping_, angularDamping_;
   std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
   IslandHook* hook_ = nullptr;
+  BroadphaseBox boxes_;  // the bounds pass's way of giving the broadphase a moved box
 };
 
 // Bullet's dispatcher with one shortcut. The contact points of a pair of bodies that neither the

@@ -39,7 +39,9 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <LinearMath/btAabbUtil2.h>
 
+#include "engine/physics/BroadphaseBox.h"
 #include "engine/physics/PhysicsImpl.h"
+#include "engine/physics/ShapeBounds.h"
 
 namespace engine {
 
@@ -74,6 +76,11 @@ bool OwnBoxesApart(const btBroadphasePair& pair) {
 }
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  // Two bodies asleep (most pairs of a busy level: limbs lying on the ground) are passed over,
+  // as Bullet's own test (needsCollision) would, before anything else of theirs is read.
+  if (!static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject)->isActive() &&
+      !static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)->isActive())
+    return;
   const int64_t pass = static_cast<StepDispatcher&>(dispatcher).pass;
   if (pair.m_algorithm && StoodStill(pair.m_pProxy0, pass) && StoodStill(pair.m_pProxy1, pass)) return;
   // A pair whose volumes meet but whose shapes are still apart by more than the contact
@@ -89,22 +96,6 @@ bool SameBits(const btVector3& a, const btVector3& b) {
 bool SamePose(const btTransform& a, const btTransform& b) {
   return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
          SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
-}
-
-// The broadphase's stage lists (doubly linked, newest first).
-void ListRemove(btDbvtProxy* item, btDbvtProxy*& list) {
-  if (item->links[0])
-    item->links[0]->links[1] = item->links[1];
-  else
-    list = item->links[1];
-  if (item->links[1]) item->links[1]->links[0] = item->links[0];
-}
-
-void ListAppend(btDbvtProxy* item, btDbvtProxy*& list) {
-  item->links[0] = nullptr;
-  item->links[1] = list;
-  if (list) list->links[0] = item;
-  list = item;
 }
 
 // A mover's broadphase box: its own box grown by kMoverMargin on every side and stretched ahead
@@ -130,21 +121,31 @@ void Touch(btDbvtBroadphase* broadphase, btDbvtProxy* proxy) {
 }  // namespace
 
 void StepWorld::updateAabbs() {
-  for (int i = 0, n = m_collisionObjects.size(); i < n; ++i) {
-    btCollisionObject* o = m_collisionObjects[i];
-    if (m_forceUpdateAllAabbs || o->isActive()) UpdateBounds(o);
+  // Most bodies of a level sleep: the walk over them reads each one's state and nothing else
+  // (the body list and the flag are read once; a body's bounds leave both as they are).
+  const int n = m_collisionObjects.size();
+  if (n == 0) return;
+  btCollisionObject* const* objects = &m_collisionObjects[0];
+  const bool all = m_forceUpdateAllAabbs;
+  for (int i = 0; i < n; ++i) {
+    btCollisionObject* o = objects[i];
+    if (all || o->isActive()) UpdateBounds(o);
   }
 }
 
 void StepWorld::UpdateBounds(btCollisionObject* o) {
   auto* b = static_cast<BodyRec*>(o->getUserPointer());
   auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
-  if (!b || !proxy || b->mode == BodyMode::Dynamic) {
+  if (!b || !proxy) {
     updateSingleAabb(o);
-    if (b) b->grown = false;
     return;
   }
   auto* broadphase = static_cast<btDbvtBroadphase*>(getBroadphase());
+  if (b->mode == BodyMode::Dynamic) {
+    DynamicBounds(o, broadphase, proxy);
+    b->grown = false;
+    return;
+  }
   // The proxy holds the box handed to it last, and that box is still good for this pose.
   const bool held = b->boundsProxy == proxy && proxy->stage != btDbvtBroadphase::STAGECOUNT &&
                     SameBits(proxy->m_aabbMin, b->boundsMin) && SameBits(proxy->m_aabbMax, b->boundsMax);
@@ -166,7 +167,7 @@ void StepWorld::UpdateBounds(btCollisionObject* o) {
     // Bullet's box (the shape's, grown by the contact threshold), then the grown one.
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     btVector3 mn, mx;
-    o->getCollisionShape()->getAabb(o->getWorldTransform(), mn, mx);
+    ShapeBox(o->getCollisionShape(), o->getWorldTransform(), mn, mx);
     mn -= threshold;
     mx += threshold;
     b->shapeMin = mn;
@@ -186,12 +187,45 @@ void StepWorld::UpdateBounds(btCollisionObject* o) {
       if (reach > kMoverReach) ahead *= kMoverReach / reach;
       for (int k = 0; k < 3; ++k) (ahead[k] > 0 ? hi[k] : lo[k]) += ahead[k];
     }
-    broadphase->setAabb(proxy, lo, hi, m_dispatcher1);
+    boxes_.Set(*broadphase, proxy, lo, hi);
   }
   b->boundsProxy = proxy;
   b->boundsPose = o->getWorldTransform();
   b->boundsMin = proxy->m_aabbMin;
   b->boundsMax = proxy->m_aabbMax;
+}
+
+void StepWorld::DynamicBounds(btCollisionObject* o, btDbvtBroadphase* broadphase, btDbvtProxy* proxy) {
+  // btCollisionWorld::updateSingleAabb: the box over the body's pose and the one it is
+  // predicted to take (both grown by the contact threshold), given to the broadphase directly.
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  const btCollisionShape* shape = o->getCollisionShape();
+  btVector3 mn, mx;
+  ShapeBox(shape, o->getWorldTransform(), mn, mx);
+  mn -= threshold;
+  mx += threshold;
+  if (getDispatchInfo().m_useContinuous && o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+      !o->isStaticOrKinematicObject()) {
+    btVector3 mn2, mx2;
+    ShapeBox(shape, o->getInterpolationWorldTransform(), mn2, mx2);
+    mn2 -= threshold;
+    mx2 += threshold;
+    mn.setMin(mn2);
+    mx.setMax(mx2);
+  }
+#ifndef NDEBUG
+  // Bullet's own, to check the box is its (the tests run this build).
+  (void)broadphase;
+  updateSingleAabb(o);
+  assert(o->getActivationState() == DISABLE_SIMULATION ||
+         (SameBits(mn, proxy->m_aabbMin) && SameBits(mx, proxy->m_aabbMax)));
+#else
+  if (!o->isStaticObject() && !((mx - mn).length2() < btScalar(1e12))) {
+    updateSingleAabb(o);  // a body flung out of any sane range: Bullet takes it out of the step
+    return;
+  }
+  boxes_.Set(*broadphase, proxy, mn, mx);
+#endif
 }
 
 StepDispatcher::StepDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
@@ -201,7 +235,14 @@ StepDispatcher::StepDispatcher(btCollisionConfiguration* config) : btCollisionDi
 void StepDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                                btDispatcher* dispatcher) {
   ++pass;
-  btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+  // Bullet's pass over the pair cache's array (btHashedOverlappingPairCache::
+  // processAllOverlappingPairs with the dispatcher's callback, which keeps every pair), in its
+  // order, calling the near callback directly instead of through two virtual hops.
+  assert(dynamic_cast<btHashedOverlappingPairCache*>(pairs) && !info.m_deterministicOverlappingPairs);
+  assert(getNearCallback() == NearCallback);
+  (void)dispatcher;
+  btBroadphasePairArray& array = pairs->getOverlappingPairArray();
+  for (int i = 0; i < array.size(); ++i) NearCallback(array[i], *this, info);
 }
 
 }  // namespace engine

@@ -2,10 +2,13 @@
 // capsule on a face, on an edge and on a thin plate it falls onto fast.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/CapsuleBoxAlgorithm.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -78,6 +81,42 @@ TEST_F(CapsuleOnBoxTest, ALimbLandsAndLiesOnTheBox) {
     scene.Destroy(limb);
     scene.Destroy(box);
     Step(1);
+  }
+}
+
+// The search for the closest point between a limb's ends is left out when no point between them
+// can come nearer the box: that must hold for every segment it says so of (sampled densely
+// along it), and it must say so for a limb lying along a face, near or far from the middle of
+// a large ground.
+TEST(CapsuleBoxBoundTest, NoPointBetweenTheEndsComesNearerThanTheBoundSays) {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const btVector3 halves[] = {{0.17f, 0.1f, 0.11f}, {60.7781f, 0.1f, 120.7f}, {2, 0.5f, 2}, {0.5f, 3, 0.05f}};
+  int skipped = 0;
+  for (const btVector3& half : halves) {
+    for (int i = 0; i < 1500; ++i) {
+      const btScalar reach = i % 3 == 0 ? 0.5f : i % 3 == 1 ? half.length() * 1.5f : 4.0f;
+      const btVector3 a = btVector3(unit(rng), unit(rng), unit(rng)) * reach;
+      const btVector3 b = a + btVector3(unit(rng), unit(rng), unit(rng)) * 0.8f;
+      btScalar least = BT_LARGE_FLOAT;
+      btVector3 onBox, normal;
+      for (int s = 0; s <= 400; ++s)
+        least = std::min(least, BoxSignedDistance(half, a.lerp(b, btScalar(s) / 400), onBox, normal));
+      if (NoneNearer(half, a, b, least + btScalar(1e-4))) {
+        ADD_FAILURE() << "a point " << least << " from the box, the bound says none below " << least + 1e-4f;
+        return;
+      }
+      if (NoneNearer(half, a, b, least - btScalar(1e-3))) ++skipped;
+    }
+  }
+  EXPECT_GT(skipped, 100) << "the bound never helps";
+  // Lying along the top face (at its radius above it), slightly tilted, anywhere on the ground.
+  const btVector3 ground(60.7781f, 0.1f, 120.7f);
+  for (const btVector3 at : {btVector3(0.3f, 0, -0.2f), btVector3(15.7f, 0, -90.7f), btVector3(-55, 0, 118)}) {
+    const btVector3 a = at + btVector3(0, 0.1f + 0.08f, 0), b = at + btVector3(0.4f, 0.1f + 0.09f, 0.3f);
+    btVector3 onBox, normal;
+    const btScalar da = BoxSignedDistance(ground, a, onBox, normal), db = BoxSignedDistance(ground, b, onBox, normal);
+    EXPECT_TRUE(NoneNearer(ground, a, b, std::min(da, db) - btScalar(1e-3))) << "at x " << at.x();
   }
 }
 
