@@ -23,9 +23,6 @@ bool KeyLess(const ContactPair& x, const ContactPair& y) {
   if (x.a->serial != y.a->serial) return x.a->serial < y.a->serial;
   return x.b->serial < y.b->serial;
 }
-bool SameKey(const ContactPair& x, const ContactPair& y) {
-  return x.a == y.a && x.b == y.b;
-}
 
 }  // namespace
 
@@ -83,11 +80,30 @@ void PhysicsWorld::Impl::GatherContacts() {
     }
   }
   current.insert(current.end(), swept.begin(), swept.end());
-  std::sort(current.begin(), current.end(), [](const ContactPair& x, const ContactPair& y) {
-    if (!SameKey(x, y)) return KeyLess(x, y);
+  // By key, the earliest hit of a pair first; then one per pair. The sort runs on small records
+  // of the keys (serials are unique among live colliders, so equal serials are the same pair):
+  // it is asked the same questions in the same order as it would be on the pairs themselves,
+  // and so leaves them in the same order, the same one kept of two with the same key and time.
+  contactKeys.clear();
+  for (size_t i = 0; i < current.size(); ++i)
+    contactKeys.push_back({current[i].a->serial, current[i].b->serial, current[i].toi, static_cast<uint32_t>(i)});
+  const auto keyThenTime = [](const ContactKey& x, const ContactKey& y) {
+    if (x.a != y.a || x.b != y.b) return x.a != y.a ? x.a < y.a : x.b < y.b;
     return x.toi < y.toi;
-  });
-  current.erase(std::unique(current.begin(), current.end(), SameKey), current.end());
+  };
+  // Already in strictly rising order (a step that finds what the last one found), no sort can
+  // leave it otherwise.
+  bool rising = true;
+  for (size_t i = 1; i < contactKeys.size() && rising; ++i) rising = keyThenTime(contactKeys[i - 1], contactKeys[i]);
+  if (!rising) std::sort(contactKeys.begin(), contactKeys.end(), keyThenTime);
+  contactKeys.erase(std::unique(contactKeys.begin(), contactKeys.end(),
+                                [](const ContactKey& x, const ContactKey& y) { return x.a == y.a && x.b == y.b; }),
+                    contactKeys.end());
+  if (!rising || contactKeys.size() != current.size()) {
+    gathered.clear();
+    for (const ContactKey& k : contactKeys) gathered.push_back(current[k.index]);
+    current.swap(gathered);
+  }
 
   exits.clear();
   enters.clear();

@@ -250,8 +250,10 @@ void PoseTree::Refresh() {
   for (size_t i = 0, n = nodes_.size(); i < n; ++i) {
     Node& node = nodes_[i];
     const uint64_t above = node.parent >= 0 ? nodes_[static_cast<size_t>(node.parent)].chain : 0;
-    node.chain = above + node.object->transform().version() + (uint64_t{1} << 48);
-    node.posed = false;
+    const uint64_t chain = above + node.object->transform().version() + (uint64_t{1} << 48);
+    // Versions only grow: the same chain is the same transforms, and so the same pose.
+    if (chain != node.chain) node.posed = false;
+    node.chain = chain;
   }
 }
 
@@ -276,11 +278,37 @@ void PoseTree::Pose(int i, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
 
 // ---- the sync pass ----
 
+namespace {
+
+// ShapeParams(c) != built, for one collider, without building the parameters: the same
+// comparisons, one float at a time.
+bool ParamsDiffer(const Collider& c, const glm::vec4& built) {
+  switch (c.kind()) {
+    case ColliderKind::Box: {
+      const glm::vec3& size = static_cast<const BoxCollider&>(c).size;
+      return size.x != built.x || size.y != built.y || size.z != built.z || 0.0f != built.w;
+    }
+    case ColliderKind::Sphere:
+      return static_cast<const SphereCollider&>(c).radius != built.x || 0.0f != built.y || 0.0f != built.z ||
+             1.0f != built.w;
+    case ColliderKind::Capsule: {
+      const auto& k = static_cast<const CapsuleCollider&>(c);
+      return k.radius != built.x || k.height != built.y || static_cast<float>(k.direction) != built.z ||
+             2.0f != built.w;
+    }
+    case ColliderKind::ConvexHull:
+      break;
+  }
+  return ShapeParams(c) != built;
+}
+
+}  // namespace
+
 bool PhysicsWorld::Impl::CheckEdits(const BodyRec* b) {
   if (b->object->layer() != b->layer) return true;
   if (const Collider* c = b->single) {
     if (c->isTrigger != b->singleTrigger || c->center != b->singleCenter || c->shapeRevision() != b->singleRevision ||
-        ShapeParams(*c) != b->singleParams)
+        ParamsDiffer(*c, b->singleParams))
       return true;
     const SceneObject* o = c->gameObject();
     if (o->parent() != b->singleParent) return true;
@@ -289,7 +317,7 @@ bool PhysicsWorld::Impl::CheckEdits(const BodyRec* b) {
   for (ColliderEntry* e : b->colliders) {
     const Collider* c = e->c;
     if (!c) return true;
-    if (c->isTrigger != e->trigger || c->center != e->center || ShapeParams(*c) != e->params ||
+    if (c->isTrigger != e->trigger || c->center != e->center || ParamsDiffer(*c, e->params) ||
         c->shapeRevision() != e->revision)
       return true;
     if (c->gameObject()->parent() != e->parentAtBuild) return true;
@@ -455,6 +483,8 @@ void PhysicsWorld::Impl::ReserveRoom() {
     spareBodies.back()->colliders.reserve(2);
   }
   treeStack.reserve(256);
+  contactKeys.reserve(kContactRoom);
+  gathered.reserve(kContactRoom);
   WarmPairCache(n * 4);
 }
 
