@@ -424,15 +424,18 @@ struct PhysicsWorld::Impl {
   } parkWaker;
   int parkedCount = 0;
   std::vector<BodyRec*> unparkScratch;
-  // The contact pass's sort records (a pair's collider serials, its time of impact, its place in
-  // the list) and the list it gathers in sorted order (PhysicsContacts.cpp).
+  // The contact pass's key records (a pair's collider serials, its time of impact, and the
+  // manifold and point it comes from, or no manifold and its place among the sweep's hits), those
+  // of the step before in the same order, the sorted ones, and which of them the pass keeps, in
+  // sorted order (PhysicsContacts.cpp).
   struct ContactKey {
     uint64_t a = 0, b = 0;
     float toi = 1.0f;
-    uint32_t index = 0;
+    const btPersistentManifold* manifold = nullptr;
+    int point = 0;
   };
-  std::vector<ContactKey> contactKeys;
-  std::vector<ContactPair> gathered;
+  std::vector<ContactKey> contactKeys, lastContactKeys, sortedKeys;
+  std::vector<uint32_t> contactPicks;
   void BuildRb(RbRec& r);
   void DestroyRbBodies(RbRec& r);
   void BuildStatic(ColliderEntry* e);

@@ -282,7 +282,7 @@ namespace {
 
 // ShapeParams(c) != built, for one collider, without building the parameters: the same
 // comparisons, one float at a time.
-bool ParamsDiffer(const Collider& c, const glm::vec4& built) {
+[[gnu::always_inline]] inline bool ParamsDiffer(const Collider& c, const glm::vec4& built) {
   switch (c.kind()) {
     case ColliderKind::Box: {
       const glm::vec3& size = static_cast<const BoxCollider&>(c).size;
@@ -302,18 +302,22 @@ bool ParamsDiffer(const Collider& c, const glm::vec4& built) {
   return ShapeParams(c) != built;
 }
 
+// CheckEdits for a body of one collider, in the pose pass's loop: the same comparisons.
+[[gnu::always_inline]] inline bool SingleEdited(const BodyRec* b, const Collider* c) {
+  if (b->object->layer() != b->layer) return true;
+  if (c->isTrigger != b->singleTrigger || c->center != b->singleCenter || c->shapeRevision() != b->singleRevision ||
+      ParamsDiffer(*c, b->singleParams))
+    return true;
+  const SceneObject* o = c->gameObject();
+  if (o->parent() != b->singleParent) return true;
+  return !b->singleOwnObject && o->transform().version() != b->singleObjVersion;
+}
+
 }  // namespace
 
 bool PhysicsWorld::Impl::CheckEdits(const BodyRec* b) {
+  if (const Collider* c = b->single) return SingleEdited(b, c);
   if (b->object->layer() != b->layer) return true;
-  if (const Collider* c = b->single) {
-    if (c->isTrigger != b->singleTrigger || c->center != b->singleCenter || c->shapeRevision() != b->singleRevision ||
-        ParamsDiffer(*c, b->singleParams))
-      return true;
-    const SceneObject* o = c->gameObject();
-    if (o->parent() != b->singleParent) return true;
-    return !b->singleOwnObject && o->transform().version() != b->singleObjVersion;
-  }
   for (ColliderEntry* e : b->colliders) {
     const Collider* c = e->c;
     if (!c) return true;
@@ -483,8 +487,8 @@ void PhysicsWorld::Impl::ReserveRoom() {
     spareBodies.back()->colliders.reserve(2);
   }
   treeStack.reserve(256);
-  contactKeys.reserve(kContactRoom);
-  gathered.reserve(kContactRoom);
+  for (std::vector<ContactKey>* keys : {&contactKeys, &lastContactKeys, &sortedKeys}) keys->reserve(kContactRoom);
+  contactPicks.reserve(kContactRoom);
   WarmPairCache(n * 4);
 }
 
@@ -525,7 +529,7 @@ void PhysicsWorld::Impl::ReadPoses(bool forQuery) {
     if (i + 8 < n) PrefetchRecord(polled[i + 8]);
     if (i + 4 < n) PrefetchEditCheck(polled[i + 4]);
     BodyRec* b = polled[i];
-    bool rebuild = CheckEdits(b);
+    bool rebuild = b->single ? SingleEdited(b, b->single) : CheckEdits(b);
     const uint64_t v = rebuild ? 0 : poseTree.Chain(b->poseNode);
     if (!rebuild && v != b->chainVersion) {
       glm::vec3 p, s;
