@@ -808,7 +808,17 @@ void PhysicsWorld::Impl::WakeParked() {
   };
   btOverlappingPairCache* cache = world.getPairCache();
   const btAlignedObjectArray<btPersistentManifold*>& predictive = world.PredictiveManifolds();
-  for (bool more = true; more && parkedCount > 0;) {
+  // The pairs and predictive contacts join a parked body only to an awake dynamic one (Bullet's
+  // dynamic bodies are our dynamic ones not parked), or to one given back in this pass: with no
+  // dynamic body awake, the first walk would find nothing, and so none follows.
+  bool anyAwake = false;
+  for (size_t i = 0; i < dynamicOrder.size() && !anyAwake; ++i) {
+    const BodyRec* b = dynamicOrder[i];
+    if (b->parked || !b->inWorld) continue;
+    const int s = b->raw->getActivationState();
+    anyAwake = s == ACTIVE_TAG || s == DISABLE_DEACTIVATION;
+  }
+  for (bool more = anyAwake; more && parkedCount > 0;) {
     more = false;
     const int n = cache->getNumOverlappingPairs();
     btBroadphasePair* pairs = n ? cache->getOverlappingPairArrayPtr() : nullptr;
