@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -45,6 +46,15 @@ bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
   const glm::vec3 d = glm::abs(a - b);
   const float tol = 1e-5f * (1.0f + glm::max(glm::abs(a.x), glm::max(glm::abs(a.y), glm::abs(a.z))));
   return d.x <= tol && d.y <= tol && d.z <= tol;
+}
+
+// NearlyEqual(scale, built) with the common answer first: equal finite values are (their
+// difference is zero, the tolerance above it).
+bool SameScale(const glm::vec3& scale, const glm::vec3& built) {
+  if (scale.x == built.x && scale.y == built.y && scale.z == built.z && std::abs(scale.x) <= FLT_MAX &&
+      std::abs(scale.y) <= FLT_MAX && std::abs(scale.z) <= FLT_MAX)
+    return true;
+  return NearlyEqual(scale, built);
 }
 
 // One step down a pose chain: the child's world pose from its parent's (the root's parent is the
@@ -535,7 +545,7 @@ void PhysicsWorld::Impl::ReadPoses(bool forQuery) {
       glm::vec3 p, s;
       glm::quat q;
       poseTree.Pose(b->poseNode, p, q, s);
-      if (!NearlyEqual(s, b->builtScale) && !Resize(b, p, q, s)) {
+      if (!SameScale(s, b->builtScale) && !Resize(b, p, q, s)) {
         rebuild = true;
       } else {
         b->chainVersion = v;
