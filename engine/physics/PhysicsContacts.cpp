@@ -23,9 +23,6 @@ bool KeyLess(const ContactPair& x, const ContactPair& y) {
   if (x.a->serial != y.a->serial) return x.a->serial < y.a->serial;
   return x.b->serial < y.b->serial;
 }
-bool SameKey(const ContactPair& x, const ContactPair& y) {
-  return x.a == y.a && x.b == y.b;
-}
 
 }  // namespace
 
@@ -61,7 +58,10 @@ void PhysicsWorld::Impl::PurgePairs(ColliderEntry* e) {
 }
 
 void PhysicsWorld::Impl::GatherContacts() {
-  current.clear();
+  // The touching points of every manifold (one per manifold of two single bodies), then the
+  // sweep's hits, each as a key record: the pair's collider serials, its time of impact and
+  // where it came from.
+  contactKeys.clear();
   const int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -76,18 +76,55 @@ void PhysicsWorld::Impl::GatherContacts() {
       ColliderEntry* e0 = ColliderAt(b0, pt.m_index0);
       ColliderEntry* e1 = ColliderAt(b1, pt.m_index1);
       if (!e0 || !e1 || e0 == e1 || !e0->c || !e1->c) continue;
-      // normalWorldOnB points from body 1 toward body 0.
-      current.push_back(MakePair(e0, e1, pt.getPositionWorldOnB(), pt.m_normalWorldOnB, b0->bt->getLinearVelocity(),
-                                 b1->bt->getLinearVelocity(), 1.0f));
+      const bool in = e0->serial < e1->serial;  // as MakePair orders them
+      contactKeys.push_back({in ? e0->serial : e1->serial, in ? e1->serial : e0->serial, 1.0f, m, j});
       if (b0->colliders.size() == 1 && b1->colliders.size() == 1) break;  // one pair per manifold
     }
   }
-  current.insert(current.end(), swept.begin(), swept.end());
-  std::sort(current.begin(), current.end(), [](const ContactPair& x, const ContactPair& y) {
-    if (!SameKey(x, y)) return KeyLess(x, y);
-    return x.toi < y.toi;
-  });
-  current.erase(std::unique(current.begin(), current.end(), SameKey), current.end());
+  for (size_t i = 0; i < swept.size(); ++i)
+    contactKeys.push_back({swept[i].a->serial, swept[i].b->serial, swept[i].toi, nullptr, static_cast<int>(i)});
+  // By key, the earliest hit of a pair first; then one per pair. The sort runs on the key records
+  // (serials are unique among live colliders, so equal serials are the same pair): it is asked the
+  // same questions in the same order as it would be on the pairs themselves, and so leaves them in
+  // the same order, the same one kept of two with the same key and time. The same keys in the same
+  // order as the step before (a pile lying still) are the same questions again: the picks of that
+  // step serve.
+  bool same = contactKeys.size() == lastContactKeys.size();
+  for (size_t i = 0; i < contactKeys.size() && same; ++i) {
+    const ContactKey &x = contactKeys[i], &y = lastContactKeys[i];
+    same = x.a == y.a && x.b == y.b && x.toi == y.toi;
+  }
+  if (!same) {
+    sortedKeys.assign(contactKeys.begin(), contactKeys.end());
+    for (size_t i = 0; i < sortedKeys.size(); ++i) sortedKeys[i].point = static_cast<int>(i);
+    const auto keyThenTime = [](const ContactKey& x, const ContactKey& y) {
+      if (x.a != y.a || x.b != y.b) return x.a != y.a ? x.a < y.a : x.b < y.b;
+      return x.toi < y.toi;
+    };
+    std::sort(sortedKeys.begin(), sortedKeys.end(), keyThenTime);
+    sortedKeys.erase(std::unique(sortedKeys.begin(), sortedKeys.end(),
+                                 [](const ContactKey& x, const ContactKey& y) { return x.a == y.a && x.b == y.b; }),
+                     sortedKeys.end());
+    contactPicks.clear();
+    for (const ContactKey& k : sortedKeys) contactPicks.push_back(static_cast<uint32_t>(k.point));
+    lastContactKeys.swap(contactKeys);  // the keys of this step, in their first order
+  }
+  const std::vector<ContactKey>& keys = same ? contactKeys : lastContactKeys;
+  current.clear();
+  for (const uint32_t pick : contactPicks) {
+    const ContactKey& k = keys[pick];
+    if (!k.manifold) {
+      current.push_back(swept[static_cast<size_t>(k.point)]);
+      continue;
+    }
+    const btPersistentManifold* m = k.manifold;
+    auto* b0 = static_cast<BodyRec*>(m->getBody0()->getUserPointer());
+    auto* b1 = static_cast<BodyRec*>(m->getBody1()->getUserPointer());
+    const btManifoldPoint& pt = m->getContactPoint(k.point);
+    // normalWorldOnB points from body 1 toward body 0.
+    current.push_back(MakePair(ColliderAt(b0, pt.m_index0), ColliderAt(b1, pt.m_index1), pt.getPositionWorldOnB(),
+                               pt.m_normalWorldOnB, b0->bt->getLinearVelocity(), b1->bt->getLinearVelocity(), 1.0f));
+  }
 
   exits.clear();
   enters.clear();

@@ -271,7 +271,7 @@ class PoseTree {
   void Invalidate() { bodies_ = SIZE_MAX; }
   void Reserve(size_t bodies);                      // room, so that later builds allocate nothing
   void Build(const std::vector<BodyRec*>& bodies);  // sets each body's poseNode
-  void Refresh();                                   // a new pass: chains read, poses forgotten
+  void Refresh();  // a new pass: chains read, the poses of changed chains forgotten (the others kept)
   uint64_t Chain(int node) const { return nodes_[static_cast<size_t>(node)].chain; }
   void Pose(int node, glm::vec3& pos, glm::quat& rot, glm::vec3& scale);
 
@@ -436,6 +436,18 @@ struct PhysicsWorld::Impl {
   } parkWaker;
   int parkedCount = 0;
   std::vector<BodyRec*> unparkScratch;
+  // The contact pass's key records (a pair's collider serials, its time of impact, and the
+  // manifold and point it comes from, or no manifold and its place among the sweep's hits), those
+  // of the step before in the same order, the sorted ones, and which of them the pass keeps, in
+  // sorted order (PhysicsContacts.cpp).
+  struct ContactKey {
+    uint64_t a = 0, b = 0;
+    float toi = 1.0f;
+    const btPersistentManifold* manifold = nullptr;
+    int point = 0;
+  };
+  std::vector<ContactKey> contactKeys, lastContactKeys, sortedKeys;
+  std::vector<uint32_t> contactPicks;
   void BuildRb(RbRec& r);
   void DestroyRbBodies(RbRec& r);
   void BuildStatic(ColliderEntry* e);

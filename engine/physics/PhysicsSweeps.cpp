@@ -182,17 +182,24 @@ bool PhysicsWorld::Impl::NothingIn(const BodyRec* self, const btVector3& mn, con
   const btDbvtAabbMm box = btDbvtAabbMm::FromMM(mn, mx);
   const uint32_t group = LayerMask::Bit(self->layer);
   const uint32_t mask = Physics::CollisionMask(self->layer);
+  // The stack is the kept list's room, used as an array (the answer does not depend on the order
+  // the volumes are visited in).
+  if (treeStack.size() < 64) treeStack.resize(std::max<size_t>(treeStack.capacity(), 64));
   for (const btDbvt& tree : broadphase.m_sets) {
     if (!tree.m_root) continue;
-    treeStack.clear();
-    treeStack.push_back(tree.m_root);
-    while (!treeStack.empty()) {
-      const btDbvtNode* node = treeStack.back();
-      treeStack.pop_back();
+    const btDbvtNode** stack = treeStack.data();
+    size_t top = 0;
+    stack[top++] = tree.m_root;
+    while (top > 0) {
+      const btDbvtNode* node = stack[--top];
       if (!Intersect(node->volume, box)) continue;
       if (node->isinternal()) {
-        treeStack.push_back(node->childs[0]);
-        treeStack.push_back(node->childs[1]);
+        if (top + 2 > treeStack.size()) {
+          treeStack.resize(treeStack.size() * 2);
+          stack = treeStack.data();
+        }
+        stack[top++] = node->childs[0];
+        stack[top++] = node->childs[1];
         continue;
       }
       const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);

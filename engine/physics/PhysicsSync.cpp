@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -45,6 +46,15 @@ bool NearlyEqual(const glm::vec3& a, const glm::vec3& b) {
   const glm::vec3 d = glm::abs(a - b);
   const float tol = 1e-5f * (1.0f + glm::max(glm::abs(a.x), glm::max(glm::abs(a.y), glm::abs(a.z))));
   return d.x <= tol && d.y <= tol && d.z <= tol;
+}
+
+// NearlyEqual(scale, built) with the common answer first: equal finite values are (their
+// difference is zero, the tolerance above it).
+bool SameScale(const glm::vec3& scale, const glm::vec3& built) {
+  if (scale.x == built.x && scale.y == built.y && scale.z == built.z && std::abs(scale.x) <= FLT_MAX &&
+      std::abs(scale.y) <= FLT_MAX && std::abs(scale.z) <= FLT_MAX)
+    return true;
+  return NearlyEqual(scale, built);
 }
 
 // One step down a pose chain: the child's world pose from its parent's (the root's parent is the
@@ -250,8 +260,10 @@ void PoseTree::Refresh() {
   for (size_t i = 0, n = nodes_.size(); i < n; ++i) {
     Node& node = nodes_[i];
     const uint64_t above = node.parent >= 0 ? nodes_[static_cast<size_t>(node.parent)].chain : 0;
-    node.chain = above + node.object->transform().version() + (uint64_t{1} << 48);
-    node.posed = false;
+    const uint64_t chain = above + node.object->transform().version() + (uint64_t{1} << 48);
+    // Versions only grow: the same chain is the same transforms, and so the same pose.
+    if (chain != node.chain) node.posed = false;
+    node.chain = chain;
   }
 }
 
@@ -276,20 +288,50 @@ void PoseTree::Pose(int i, glm::vec3& pos, glm::quat& rot, glm::vec3& scale) {
 
 // ---- the sync pass ----
 
-bool PhysicsWorld::Impl::CheckEdits(const BodyRec* b) {
-  if (b->object->layer() != b->layer) return true;
-  if (const Collider* c = b->single) {
-    if (c->isTrigger != b->singleTrigger || c->center != b->singleCenter || c->shapeRevision() != b->singleRevision ||
-        ShapeParams(*c) != b->singleParams)
-      return true;
-    const SceneObject* o = c->gameObject();
-    if (o->parent() != b->singleParent) return true;
-    return !b->singleOwnObject && o->transform().version() != b->singleObjVersion;
+namespace {
+
+// ShapeParams(c) != built, for one collider, without building the parameters: the same
+// comparisons, one float at a time.
+[[gnu::always_inline]] inline bool ParamsDiffer(const Collider& c, const glm::vec4& built) {
+  switch (c.kind()) {
+    case ColliderKind::Box: {
+      const glm::vec3& size = static_cast<const BoxCollider&>(c).size;
+      return size.x != built.x || size.y != built.y || size.z != built.z || 0.0f != built.w;
+    }
+    case ColliderKind::Sphere:
+      return static_cast<const SphereCollider&>(c).radius != built.x || 0.0f != built.y || 0.0f != built.z ||
+             1.0f != built.w;
+    case ColliderKind::Capsule: {
+      const auto& k = static_cast<const CapsuleCollider&>(c);
+      return k.radius != built.x || k.height != built.y || static_cast<float>(k.direction) != built.z ||
+             2.0f != built.w;
+    }
+    case ColliderKind::ConvexHull:
+      break;
   }
+  return ShapeParams(c) != built;
+}
+
+// CheckEdits for a body of one collider, in the pose pass's loop: the same comparisons.
+[[gnu::always_inline]] inline bool SingleEdited(const BodyRec* b, const Collider* c) {
+  if (b->object->layer() != b->layer) return true;
+  if (c->isTrigger != b->singleTrigger || c->center != b->singleCenter || c->shapeRevision() != b->singleRevision ||
+      ParamsDiffer(*c, b->singleParams))
+    return true;
+  const SceneObject* o = c->gameObject();
+  if (o->parent() != b->singleParent) return true;
+  return !b->singleOwnObject && o->transform().version() != b->singleObjVersion;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::CheckEdits(const BodyRec* b) {
+  if (const Collider* c = b->single) return SingleEdited(b, c);
+  if (b->object->layer() != b->layer) return true;
   for (ColliderEntry* e : b->colliders) {
     const Collider* c = e->c;
     if (!c) return true;
-    if (c->isTrigger != e->trigger || c->center != e->center || ShapeParams(*c) != e->params ||
+    if (c->isTrigger != e->trigger || c->center != e->center || ParamsDiffer(*c, e->params) ||
         c->shapeRevision() != e->revision)
       return true;
     if (c->gameObject()->parent() != e->parentAtBuild) return true;
@@ -455,6 +497,8 @@ void PhysicsWorld::Impl::ReserveRoom() {
     spareBodies.back()->colliders.reserve(2);
   }
   treeStack.reserve(256);
+  for (std::vector<ContactKey>* keys : {&contactKeys, &lastContactKeys, &sortedKeys}) keys->reserve(kContactRoom);
+  contactPicks.reserve(kContactRoom);
   WarmPairCache(n * 4);
 }
 
@@ -495,13 +539,13 @@ void PhysicsWorld::Impl::ReadPoses(bool forQuery) {
     if (i + 8 < n) PrefetchRecord(polled[i + 8]);
     if (i + 4 < n) PrefetchEditCheck(polled[i + 4]);
     BodyRec* b = polled[i];
-    bool rebuild = CheckEdits(b);
+    bool rebuild = b->single ? SingleEdited(b, b->single) : CheckEdits(b);
     const uint64_t v = rebuild ? 0 : poseTree.Chain(b->poseNode);
     if (!rebuild && v != b->chainVersion) {
       glm::vec3 p, s;
       glm::quat q;
       poseTree.Pose(b->poseNode, p, q, s);
-      if (!NearlyEqual(s, b->builtScale) && !Resize(b, p, q, s)) {
+      if (!SameScale(s, b->builtScale) && !Resize(b, p, q, s)) {
         rebuild = true;
       } else {
         b->chainVersion = v;
@@ -774,7 +818,17 @@ void PhysicsWorld::Impl::WakeParked() {
   };
   btOverlappingPairCache* cache = world.getPairCache();
   const btAlignedObjectArray<btPersistentManifold*>& predictive = world.PredictiveManifolds();
-  for (bool more = true; more && parkedCount > 0;) {
+  // The pairs and predictive contacts join a parked body only to an awake dynamic one (Bullet's
+  // dynamic bodies are our dynamic ones not parked), or to one given back in this pass: with no
+  // dynamic body awake, the first walk would find nothing, and so none follows.
+  bool anyAwake = false;
+  for (size_t i = 0; i < dynamicOrder.size() && !anyAwake; ++i) {
+    const BodyRec* b = dynamicOrder[i];
+    if (b->parked || !b->inWorld) continue;
+    const int s = b->raw->getActivationState();
+    anyAwake = s == ACTIVE_TAG || s == DISABLE_DEACTIVATION;
+  }
+  for (bool more = anyAwake; more && parkedCount > 0;) {
     more = false;
     const int n = cache->getNumOverlappingPairs();
     btBroadphasePair* pairs = n ? cache->getOverlappingPairArrayPtr() : nullptr;

@@ -382,6 +382,51 @@ TEST_F(PhysicsTest, KinematicBodiesFollowTheirTransformsThroughLongMovingChains)
   }
 }
 
+TEST_F(PhysicsTest, KinematicBodiesFollowWhicheverPartOfTheirChainMovesAfterItStoodStill) {
+  // The pose pass keeps the world pose of a chain that did not change since the last step; a
+  // move anywhere above a body (its own object, a shared ancestor with no body, the root) after
+  // steps of standing still must reach it, and only what moved.
+  SceneObject* root = scene.CreateObject("Root");
+  root->transform().SetPosition({0, 0, 2});
+  SceneObject* hips = root->AddChild("Hips");
+  hips->transform().SetLocalPosition({0, 1, 0});
+  std::vector<SceneObject*> limbs;
+  for (int i = 0; i < 2; ++i) {
+    SceneObject* limb = hips->AddChild("Limb" + std::to_string(i));
+    limb->transform().SetLocalPosition({1.5f * static_cast<float>(i), 0.0f, 0.0f});
+    limb->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+    limb->AddComponent<Rigidbody>()->SetKinematic(true);
+    limbs.push_back(limb);
+  }
+  struct Move {
+    const char* what;
+    SceneObject* object;  // nullptr: nothing moves in this step
+    glm::vec3 local;
+  };
+  const Move moves[] = {
+      {"nothing", nullptr, {}},
+      {"one limb", limbs[1], {1.5f, 0.3f, 0.0f}},
+      {"nothing again", nullptr, {}},
+      {"the shared hips", hips, {0.0f, 1.4f, 0.5f}},
+      {"the root", root, {2.0f, 0.0f, 2.0f}},
+      {"nothing after the root", nullptr, {}},
+      {"the other limb", limbs[0], {0.0f, -0.2f, 0.0f}},
+      {"the root back", root, {0.0f, 0.0f, 2.0f}},
+  };
+  for (const Move& move : moves) {
+    SCOPED_TRACE(move.what);
+    if (move.object) move.object->transform().SetLocalPosition(move.local);
+    Step(2);
+    for (SceneObject* limb : limbs) {
+      const glm::vec3 at = limb->transform().position();
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast(at + glm::vec3(0, 5, 0), {0, -1, 0}, 10, LayerMask::All, hit)) << limb->name();
+      EXPECT_EQ(hit.collider->gameObject(), limb);
+      EXPECT_NEAR(hit.point.y, at.y + 0.1f, 0.01f);  // a ray meets a small box within its margin
+    }
+  }
+}
+
 TEST_F(PhysicsTest, AKinematicPlatformCarriesWhatLiesOnItAfterStandingStill) {
   // The platform stands still long enough for its velocities to be kept from step to step, then
   // moves: a crate on it must be carried by friction at the platform's new speed, then stop with it.
