@@ -23,40 +23,42 @@ class BodySteps {
   // btRigidBody::predictIntegratedTransform.
   void Predict(const btRigidBody& body, btScalar timeStep, btTransform& predicted);
 
-  // A body Bullet may sweep this step: its share of the pass is Bullet's own.
-  static bool MaySweep(const btRigidBody& body, bool continuous) {
-    return continuous && body.getCcdSquareMotionThreshold() != btScalar(0);
+  // A body Bullet sweeps this step: a continuous one whose predicted move (its origin's, which
+  // does not depend on its turn) is longer than its threshold.
+  static bool Swept(const btRigidBody& body, btScalar timeStep, bool continuous) {
+    const btScalar threshold = body.getCcdSquareMotionThreshold();
+    if (!continuous || threshold == btScalar(0)) return false;
+    const btVector3& origin = body.getWorldTransform().getOrigin();
+    const btVector3 predicted = origin + body.getLinearVelocity() * timeStep;
+    return threshold < (predicted - origin).length2();
   }
 
   // btDiscreteDynamicsWorld::integrateTransformsInternal over these bodies; `sweep` is handed each
-  // body that may be swept (Bullet's code for that one body).
+  // body Bullet sweeps (Bullet's code for that one body).
   template <class Sweep>
   void Integrate(btRigidBody** bodies, int count, btScalar timeStep, bool continuous, Sweep&& sweep) {
     btTransform predicted;
     for (int i = 0; i < count; ++i) {
       btRigidBody* body = bodies[i];
-      if (MaySweep(*body, continuous)) {
+      body->setHitFraction(1.f);
+      if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+      if (Swept(*body, timeStep, continuous)) {
         sweep(body);
         continue;
       }
-      body->setHitFraction(1.f);
-      if (body->isActive() && !body->isStaticOrKinematicObject()) {
-        Predict(*body, timeStep, predicted);
-        body->proceedToTransform(predicted);
-      }
+      Predict(*body, timeStep, predicted);
+      body->proceedToTransform(predicted);
     }
   }
 
   // btDiscreteDynamicsWorld::createPredictiveContactsInternal over these bodies: a body that is
   // not swept only has its hit fraction reset (its predicted pose is read by nothing else).
   template <class Sweep>
-  static void PredictContacts(btRigidBody** bodies, int count, bool continuous, Sweep&& sweep) {
+  static void PredictContacts(btRigidBody** bodies, int count, btScalar timeStep, bool continuous, Sweep&& sweep) {
     for (int i = 0; i < count; ++i) {
       btRigidBody* body = bodies[i];
-      if (MaySweep(*body, continuous))
-        sweep(body);
-      else
-        body->setHitFraction(1.f);
+      body->setHitFraction(1.f);
+      if (body->isActive() && !body->isStaticOrKinematicObject() && Swept(*body, timeStep, continuous)) sweep(body);
     }
   }
 

@@ -161,7 +161,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // every pass of its step; it stays in the world (broadphase, pairs, queries). The bodies left
   // in the list keep their order.
   void SetParked(btRigidBody* body, bool parked);
-  // Room in the step's array of sorted joints.
+  // Room in the step's array of sorted joints (and as many bodies' kept rotations).
   void Reserve(int joints);
 
   // Bullet's bounds pass (every awake body's box, grown by the contact threshold, given to the

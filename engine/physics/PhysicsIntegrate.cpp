@@ -96,7 +96,7 @@ void StepWorld::integrateTransforms(btScalar timeStep) {
 void StepWorld::createPredictiveContacts(btScalar timeStep) {
   releasePredictiveContacts();
   if (m_nonStaticRigidBodies.size() == 0) return;
-  BodySteps::PredictContacts(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(),
+  BodySteps::PredictContacts(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), timeStep,
                              getDispatchInfo().m_useContinuous,
                              [&](btRigidBody* body) { createPredictiveContactsInternal(&body, 1, timeStep); });
 }

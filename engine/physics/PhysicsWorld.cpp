@@ -200,6 +200,7 @@ void StepWorld::SetParked(btRigidBody* body, bool parked) {
 
 void StepWorld::Reserve(int joints) {
   m_sortedConstraints.reserve(joints);  // its predictive contacts are freed each step: small blocks
+  steps_.Reserve(joints);               // as many rotations (the count is at least the bodies')
 }
 
 void ReservedSolver::Reserve(int bodies) {
