@@ -11,6 +11,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/physics/BodySteps.h"
 #include "engine/physics/BroadphaseBox.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -160,7 +161,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // every pass of its step; it stays in the world (broadphase, pairs, queries). The bodies left
   // in the list keep their order.
   void SetParked(btRigidBody* body, bool parked);
-  // Room in the step's array of sorted joints.
+  // Room in the step's array of sorted joints (and as many bodies' kept rotations).
   void Reserve(int joints);
 
   // Bullet's bounds pass (every awake body's box, grown by the contact threshold, given to the
@@ -183,6 +184,8 @@ class StepWorld : public btDiscreteDynamicsWorld {
   };
   void SetIslandHook(IslandHook* hook) { hook_ = hook; }
   const btAlignedObjectArray<btPersistentManifold*>& PredictiveManifolds() const { return m_predictiveManifolds; }
+  // The per-body work around the solver (PhysicsIntegrate.cpp), shared with the solver.
+  BodySteps& Steps() { return steps_; }
 
  protected:
   void saveKinematicState(btScalar timeStep) override;
@@ -191,6 +194,10 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // body lying on the ground): for them both give what they already have. The damping factors
   // are worked out once per damping and step length, by the same power.
   void predictUnconstraintMotion(btScalar timeStep) override;
+  // Bullet's moves after the solver and its predictive contacts, a body swept (a fast continuous
+  // one) left to Bullet's own code and the rest done here (BodySteps).
+  void integrateTransforms(btScalar timeStep) override;
+  void createPredictiveContacts(btScalar timeStep) override;
 
  private:
   btScalar lastStep_ = -1;
@@ -205,6 +212,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
   IslandHook* hook_ = nullptr;
   BroadphaseBox boxes_;  // the bounds pass's way of giving the broadphase a moved box
+  BodySteps steps_;
 };
 
 // Bullet's dispatcher with one shortcut. The contact points of a pair of bodies that neither the
@@ -316,9 +324,18 @@ class ReservedSolver : public btSequentialImpulseConstraintSolver {
   // The joints' rows, set up to the same bits as Bullet's set-up (SolverJoints.cpp).
   void convertJoints(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info) override;
 
+ public:
+  // The solver's bodies with their gyroscopic impulses from these rotations (PhysicsIntegrate.cpp;
+  // none: Bullet's own pass).
+  void SetBodySteps(BodySteps* steps) { steps_ = steps; }
+
+ protected:
+  void convertBodies(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override;
+
  private:
   // Some joint of this solve may solve itself in each pass (none of the game's kinds does).
   bool selfSolving_ = true;
+  BodySteps* steps_ = nullptr;
 };
 
 struct PhysicsWorld::Impl {

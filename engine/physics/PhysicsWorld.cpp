@@ -182,7 +182,7 @@ void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
     w *= angularDamping_.Of(body->getAngularDamping(), timeStep);
     body->setLinearVelocity(v);
     body->setAngularVelocity(w);
-    body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    steps_.Predict(*body, timeStep, body->getInterpolationWorldTransform());  // its rotation kept
   }
 }
 
@@ -200,6 +200,7 @@ void StepWorld::SetParked(btRigidBody* body, bool parked) {
 
 void StepWorld::Reserve(int joints) {
   m_sortedConstraints.reserve(joints);  // its predictive contacts are freed each step: small blocks
+  steps_.Reserve(joints);               // as many rotations (the count is at least the bodies')
 }
 
 void ReservedSolver::Reserve(int bodies) {
@@ -230,6 +231,7 @@ bool BodiesMayTouch(const BodyRec* a, const BodyRec* b) {
 PhysicsWorld::Impl::Impl() {
   RegisterCapsuleBox(dispatcher);  // a fallen body's limbs on the ground
   parkWaker.impl = this;
+  solver.SetBodySteps(&world.Steps());
   world.SetIslandHook(&parkWaker);
   filter = std::make_unique<PairFilter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());
