@@ -181,6 +181,11 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void SetIslandHook(IslandHook* hook) { hook_ = hook; }
   const btAlignedObjectArray<btPersistentManifold*>& PredictiveManifolds() const { return m_predictiveManifolds; }
 
+  // Bullet's island pass and its solve, with lists of our own whose room is made as the level's
+  // bodies enter the world (PhysicsIslands.cpp): the solver is handed the same bodies, contact
+  // manifolds and joints in the same order as by Bullet's own pass.
+  void solveConstraints(btContactSolverInfo& info) override;
+
  protected:
   void saveKinematicState(btScalar timeStep) override;
   void calculateSimulationIslands() override;
@@ -201,6 +206,22 @@ class StepWorld : public btDiscreteDynamicsWorld {
   DampingFactor linearDamping_, angularDamping_;
   std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
   IslandHook* hook_ = nullptr;
+
+  // The island pass (PhysicsIslands.cpp).
+  void MakeIslandRoom();
+  void BuildIslands();
+  void SolveIslands(const btContactSolverInfo& info);
+  void SolveIsland(const btContactSolverInfo& info, btCollisionObject** bodies, int numBodies,
+                   btPersistentManifold** manifolds, int numManifolds, int island);
+  void SolveBatch(const btContactSolverInfo& info);
+  btAlignedObjectArray<btPersistentManifold*> islandManifolds_;  // the awake islands' contacts, by island
+  std::vector<btCollisionObject*> islandBodies_;                 // one island's bodies
+  int jointCursor_ = 0;                                          // the first sorted joint of an island not yet reached
+  // Small islands are solved together, up to a batch of Bullet's size.
+  std::vector<btCollisionObject*> batchBodies_;
+  std::vector<btPersistentManifold*> batchManifolds_;
+  std::vector<btTypedConstraint*> batchJoints_;
+  int bodyRoom_ = 0, manifoldRoom_ = 0, jointRoom_ = 0;
 };
 
 // Bullet's dispatcher with one shortcut. The contact points of a pair of bodies that neither the
