@@ -185,6 +185,11 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // bodies enter the world (PhysicsIslands.cpp): the solver is handed the same bodies, contact
   // manifolds and joints in the same order as by Bullet's own pass.
   void solveConstraints(btContactSolverInfo& info) override;
+  // A body entering the world static or kinematic is given at once what the island pass gives
+  // such a body (FindIslands walks only the moving bodies); one leaving it leaves that pass's list.
+  void addRigidBody(btRigidBody* body) override;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
 
  protected:
   void saveKinematicState(btScalar timeStep) override;
@@ -222,6 +227,12 @@ class StepWorld : public btDiscreteDynamicsWorld {
   std::vector<btPersistentManifold*> batchManifolds_;
   std::vector<btTypedConstraint*> batchJoints_;
   int bodyRoom_ = 0, manifoldRoom_ = 0, jointRoom_ = 0;
+  // The islands' union-find filled as by Bullet's own pass (calculateSimulationIslands), from
+  // the list of moving bodies instead of every object of the world.
+  void FindIslands();
+  void FindIslandsChecked();                       // Debug builds: against Bullet's own pass, on the same state
+  std::vector<btCollisionObject*> islandMembers_;  // the dynamic bodies of the last pass, in the world's order
+  bool wholePassDue_ = false;                      // the last pass was over every object (islands not split)
 };
 
 // Bullet's dispatcher with one shortcut. The contact points of a pair of bodies that neither the

@@ -10,6 +10,7 @@
 // more contacts or a larger island than any before; ours get their room as the level's bodies
 // enter the world. A sleeping island's bodies are not gathered at all.
 #include <algorithm>
+#include <cassert>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
@@ -58,7 +59,138 @@ T* Data(std::vector<T>& v) {
   return v.empty() ? nullptr : v.data();
 }
 
+// What Bullet's island pass leaves on a static or kinematic object: no island, no solver body.
+void OutOfIslands(btCollisionObject* o) {
+  o->setIslandTag(-1);
+  o->setCompanionId(-2);
+  o->setHitFraction(btScalar(1.));
+}
+
 }  // namespace
+
+void StepWorld::addRigidBody(btRigidBody* body) {
+  btDiscreteDynamicsWorld::addRigidBody(body);
+  if (body->isStaticOrKinematicObject()) OutOfIslands(body);
+}
+
+void StepWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+  btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+  if (body->isStaticOrKinematicObject()) OutOfIslands(body);
+}
+
+void StepWorld::removeRigidBody(btRigidBody* body) {
+  islandMembers_.erase(std::remove(islandMembers_.begin(), islandMembers_.end(), body), islandMembers_.end());
+  btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+// Bullet's pass numbers the dynamic objects in the world's order (their island tags), unites
+// those a broadphase pair, a predictive contact or an enabled joint links, and stores each
+// one's island and its place in the world in the union-find; every static and kinematic object
+// gets no island and no solver body. Ours numbers the same bodies, in the same order, from the
+// moving bodies' list (the others hold a dynamic body only while it rests, parked: static), and
+// leaves the static objects as the pass left them before: what it gives them never changes while
+// they stay static, and a body turned static since (parked) or entering the world static is given
+// it then. A kinematic body out of the list (at rest) may keep the mark the solver left on it (no
+// solver body either way).
+void StepWorld::FindIslands() {
+  MakeIslandRoom();
+  const bool whole = !m_islandManager->getSplitIslands() || wholePassDue_;
+  // Unsplit, the solver is handed every object and marks the static ones too: Bullet's pass over
+  // every object then, and once more when the islands are split again.
+  wholePassDue_ = !m_islandManager->getSplitIslands();
+  if (whole) btDiscreteDynamicsWorld::calculateSimulationIslands();
+  for (btCollisionObject* o : islandMembers_)
+    if (!whole && o->isStaticOrKinematicObject()) OutOfIslands(o);
+  islandMembers_.clear();
+  for (int i = 0, n = m_nonStaticRigidBodies.size(); i < n; ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (!body->isStaticOrKinematicObject())
+      islandMembers_.push_back(body);
+    else if (!whole)
+      OutOfIslands(body);
+  }
+  if (whole) return;
+  std::sort(islandMembers_.begin(), islandMembers_.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+    return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+  });
+  const int members = static_cast<int>(islandMembers_.size());
+  for (int i = 0; i < members; ++i) {
+    btCollisionObject* o = islandMembers_[static_cast<size_t>(i)];
+    o->setIslandTag(i);
+    o->setCompanionId(-1);
+    o->setHitFraction(btScalar(1.));
+  }
+  m_islandManager->initUnionFind(members);
+  m_islandManager->findUnions(getDispatcher(), this);
+  btUnionFind& islands = m_islandManager->getUnionFind();
+  // Bodies a predictive contact or an enabled joint links (Bullet's order: contacts, then joints).
+  for (int i = 0; i < m_predictiveManifolds.size(); ++i) {
+    const btCollisionObject* a = m_predictiveManifolds[i]->getBody0();
+    const btCollisionObject* b = m_predictiveManifolds[i]->getBody1();
+    if (a && !a->isStaticOrKinematicObject() && b && !b->isStaticOrKinematicObject())
+      islands.unite(a->getIslandTag(), b->getIslandTag());
+  }
+  for (int i = 0; i < m_constraints.size(); ++i) {
+    const btTypedConstraint* c = m_constraints[i];
+    if (!c->isEnabled()) continue;
+    const btRigidBody& a = c->getRigidBodyA();
+    const btRigidBody& b = c->getRigidBodyB();
+    if (!a.isStaticOrKinematicObject() && !b.isStaticOrKinematicObject())
+      islands.unite(a.getIslandTag(), b.getIslandTag());
+  }
+  for (int i = 0; i < members; ++i) {
+    btCollisionObject* o = islandMembers_[static_cast<size_t>(i)];
+    o->setIslandTag(islands.find(i));
+    islands.getElement(i).m_sz = o->getWorldArrayIndex();
+    o->setCompanionId(-1);
+  }
+}
+
+#ifndef NDEBUG
+void StepWorld::FindIslandsChecked() {
+  // The state both passes start from, what Bullet's own pass makes of it, then ours.
+  struct Marks {
+    int tag, companion;
+    btScalar hit;
+    bool operator==(const Marks&) const = default;
+  };
+  const int n = getNumCollisionObjects();
+  std::vector<Marks> before, bullets;
+  for (int i = 0; i < n; ++i) {
+    const btCollisionObject* o = m_collisionObjects[i];
+    before.push_back({o->getIslandTag(), o->getCompanionId(), o->getHitFraction()});
+  }
+  btDiscreteDynamicsWorld::calculateSimulationIslands();
+  btUnionFind& islands = m_islandManager->getUnionFind();
+  std::vector<std::pair<int, int>> elements;
+  for (int i = 0; i < islands.getNumElements(); ++i)
+    elements.emplace_back(islands.getElement(i).m_id, islands.getElement(i).m_sz);
+  for (int i = 0; i < n; ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    bullets.push_back({o->getIslandTag(), o->getCompanionId(), o->getHitFraction()});
+    o->setIslandTag(before[static_cast<size_t>(i)].tag);
+    o->setCompanionId(before[static_cast<size_t>(i)].companion);
+    o->setHitFraction(before[static_cast<size_t>(i)].hit);
+  }
+  FindIslands();
+  assert(islands.getNumElements() == static_cast<int>(elements.size()));
+  for (int i = 0; i < islands.getNumElements(); ++i) {
+    assert(islands.getElement(i).m_id == elements[static_cast<size_t>(i)].first);
+    assert(islands.getElement(i).m_sz == elements[static_cast<size_t>(i)].second);
+  }
+  for (int i = 0; i < n; ++i) {
+    const btCollisionObject* o = m_collisionObjects[i];
+    Marks ours{o->getIslandTag(), o->getCompanionId(), o->getHitFraction()};
+    // A kinematic body at rest (out of the moving list) may keep the solver's "no solver body".
+    if (o->isKinematicObject() && ours.companion == -1) ours.companion = -2;
+    assert(ours == bullets[static_cast<size_t>(i)]);
+  }
+}
+#else
+void StepWorld::FindIslandsChecked() {
+  FindIslands();
+}
+#endif
 
 void StepWorld::solveConstraints(btContactSolverInfo& info) {
   MakeIslandRoom();
@@ -98,6 +230,7 @@ void StepWorld::MakeIslandRoom() {
     bodyRoom_ = std::max({bodyRoom_, objects * 2, 256});
     manifoldRoom_ = std::max({manifoldRoom_, bodyRoom_ * 2, manifolds * 2});
     islandBodies_.reserve(static_cast<size_t>(bodyRoom_));
+    islandMembers_.reserve(static_cast<size_t>(bodyRoom_));
     batchBodies_.reserve(static_cast<size_t>(bodyRoom_));
     islandManifolds_.reserve(manifoldRoom_);
     batchManifolds_.reserve(static_cast<size_t>(manifoldRoom_));
@@ -146,8 +279,9 @@ void StepWorld::BuildIslands() {
   btDispatcher* dispatcher = getDispatcher();
   const bool deterministic = getDispatchInfo().m_deterministicOverlappingPairs;
   const bool split = m_islandManager->getSplitIslands();
+  btPersistentManifold** all = dispatcher->getInternalManifoldPointer();
   for (int i = 0, count = dispatcher->getNumManifolds(); i < count; ++i) {
-    btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+    btPersistentManifold* m = all[i];
     if (deterministic && m->getNumContacts() == 0) continue;
     const btCollisionObject* a = m->getBody0();
     const btCollisionObject* b = m->getBody1();
