@@ -185,8 +185,8 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // bodies enter the world (PhysicsIslands.cpp): the solver is handed the same bodies, contact
   // manifolds and joints in the same order as by Bullet's own pass.
   void solveConstraints(btContactSolverInfo& info) override;
-  // A body entering the world static or kinematic is given at once what the island pass gives
-  // such a body (FindIslands walks only the moving bodies); one leaving it leaves that pass's list.
+  // A body entering the world is given at once what the island pass gives a static one
+  // (FindIslands walks only the moving bodies); one leaving it leaves that pass's list.
   void addRigidBody(btRigidBody* body) override;
   void addRigidBody(btRigidBody* body, int group, int mask) override;
   void removeRigidBody(btRigidBody* body) override;

@@ -68,14 +68,16 @@ void OutOfIslands(btCollisionObject* o) {
 
 }  // namespace
 
+// A body entering the world has no island until the next pass gives a dynamic one its own (it
+// may turn static first: parked).
 void StepWorld::addRigidBody(btRigidBody* body) {
   btDiscreteDynamicsWorld::addRigidBody(body);
-  if (body->isStaticOrKinematicObject()) OutOfIslands(body);
+  OutOfIslands(body);
 }
 
 void StepWorld::addRigidBody(btRigidBody* body, int group, int mask) {
   btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
-  if (body->isStaticOrKinematicObject()) OutOfIslands(body);
+  OutOfIslands(body);
 }
 
 void StepWorld::removeRigidBody(btRigidBody* body) {
@@ -89,8 +91,8 @@ void StepWorld::removeRigidBody(btRigidBody* body) {
 // gets no island and no solver body. Ours numbers the same bodies, in the same order, from the
 // moving bodies' list (the others hold a dynamic body only while it rests, parked: static), and
 // leaves the static objects as the pass left them before: what it gives them never changes while
-// they stay static, and a body turned static since (parked) or entering the world static is given
-// it then. A kinematic body out of the list (at rest) may keep the mark the solver left on it (no
+// they stay static, and a body turned static since (parked) or entering the world is given it
+// then. A kinematic body out of the list (at rest) may keep the mark the solver left on it (no
 // solver body either way).
 void StepWorld::FindIslands() {
   MakeIslandRoom();
