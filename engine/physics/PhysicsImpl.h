@@ -187,6 +187,16 @@ class StepWorld : public btDiscreteDynamicsWorld {
   // The per-body work around the solver (PhysicsIntegrate.cpp), shared with the solver.
   BodySteps& Steps() { return steps_; }
 
+  // Bullet's island pass and its solve, with lists of our own whose room is made as the level's
+  // bodies enter the world (PhysicsIslands.cpp): the solver is handed the same bodies, contact
+  // manifolds and joints in the same order as by Bullet's own pass.
+  void solveConstraints(btContactSolverInfo& info) override;
+  // A body entering the world is given at once what the island pass gives a static one
+  // (FindIslands walks only the moving bodies); one leaving it leaves that pass's list.
+  void addRigidBody(btRigidBody* body) override;
+  void addRigidBody(btRigidBody* body, int group, int mask) override;
+  void removeRigidBody(btRigidBody* body) override;
+
  protected:
   void saveKinematicState(btScalar timeStep) override;
   void calculateSimulationIslands() override;
@@ -213,6 +223,28 @@ class StepWorld : public btDiscreteDynamicsWorld {
   IslandHook* hook_ = nullptr;
   BroadphaseBox boxes_;  // the bounds pass's way of giving the broadphase a moved box
   BodySteps steps_;
+
+  // The island pass (PhysicsIslands.cpp).
+  void MakeIslandRoom();
+  void BuildIslands();
+  void SolveIslands(const btContactSolverInfo& info);
+  void SolveIsland(const btContactSolverInfo& info, btCollisionObject** bodies, int numBodies,
+                   btPersistentManifold** manifolds, int numManifolds, int island);
+  void SolveBatch(const btContactSolverInfo& info);
+  btAlignedObjectArray<btPersistentManifold*> islandManifolds_;  // the awake islands' contacts, by island
+  std::vector<btCollisionObject*> islandBodies_;                 // one island's bodies
+  int jointCursor_ = 0;                                          // the first sorted joint of an island not yet reached
+  // Small islands are solved together, up to a batch of Bullet's size.
+  std::vector<btCollisionObject*> batchBodies_;
+  std::vector<btPersistentManifold*> batchManifolds_;
+  std::vector<btTypedConstraint*> batchJoints_;
+  int bodyRoom_ = 0, manifoldRoom_ = 0, jointRoom_ = 0;
+  // The islands' union-find filled as by Bullet's own pass (calculateSimulationIslands), from
+  // the list of moving bodies instead of every object of the world.
+  void FindIslands();
+  void FindIslandsChecked();                       // Debug builds: against Bullet's own pass, on the same state
+  std::vector<btCollisionObject*> islandMembers_;  // the dynamic bodies of the last pass, in the world's order
+  bool wholePassDue_ = false;                      // the last pass was over every object (islands not split)
 };
 
 // Bullet's dispatcher with one shortcut. The contact points of a pair of bodies that neither the

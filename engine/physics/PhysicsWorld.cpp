@@ -165,7 +165,7 @@ void StepWorld::calculateSimulationIslands() {
         FreshVelocity(const_cast<btRigidBody*>(btRigidBody::upcast(m->getBody1())));
     }
   }
-  btDiscreteDynamicsWorld::calculateSimulationIslands();
+  FindIslandsChecked();  // Bullet's union of islands, from the moving bodies (PhysicsIslands.cpp)
 }
 
 void StepWorld::predictUnconstraintMotion(btScalar timeStep) {

@@ -23,6 +23,7 @@
 namespace {
 
 constexpr const char* kNameColor = "#FFD133";  // the arrow's name in the line, in the screens' gold
+constexpr std::string_view kKnockDownLine = "Body hits only knock them down. Aim for the head!";
 
 bool Shown(const std::string& key) {
   return engine::Prefs::GetString(key) == "1";
@@ -75,6 +76,7 @@ void FirstTimeHintsLogic::Awake() {
   }
   if (levelFeature) {
     levelFeature->OnStateChanged.Subscribe(this, [this] {
+      MakeTextRoom();
       if (levelFeature->state == EnumLevelState::Running)
         TryNewArrowHint();
       else
@@ -90,8 +92,7 @@ void FirstTimeHintsLogic::TryKnockDownHint(EnemyRefs* enemy, RagdollPartRefs* hi
   // nothing that keeps it down (a burn kills it, a tornado holds it).
   if (!enemy || !enemy->isAlive() || !isAfterWakeUp || !hitPart || hitPart->PartType == RagdollPartType::Head) return;
   if (enemy->burnCoroutine.IsRunning() || enemy->isOnTornado || enemy->isFreeze) return;
-  const std::string line = "Body hits only knock them down. Aim for the head!";
-  ShowHint(kKnockDownKey, "knock_down", line, line);
+  ShowHint(kKnockDownKey, "knock_down", kKnockDownLine, kKnockDownLine);
 }
 
 void FirstTimeHintsLogic::TryNewArrowHint() {
@@ -119,13 +120,13 @@ void FirstTimeHintsLogic::TryNewArrowHint() {
            name + ": " + power);
 }
 
-void FirstTimeHintsLogic::ShowHint(const std::string& key, const std::string& id, const std::string& text,
-                                   const std::string& plain) {
+void FirstTimeHintsLogic::ShowHint(const std::string& key, std::string_view id, std::string_view text,
+                                   std::string_view plain) {
   engine::Prefs::SetString(key, "1");
   HintViewRefs* view = uiFeature ? uiFeature->hintView.get() : nullptr;
-  engine::Trace::Emit("hint", engine::OrderedJson{{"hint", id}, {"text", plain}});
+  if (engine::Trace::enabled()) engine::Trace::Emit("hint", engine::OrderedJson{{"hint", id}, {"text", plain}});
   if (!view || !view->hintTXT) return;
-  view->hintTXT->SetText(text);
+  view->hintTXT->text.assign(text);  // in the room the label keeps
   if (hintCoroutine.IsRunning()) StopCoroutine(hintCoroutine);
   hintCoroutine = StartCoroutine(HintRoutine());
 }
@@ -136,6 +137,11 @@ void FirstTimeHintsLogic::HideHint() {
   if (!view) return;
   if (view->Group) engine::Tweens::Kill(view->Group.get());
   view->gameObject()->SetActive(false);
+}
+
+void FirstTimeHintsLogic::MakeTextRoom() {
+  HintViewRefs* view = uiFeature ? uiFeature->hintView.get() : nullptr;
+  if (view && view->hintTXT && view->hintTXT->text.capacity() < kTextRoom) view->hintTXT->text.reserve(kTextRoom);
 }
 
 engine::Routine FirstTimeHintsLogic::HintRoutine() {

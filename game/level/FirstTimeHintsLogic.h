@@ -6,6 +6,7 @@
 //   and what it does (on a returning player's first run, the newest of the open kinds).
 // A hint fades in over the play screen, stays kShowSeconds and fades out; it goes with the run.
 #include <string>
+#include <string_view>
 
 #include <glm/glm.hpp>
 
@@ -36,7 +37,10 @@ class FirstTimeHintsLogic : public engine::Component {
   void TryKnockDownHint(EnemyRefs* enemy, RagdollPartRefs* hitPart, bool isAfterWakeUp);
   void TryNewArrowHint();
   // Shows the line (rich text allowed) and marks the key as shown; `plain` goes to the trace.
-  void ShowHint(const std::string& key, const std::string& id, const std::string& text, const std::string& plain);
+  // Takes nothing from the heap when the line fits the room the label keeps (kTextRoom) and no
+  // trace is written: a hint shows in the middle of a fight.
+  void ShowHint(const std::string& key, std::string_view id, std::string_view text, std::string_view plain);
+  static constexpr size_t kTextRoom = 160;
   void HideHint();
 
  protected:
@@ -44,6 +48,7 @@ class FirstTimeHintsLogic : public engine::Component {
 
  private:
   engine::Routine HintRoutine();
+  void MakeTextRoom();  // the label's room for a line, made as a run starts or ends
 
   engine::Ref<LevelFeature> levelFeature;
   engine::Ref<EnemyFeature> enemyFeature;

@@ -1,6 +1,7 @@
 // The first-time hints through the real game, as separate runs of the quiver binary on one data
 // folder (each run a restart of the game): a line shows once, is remembered in the preference
-// store beside the saved record (never in it), and no later run shows it again.
+// store beside the saved record (never in it), and no later run shows it again; and in the game
+// scene, a line's mark is on disk the moment the line shows (a kill then cannot lose it).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +10,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AutoplayBot.h"
 #include "app/RunnerTestSupport.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Trace.h"
+#include "engine/platform/Prefs.h"
+#include "game/core/EnemyFeature.h"
+#include "game/core/LevelFeature.h"
+#include "game/enemy/EnemyRefs.h"
+#include "game/enemy/EnemyStageRefs.h"
+#include "game/enemy/Ragdoll.h"
+#include "game/enemy/RagdollPartRefs.h"
+#include "game/level/FirstTimeHintsLogic.h"
 
 namespace {
 
@@ -129,6 +141,46 @@ TEST(FirstTimeHints, ANewArrowsNameAndPowerShowTheFirstTimeItsButtonAppears) {
   ASSERT_EQ(next.hints.size(), 1u);
   EXPECT_EQ(next.hints[0].text, "Universe Arrow: a random power at every shot");
   EXPECT_TRUE(Play(ScratchDir("r2"), returning, StartScenario(15)).hints.empty());
+}
+
+// The moment each line shows (its trace record), the preference file on disk already marks it:
+// the ice arrow's line as a run starts, then the knock-down line in the middle of the fight.
+class HintsOnDiskTest : public runner_test::SessionTest {};
+
+TEST_F(HintsOnDiskTest, ALinesMarkIsOnDiskTheMomentItShows) {
+  std::vector<std::string> shown;  // hint id, then what the file held under its key
+  std::string arrowKey;
+  BeginLevel(4, 1, [&] {
+    engine::Trace::SetSink([&](const engine::OrderedJson& r) {
+      if (r.value("kind", "") != "hint") return;
+      const auto disk = nlohmann::json::parse(ReadFile(engine::Prefs::path()), nullptr, false);
+      const std::string id = r.value("hint", "");
+      const std::string key = id == "knock_down" ? FirstTimeHintsLogic::kKnockDownKey : arrowKey;
+      shown.push_back(id + "=" + (disk.is_object() ? disk.value(key, std::string("absent")) : "unreadable"));
+    });
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  arrowKey = FirstTimeHintsLogic::NewArrowKey(EnumArrowType::Ice);
+  auto* level = scene_->Find<LevelFeature>();
+  auto* enemies = scene_->Find<EnemyFeature>();
+  ASSERT_TRUE(level && enemies);
+  app::AutoplayBot bot(*scene_, 1);
+  EnemyRefs* walker = nullptr;
+  auto walking = [&] {
+    if (level->state != EnumLevelState::Running || enemies->stagesList.empty()) return false;
+    for (auto& e : enemies->stagesList[static_cast<size_t>(enemies->stage)]->enemies)
+      if (e && e->isMove && e->isAlive()) walker = e.get();
+    return walker != nullptr;
+  };
+  ASSERT_TRUE(TickUntil(walking, 60.0f, [&] { bot.Update(); }));
+  ASSERT_EQ(shown, (std::vector<std::string>{"new_arrow=1"}));
+  // A body hit that knocks the walker down for a while.
+  RagdollPartRefs* chest = nullptr;
+  for (auto& part : walker->ragdoll->Parts)
+    if (part && part->PartType == RagdollPartType::Chest) chest = part.get();
+  ASSERT_TRUE(chest);
+  enemies->OnArrowKinematicReaction.Raise(walker, chest, glm::vec3(0, 0, 1), true);
+  EXPECT_EQ(shown, (std::vector<std::string>{"new_arrow=1", "knock_down=1"}));
 }
 
 }  // namespace

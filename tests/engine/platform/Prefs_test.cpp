@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -167,6 +169,44 @@ TEST_F(PrefsTest, OpenRemovesTemporaryFilesOfGamesThatAreGone) {
   std::ofstream(dir_ / "unrelated.tmp-1-1") << "x";
   ASSERT_TRUE(engine::Prefs::Open(file_));
   EXPECT_EQ(OtherFiles(dir_, "prefs.json"), (std::vector<std::string>{live, "unrelated.tmp-1-1"}));
+}
+
+// Every change is on disk when it returns, in the JSON library's own text of the store (keys in
+// order, indented by two): quotes, backslashes, control characters and other bytes escaped as the
+// library escapes them, whether the store writes the text itself or leaves it to the library.
+TEST_F(PrefsTest, EveryChangeIsOnDiskInTheJsonLibrarysTextOfTheStore) {
+  ASSERT_TRUE(engine::Prefs::Open(file_));
+  const std::vector<std::pair<std::string, std::string>> changes = {
+      {"Hint.KnockDown", "1"},
+      {"StoredData", "{\"completeLevelsCount\":3,\"name\":\"a\\\\b\"}"},
+      {"ctl", std::string("tab\tline\nfeed\fback\bret\r\x01\x1f\x7f end") + '\0' + "after a nul"},
+      {"Hint.NewArrow.3", "1"},
+      {"a key with \"quotes\"", ""},
+      {"", "empty key"},
+      {"utf8", "caf\xc3\xa9 \xe2\x86\x92"},
+      {"utf8", "plain again"},
+      {"StoredData", std::string(20000, 'x')},
+  };
+  std::map<std::string, std::string> expected;
+  for (const auto& [k, v] : changes) {
+    engine::Prefs::SetString(k, v);
+    expected[k] = v;
+    EXPECT_EQ(ReadText(file_), nlohmann::json(expected).dump(2) + "\n") << "after setting '" << k << "'";
+  }
+  engine::Prefs::DeleteAll();
+  EXPECT_EQ(ReadText(file_), "{}\n");
+}
+
+// The store's folder removed under a running game: the next change makes it again.
+TEST_F(PrefsTest, AChangeMakesTheFolderAgainWhenItHasGone) {
+  const auto nested = dir_ / "gone" / "prefs.json";
+  ASSERT_TRUE(engine::Prefs::Open(nested.string()));
+  engine::Prefs::SetString("StoredData", "{}");
+  std::filesystem::remove_all(dir_ / "gone");
+  engine::Prefs::SetString("Hint.KnockDown", "1");
+  const auto j = nlohmann::json::parse(ReadText(nested));
+  EXPECT_EQ(j["Hint.KnockDown"], "1");
+  EXPECT_EQ(j["StoredData"], "{}");
 }
 
 TEST(PlatformTest, QuitIsRaisedOnceAndUrlsAreLimitedToTheWeb) {
