@@ -898,8 +898,11 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
         }
         return c;
       };
+      // Walkers still to come count only when it is safe to wait for them (and never past all).
       int peak = 0;
-      for (float t = flight + 0.25f; t <= flight + kLookAhead; t += 0.25f) peak = std::max(peak, inside(t));
+      if (safe)
+        for (float t = flight + 0.25f; t <= flight + kLookAhead && peak < static_cast<int>(n); t += 0.25f)
+          peak = std::max(peak, inside(t));
       consider(EnumArrowType::Fire, b->gameObject(), aim, inside(flight), peak);
     }
   }
@@ -950,7 +953,9 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
         return c;
       };
       int peak = 0;
-      for (float time = flight + 0.25f; time <= flight + kLookAhead; time += 0.25f) peak = std::max(peak, wading(time));
+      if (safe)
+        for (float time = flight + 0.25f; time <= flight + kLookAhead && peak < static_cast<int>(n); time += 0.25f)
+          peak = std::max(peak, wading(time));
       consider(EnumArrowType::Ice, w->gameObject(), aim, wading(flight), peak);
     }
   }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/Transform.h"
+
 namespace engine {
 
 namespace {
@@ -200,7 +202,31 @@ BonePose Catch(std::string_view s, int bone, float t) {
   return p;
 }
 
+bool PositiveZero(float v) {
+  return v == 0.0f && !std::signbit(v);
+}
 }  // namespace
+
+// A turn by +0 is the unit quaternion, and a product with it keeps the other factor, its zero
+// parts made +0 (the other factor's w being positive): a turn about one axis is that axis's
+// quaternion alone. Anything else (more axes, a turn past half a circle) takes Transform::Euler.
+glm::quat AnimClips::Turn(const glm::vec3& d) {
+  const bool x0 = PositiveZero(d.x), y0 = PositiveZero(d.y), z0 = PositiveZero(d.z);
+  const int turned = (x0 ? 0 : 1) + (y0 ? 0 : 1) + (z0 ? 0 : 1);
+  if (turned == 1) {
+    const float r = (x0 ? (y0 ? d.z : d.y) : d.x) * static_cast<float>(0.01745329251994329576923690768489);
+    const float half = r * 0.5f;
+    const float s = std::sin(half);
+    const float c = std::cos(half);
+    if (c > 0.0f) {
+      const float part = s == 0.0f ? 0.0f : s;  // a zero part comes out +0
+      if (!x0) return glm::quat(c, part, 0.0f, 0.0f);
+      if (!y0) return glm::quat(c, 0.0f, part, 0.0f);
+      return glm::quat(c, 0.0f, 0.0f, part);
+    }
+  }
+  return Transform::Euler(d);
+}
 
 const std::vector<std::string_view>& AnimClips::BoneNames(AnimController c) {
   static const std::vector<std::string_view> humanoid = {"Hips",     "LeftUpLeg",   "LeftLeg",  "RightUpLeg",

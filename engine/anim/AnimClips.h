@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/anim/Animator.h"
 
@@ -28,6 +29,9 @@ struct AnimClips {
   // Poses of all the controller's bones at once (the curves they share computed once), the
   // same as Sample for each.
   static void SampleAll(AnimController c, std::string_view state, float t, BonePose out[kMaxBones]);
+  // Transform::Euler(degrees), bit for bit, made cheaper for a turn about one axis only (most
+  // bones of a clip turn so).
+  static glm::quat Turn(const glm::vec3& degrees);
 };
 
 }  // namespace engine

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+using namespace std::string_view_literals;
+
 namespace {
 const int kWalk = Animator::StringToHash("isWalk");
 const int kDance = Animator::StringToHash("isDance");
@@ -81,6 +83,16 @@ float Animator::normalizedTime() const {
   return len > 0.0f ? time_ / len : 0.0f;
 }
 
+const Animator::Clip& Animator::CurrentClip() {
+  if (!clipKnown_ || clipController_ != controller) {
+    clip_.length = AnimClips::Length(controller, state_);
+    clip_.loops = AnimClips::Loops(controller, state_);
+    clipController_ = controller;
+    clipKnown_ = true;
+  }
+  return clip_;
+}
+
 void Animator::BindBones() {
   bones_.clear();
   const auto& names = AnimClips::BoneNames(controller);
@@ -107,13 +119,15 @@ void Animator::OnEnable() {
 void Animator::Enter(const std::string& state) {
   state_ = state;
   time_ = 0.0f;
+  clipKnown_ = false;
 }
 
 void Animator::Advance(float dt) {
   if (!bound_ && gameObject()) BindBones();
   time_ += dt * speed;
-  const float len = AnimClips::Length(controller, state_);
-  const bool oneShot = !AnimClips::Loops(controller, state_);
+  const Clip& clip = CurrentClip();
+  const float len = clip.length;
+  const bool oneShot = !clip.loops;
   const bool ended = oneShot && len > 0.0f && time_ >= len;
 
   // Transitions: triggers first (from any state), then the bool-driven base state. The names
@@ -122,29 +136,29 @@ void Animator::Advance(float dt) {
   switch (controller) {
     case AnimController::Humanoid: {
       if (ConsumeTrigger(kAttack))
-        next = "Attack";
+        next = "Attack"sv;
       else if (!oneShot || ended) {
-        const std::string_view base = GetBool(kDance) ? "Dance" : GetBool(kWalk) ? "Walk" : "Idle";
+        const std::string_view base = GetBool(kDance) ? "Dance"sv : GetBool(kWalk) ? "Walk"sv : "Idle"sv;
         if (base != state_) next = base;
       }
       break;
     }
     case AnimController::Bow: {
       if (ConsumeTrigger(kShoot))
-        next = "Shoot";
+        next = "Shoot"sv;
       else if (ConsumeTrigger(kReload))
-        next = "Reload";
+        next = "Reload"sv;
       else if (!oneShot || ended) {
-        const std::string_view base = GetBool(kMove) ? "Move" : "Idle";
+        const std::string_view base = GetBool(kMove) ? "Move"sv : "Idle"sv;
         if (base != state_) next = base;
       }
       break;
     }
     case AnimController::Catch: {
       if (ConsumeTrigger(kCatch))
-        next = "Catch";
+        next = "Catch"sv;
       else if (ended)
-        next = "Hold";
+        next = "Hold"sv;
       break;
     }
   }
@@ -169,11 +183,12 @@ void Animator::SetResting(bool resting) {
 }
 
 void Animator::Pose() {
-  const float len = AnimClips::Length(controller, state_);
+  const Clip& clip = CurrentClip();
+  const float len = clip.length;
   float phase = 0.0f;
   if (len > 0.0f) {
     phase = time_ / len;
-    if (AnimClips::Loops(controller, state_))
+    if (clip.loops)
       phase -= std::floor(phase);
     else
       phase = std::min(phase, 1.0f);
@@ -188,7 +203,7 @@ void Animator::Pose() {
     // transform (a kinematic body part) sees a change. An unturned bone takes the rest
     // rotation worked out the same way once, at binding.
     const glm::quat rotation =
-        p.euler == glm::vec3(0.0f) ? b.heldRotation : glm::normalize(b.restRotation * Transform::Euler(p.euler));
+        p.euler == glm::vec3(0.0f) ? b.heldRotation : glm::normalize(b.restRotation * AnimClips::Turn(p.euler));
     const glm::vec3 position = b.restPosition + p.offset;
     if (t->localRotation() != rotation) t->SetLocalRotation(rotation);
     if (t->localPosition() != position) t->SetLocalPosition(position);

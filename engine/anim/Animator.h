@@ -92,6 +92,12 @@ class Animator : public Component {
   void Enter(const std::string& state);
   bool ConsumeTrigger(int id);
   void Pose();
+  // The current clip's length and whether it loops, looked up once per state (and controller).
+  struct Clip {
+    float length = 0.0f;
+    bool loops = true;
+  };
+  const Clip& CurrentClip();
 
   std::vector<std::pair<int, bool>> bools_;
   std::vector<int> triggers_;
@@ -100,6 +106,9 @@ class Animator : public Component {
   bool bound_ = false;
   bool resting_ = false;
   std::vector<Bone> bones_;
+  Clip clip_;
+  bool clipKnown_ = false;
+  AnimController clipController_ = AnimController::Humanoid;
 };
 
 }  // namespace engine

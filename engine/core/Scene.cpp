@@ -118,6 +118,7 @@ SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent
   if (parent) {
     raw->parent_ = parent;
     parent->children_.push_back(std::move(copy));
+    parent->Unquiet();
     raw->SetSceneRecursive(parent->scene_);
   } else {
     roots_.push_back(std::move(copy));
@@ -248,19 +249,26 @@ void Scene::CollectLive() {
 }
 
 void Scene::CollectFrom(SceneObject& o) {
-  if (!o.activeSelf_) return;  // an inactive subtree holds nothing live
+  if (!o.activeSelf_ || o.quiet_) return;  // an inactive subtree holds nothing live, a quiet one no phase
+  bool quiet = true;
   for (auto& owned : o.components_) {
     Component* c = owned.get();
-    if (!c->live_) continue;
     if (c->framePhases_ == Component::kFramePhasesUnknown) c->framePhases_ = c->FramePhases();
     const uint8_t phases = c->framePhases_;
     if (phases == 0) continue;  // nothing to call in any phase
+    quiet = false;
+    if (!c->live_) continue;
     if (!c->started_) startList_.push_back(c);
     if (phases & Component::kFixedUpdatePhase) fixedList_.push_back(c);
     if (phases & Component::kUpdatePhase) updateList_.push_back(c);
     if (phases & Component::kLateUpdatePhase) lateList_.push_back(c);
   }
-  for (size_t i = 0; i < o.children_.size(); ++i) CollectFrom(*o.children_[i]);
+  for (size_t i = 0; i < o.children_.size(); ++i) {
+    SceneObject& child = *o.children_[i];
+    CollectFrom(child);
+    quiet = quiet && child.quiet_;  // an inactive child not walked yet keeps its parent walked
+  }
+  o.quiet_ = quiet;
 }
 
 void Scene::RebuildSystemOrder() {

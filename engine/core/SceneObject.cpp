@@ -119,6 +119,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     parent_ = newParent;
     ++Transform::epoch_;
     newParent->children_.push_back(std::move(self));
+    newParent->Unquiet();
   } else if (targetScene) {
     targetScene->roots_.push_back(std::move(self));
   }
@@ -171,6 +172,7 @@ SceneObject* SceneObject::AddChild(std::string name) {
   raw->parent_ = this;
   raw->scene_ = scene_;
   children_.push_back(std::move(child));
+  Unquiet();
   return raw;
 }
 
@@ -178,6 +180,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   components_.push_back(std::move(c));
+  Unquiet();
   if (scene_) {
     Scene::DeferDestroyScope defer(scene_);  // the caller gets the component back alive
     raw->RefreshActive();

@@ -78,6 +78,7 @@ class SceneObject {
   void AdoptChildForClone(std::unique_ptr<SceneObject> child) {
     child->parent_ = this;
     children_.push_back(std::move(child));
+    Unquiet();
   }
 
   template <class T>
@@ -160,6 +161,12 @@ class SceneObject {
   std::vector<std::unique_ptr<Component>> components_;
   LifePtr life_;
   bool destroyPending_ = false;
+  // Nothing in this subtree has a frame phase (found by the scene's last walk of it): the frame
+  // lists skip it. A component or a child added anywhere below clears it here and above.
+  bool quiet_ = false;
+  void Unquiet() {
+    for (SceneObject* o = this; o && o->quiet_; o = o->parent_) o->quiet_ = false;
+  }
 };
 
 // ---- Ref<T> out-of-line parts (need the full types) ----

@@ -77,11 +77,16 @@ namespace {
 
 // World matrices worked out since the last change of any transform, by transform: asked again
 // (a bot or a camera reading the same parts between two frames), they are given as they were
-// made, bit for bit.
+// made, bit for bit. After a change elsewhere an entry still stands when the stamps up its chain
+// of parents are the ones it was made from (the same transforms, in the same local poses): a
+// body that stands still keeps its matrices while others move.
 struct MatrixCache {
+  static constexpr int kDepth = 12;  // chains deeper than this are worked out afresh
   struct Entry {
     const Transform* key = nullptr;
     uint64_t epoch = 0;
+    int depth = -1;  // of the chain below; -1: none kept
+    uint64_t chain[kDepth];
     glm::mat4 m{1.0f};
   };
   static constexpr size_t kSize = 64;
@@ -89,28 +94,52 @@ struct MatrixCache {
   Entry& At(const Transform* t) { return entries[(reinterpret_cast<uintptr_t>(t) >> 4) * 0x9E3779B97F4A7C15ull >> 58]; }
 };
 
+// The entry holds t's matrix as it would be worked out now.
+bool Current(MatrixCache::Entry& e, const Transform* t, uint64_t epoch) {
+  if (e.key != t) return false;
+  if (e.epoch == epoch) return true;
+  if (e.depth < 0) return false;
+  int i = 0;
+  for (const Transform* p = t; p; p = p->parent(), ++i)
+    if (i == e.depth || e.chain[i] != p->stamp()) return false;
+  if (i != e.depth) return false;
+  e.epoch = epoch;
+  return true;
+}
+
+void Keep(MatrixCache::Entry& e, const Transform* t, uint64_t epoch, const glm::mat4& m) {
+  e.key = t;
+  e.epoch = epoch;
+  e.m = m;
+  int i = 0;
+  for (const Transform* p = t; p; p = p->parent(), ++i) {
+    if (i == MatrixCache::kDepth) {
+      e.depth = -1;
+      return;
+    }
+    e.chain[i] = p->stamp();
+  }
+  e.depth = i;
+}
+
 MatrixCache toWorld, toLocal;
 
 }  // namespace
 
 glm::mat4 Transform::localToWorldMatrix() const {
   MatrixCache::Entry& e = toWorld.At(this);
-  if (e.key == this && e.epoch == epoch_) return e.m;
+  if (Current(e, this, epoch_)) return e.m;
   glm::mat4 m = localMatrix();
   for (const Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
-  e.key = this;
-  e.epoch = epoch_;
-  e.m = m;
+  Keep(e, this, epoch_, m);
   return m;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {
   MatrixCache::Entry& e = toLocal.At(this);
-  if (e.key == this && e.epoch == epoch_) return e.m;
+  if (Current(e, this, epoch_)) return e.m;
   const glm::mat4 m = glm::inverse(localToWorldMatrix());
-  e.key = this;
-  e.epoch = epoch_;
-  e.m = m;
+  Keep(e, this, epoch_, m);
   return m;
 }
 

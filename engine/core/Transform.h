@@ -13,7 +13,7 @@ class SceneObject;
 
 class Transform {
  public:
-  explicit Transform(SceneObject* owner) : owner_(owner) { ++epoch_; }
+  explicit Transform(SceneObject* owner) : owner_(owner) { stamp_ = ++epoch_; }
   ~Transform() { ++epoch_; }
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
@@ -28,17 +28,17 @@ class Transform {
   void SetLocalPosition(const glm::vec3& p) {
     localPosition_ = p;
     ++version_;
-    ++epoch_;
+    stamp_ = ++epoch_;
   }
   void SetLocalRotation(const glm::quat& q) {
     localRotation_ = q;
     ++version_;
-    ++epoch_;
+    stamp_ = ++epoch_;
   }
   void SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
     ++version_;
-    ++epoch_;
+    stamp_ = ++epoch_;
   }
   glm::vec3 localEulerAngles() const;
   void SetLocalEulerAngles(const glm::vec3& degrees);
@@ -75,6 +75,9 @@ class Transform {
   // is made or goes (the scene is single-threaded): a world matrix worked out when it last stood
   // still is the one a new working-out would give.
   static uint64_t epoch() { return epoch_; }
+  // The epoch of this transform's making or last local change: no two transforms, nor two local
+  // poses of one, share it.
+  uint64_t stamp() const { return stamp_; }
 
   // Helpers for the conventions above.
   static glm::quat Euler(const glm::vec3& degrees);
@@ -88,6 +91,7 @@ class Transform {
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   uint32_t version_ = 0;
+  uint64_t stamp_ = 0;
   static inline uint64_t epoch_ = 0;
 };
 

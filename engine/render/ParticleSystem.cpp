@@ -140,10 +140,16 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::SimulateSelf(float dt) {
   if (dt <= 0.0f) return;
+  if (particles_.empty() && !emitting_) return;  // played out: nothing to age, nothing to emit
   const ParticleSettings& s = settings;
   // Age and move the live particles; dead ones are removed by swapping in the last.
   const glm::vec3 g(0.0f, -9.81f * s.gravity, 0.0f);
-  const float dragFactor = s.drag > 0.0f ? std::exp(-s.drag * dt) : 1.0f;
+  if (s.drag != dragFor_ || dt != dragDt_) {
+    dragFor_ = s.drag;
+    dragDt_ = dt;
+    dragFactor_ = s.drag > 0.0f ? std::exp(-s.drag * dt) : 1.0f;
+  }
+  const float dragFactor = dragFactor_;
   for (size_t i = 0; i < particles_.size();) {
     Particle& p = particles_[i];
     p.age += dt;

@@ -110,6 +110,8 @@ class ParticleSystem : public Component {
   float emitAccumulator_ = 0.0f;
   size_t nextBurst_ = 0;
   bool emitting_ = false;
+  // The drag over the last step's time, kept: the steps of a frame are all alike.
+  float dragFor_ = -1.0f, dragDt_ = -1.0f, dragFactor_ = 1.0f;
 };
 
 }  // namespace engine

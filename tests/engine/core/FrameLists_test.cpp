@@ -48,6 +48,16 @@ Lines Updates(Journal& j) {
   return out;
 }
 
+// Two objects under `under` with only phase-less components, walked by a frame; the leaf.
+engine::SceneObject* QuietSubtree(engine::Scene& s, engine::SceneObject* under) {
+  engine::SceneObject* q = under->AddChild(under->name() + ".quiet");
+  q->AddComponent<coretest::Tag>();
+  engine::SceneObject* leaf = q->AddChild(under->name() + ".quiet.leaf");
+  leaf->AddComponent<coretest::Tag>();
+  Tick(s);
+  return leaf;
+}
+
 struct ListCase {
   const char* what;
   // Builds a, b, c (each with a probe) and maybe more, then makes the change between frames.
@@ -84,6 +94,20 @@ TEST(FrameLists, EveryChangeBetweenFramesShowsInTheNextFrame) {
       {"a child created under the first object comes before its later siblings",
        [](auto&, auto& j, auto* a, auto*, auto*) { AddProbe(a->AddChild("a.child"), j); },
        {"a:Update", "a.child:Update", "b:Update", "c:Update"}},
+      // A subtree without a phase anywhere is passed over by the walk once it has been seen:
+      // whatever brings a phase into it must show.
+      {"a component added deep in a subtree with no phase is called in its place",
+       [](auto& s, auto& j, auto*, auto* b, auto*) { AddProbe(QuietSubtree(s, b), j); },
+       {"a:Update", "b:Update", "b.quiet.leaf:Update", "c:Update"}},
+      {"a child with a phase created in such a subtree is called in its place",
+       [](auto& s, auto& j, auto*, auto* b, auto*) { AddProbe(QuietSubtree(s, b)->AddChild("new"), j); },
+       {"a:Update", "b:Update", "new:Update", "c:Update"}},
+      {"an object moved into such a subtree is called in its place",
+       [](auto& s, auto&, auto* a, auto* b, auto*) { a->SetParent(QuietSubtree(s, b)); },
+       {"b:Update", "a:Update", "c:Update"}},
+      {"a copy made in such a subtree is called in its place",
+       [](auto& s, auto&, auto*, auto*, auto* c) { s.Instantiate(*c, QuietSubtree(s, c)); },
+       {"a:Update", "b:Update", "c:Update", "c:Update"}},
   };
   for (const ListCase& k : cases) {
     SCOPED_TRACE(k.what);

@@ -217,12 +217,22 @@ TEST(TransformSpace, WorldMatricesAskedAgainFollowEveryChangeSinceTheLastAsk) {
        {3, 0, 0}},
       {"the grandparent grows", [&] { a->transform().SetLocalScale(glm::vec3(2.0f)); }, {4, 0, 0}},
       {"the parent moves under another object", [&] { mid->SetParent(b, false); }, {1, 5, 0}},
+      {"an object off the chain moves: the chain keeps its matrices",
+       [&] {
+         a->transform().SetLocalPosition({7, 0, 0});
+       },
+       {1, 5, 0}},
+      {"the leaf itself moves",
+       [&] {
+         leaf->transform().SetLocalPosition({0, 0, 2});
+       },
+       {2, 5, 0}},
       {"an object comes and goes elsewhere",
        [&] {
          engine::SceneObject* other = scene.CreateObject("Other");
          scene.DestroyImmediate(other);
        },
-       {1, 5, 0}},
+       {2, 5, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
