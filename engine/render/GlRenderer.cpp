@@ -240,6 +240,7 @@ void GlRenderer::Shutdown() {
 
 void GlRenderer::Prepare() {
   if (!ready_) return;
+  batcher_.dropUnseenTriangles = savings.dropUnseenTriangles;
   batcher_.Build(Camera::main());
   prepared_ = true;
 }
@@ -248,7 +249,10 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   stats_ = RenderStats{};
   viewport_ = viewport;
   if (!ready_) return;
-  if (!prepared_) batcher_.Build(Camera::main());
+  if (!prepared_) {
+    batcher_.dropUnseenTriangles = savings.dropUnseenTriangles;
+    batcher_.Build(Camera::main());
+  }
   prepared_ = false;
   stats_.visibleRenderers = batcher_.visibleRenderers();
   stats_.culledRenderers = batcher_.culledRenderers();

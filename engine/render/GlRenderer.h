@@ -58,7 +58,8 @@ class GlRenderer {
 
   // Work left out of a frame; each can be turned off to measure what it saves.
   struct Savings {
-    bool skipHiddenSky = true;  // the sky grid's cells hidden behind large opaque surfaces are not drawn
+    bool skipHiddenSky = true;        // the sky grid's cells hidden behind large opaque surfaces are not drawn
+    bool dropUnseenTriangles = true;  // back faces and triangles outside the view are not sent (RenderBatcher)
   } savings;
 
   const RenderStats& stats() const { return stats_; }
