@@ -21,6 +21,10 @@ struct RenderStats {
   int visibleRenderers = 0;
   int culledRenderers = 0;
   int renderTargets = 0;  // render textures drawn this frame
+  // Where Render's own time went on the calling thread (a software rasteriser's vertex work and
+  // binning run there), in ms: render textures, opaque meshes and sky, see-through meshes and
+  // effects, the UI.
+  float targetsMs = 0, opaqueMs = 0, effectsMs = 0, uiMs = 0;
 };
 
 class GlRenderer {
