@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -134,6 +136,19 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
   bool iconsPending = true;
   bool lobbyDrawn = false, lobbyShown = false;  // a frame with a lobby that takes a click: drawn, shown
   using Clock = std::chrono::steady_clock;
+  // QUIVER_FRAME_TRACE=FILE: one line a frame with where the game thread's time went.
+  std::FILE* frameTrace = nullptr;
+  if (const char* path = std::getenv("QUIVER_FRAME_TRACE"); path && *path) {
+    frameTrace = std::fopen(path, "w");
+    if (frameTrace)
+      std::fputs(
+          "frame work tick prepare present render steps opaque transparent fx visible time targets opaque_ms "
+          "effects_ms ui_ms draws\n",
+          frameTrace);
+  }
+  const auto msSince = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
   Clock::time_point last = Clock::now();
   Clock::time_point nextFrameDue = last;
   while (exitCode == kExitOk && !closed && !QuitSignals::received()) {
@@ -156,8 +171,11 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     }
 
     window.BeginFrame();
+    const int64_t stepsBefore = engine::Time::fixedStepCount;
+    const Clock::time_point tickStart = Clock::now();
     if (autoplay) bot.Update();
     scene.Tick(dt);
+    const Clock::time_point tickDone = Clock::now();
     writer.Flush();
     if (writer.failed()) {
       exitCode = kExitFailed;
@@ -168,7 +186,9 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     // frame was sorted into batches: show it, then draw this one and hand it over, so that it
     // is rasterised during the next tick.
     renderer.Prepare();
+    const Clock::time_point prepared = Clock::now();
     if (frameInFlight) window.Present(&renderer);
+    const Clock::time_point presented = Clock::now();
     if (lobbyDrawn && !lobbyShown) {
       lobbyShown = true;
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - windowStart).count();
@@ -193,6 +213,18 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
       break;
     }
     const Clock::time_point frameDone = Clock::now();
+    if (frameTrace) {
+      const engine::RenderBatcher& b = renderer.batcher();
+      std::fprintf(frameTrace, "%lld %.2f %.2f %.2f %.2f %.2f %lld %zu %zu %zu %d %.2f %.2f %.2f %.2f %.2f %d\n",
+                   static_cast<long long>(engine::Time::frameCount), msSince(frameStart, frameDone),
+                   msSince(tickStart, tickDone), msSince(tickDone, prepared), msSince(prepared, presented),
+                   msSince(presented, frameDone), static_cast<long long>(engine::Time::fixedStepCount - stepsBefore),
+                   b.opaque().size() + b.opaqueChecker().size() + b.opaquePatterned().size(), b.transparent().size(),
+                   b.fx().size(), renderer.stats().visibleRenderers, static_cast<double>(engine::Time::time),
+                   static_cast<double>(renderer.stats().targetsMs), static_cast<double>(renderer.stats().opaqueMs),
+                   static_cast<double>(renderer.stats().effectsMs), static_cast<double>(renderer.stats().uiMs),
+                   renderer.stats().drawCalls);
+    }
     const int fps = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
     meter.lateAfterMs = 1.5 * 1000.0 / fps;
     meter.Add(std::chrono::duration<double, std::milli>(frameDone - frameStart).count(),
@@ -213,6 +245,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     std::this_thread::sleep_until(nextFrameDue);
   }
   if (frameInFlight) window.Present(&renderer);
+  if (frameTrace) std::fclose(frameTrace);
   if (exitCode == kExitOk && wantsScreenshot && engine::Time::time < options.screenshotAfter) {
     // Closed, stopped or quit by the scenario before the picture was due.
     exitCode = kExitFailed;

@@ -337,9 +337,12 @@ BENCHMARK(BM_GlFrameGameLevel)->Iterations(600)->Unit(benchmark::kMillisecond)->
 // game stops ticking and the same frame is drawn, finished and shown again and again. Every
 // iteration does the same work, so runs compare well on a noisy machine (compare the minimum of
 // several repetitions). cpu_ms_per_frame counts every thread of the process, the rasteriser's too.
+// Arg 1 draws as the game does; arg 0 sends every triangle of the visible meshes, back faces and
+// those outside the view too (what leaving them out saves).
 void BM_GlFrameGameLevelStill(benchmark::State& state) {
   WindowedGame game;
   if (!game.Start(state)) return;
+  game.renderer.savings.dropUnseenTriangles = state.range(0) != 0;
   for (int i = 0; i < 300; ++i) {
     game.window.PollEvents();
     game.window.BeginFrame();
@@ -358,7 +361,7 @@ void BM_GlFrameGameLevelStill(benchmark::State& state) {
   }
   game.Report(state, ProcessCpuMs() - cpu0);
 }
-BENCHMARK(BM_GlFrameGameLevelStill)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlFrameGameLevelStill)->Arg(1)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -76,6 +76,7 @@ void GlRenderer::RenderTargets() {
     // Draw into the picture the UI does not show; show the one drawn last frame (or, the first
     // time, this one).
     const int back = t->fresh ? 0 : 1 - t->front;
+    targetBatcher_.dropUnseenTriangles = savings.dropUnseenTriangles;
     targetBatcher_.Build(cam);
     const FrameParams& f = targetBatcher_.frame();
     // Flipped vertically: row 0 of the texture is the top of the picture, as UI images expect.

@@ -6,6 +6,7 @@
 #include "engine/render/GlRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -23,6 +24,13 @@
 
 namespace engine {
 namespace {
+
+float MsSince(std::chrono::steady_clock::time_point& since) {
+  const auto now = std::chrono::steady_clock::now();
+  const float ms = std::chrono::duration<float, std::milli>(now - since).count();
+  since = now;
+  return ms;
+}
 
 // ---- [SECTION] shader compilation ----
 
@@ -240,6 +248,7 @@ void GlRenderer::Shutdown() {
 
 void GlRenderer::Prepare() {
   if (!ready_) return;
+  batcher_.dropUnseenTriangles = savings.dropUnseenTriangles;
   batcher_.Build(Camera::main());
   prepared_ = true;
 }
@@ -248,11 +257,16 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   stats_ = RenderStats{};
   viewport_ = viewport;
   if (!ready_) return;
-  if (!prepared_) batcher_.Build(Camera::main());
+  if (!prepared_) {
+    batcher_.dropUnseenTriangles = savings.dropUnseenTriangles;
+    batcher_.Build(Camera::main());
+  }
   prepared_ = false;
   stats_.visibleRenderers = batcher_.visibleRenderers();
   stats_.culledRenderers = batcher_.culledRenderers();
+  auto mark = std::chrono::steady_clock::now();
   RenderTargets();  // before the screen: the UI may show them this frame
+  stats_.targetsMs = MsSince(mark);
 
   // A loading screen's backdrop hides the scene (and the UI under it): nothing of it is drawn.
   const std::optional<UIOpaqueCover> cover =
@@ -300,6 +314,7 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
     DrawMeshes(batcher_.opaqueChecker(), checkerProgram_);
     DrawMeshes(batcher_.opaquePatterned(), patternProgram_);
     DrawSky();
+    stats_.opaqueMs = MsSince(mark);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -307,6 +322,7 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
     glDisable(GL_CULL_FACE);
     DrawFx();
     glDepthMask(GL_TRUE);
+    stats_.effectsMs = MsSince(mark);
   }
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -328,6 +344,7 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
+  stats_.uiMs = MsSince(mark);
 }
 
 bool GlRenderer::PrepareSceneTarget(const glm::ivec2& size) {

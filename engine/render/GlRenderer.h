@@ -21,6 +21,10 @@ struct RenderStats {
   int visibleRenderers = 0;
   int culledRenderers = 0;
   int renderTargets = 0;  // render textures drawn this frame
+  // Where Render's own time went on the calling thread (a software rasteriser's vertex work and
+  // binning run there), in ms: render textures, opaque meshes and sky, see-through meshes and
+  // effects, the UI.
+  float targetsMs = 0, opaqueMs = 0, effectsMs = 0, uiMs = 0;
 };
 
 class GlRenderer {
@@ -58,7 +62,8 @@ class GlRenderer {
 
   // Work left out of a frame; each can be turned off to measure what it saves.
   struct Savings {
-    bool skipHiddenSky = true;  // the sky grid's cells hidden behind large opaque surfaces are not drawn
+    bool skipHiddenSky = true;        // the sky grid's cells hidden behind large opaque surfaces are not drawn
+    bool dropUnseenTriangles = true;  // back faces and triangles outside the view are not sent (RenderBatcher)
   } savings;
 
   const RenderStats& stats() const { return stats_; }

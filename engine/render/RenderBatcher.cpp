@@ -172,10 +172,58 @@ void RenderBatcher::AppendMesh(MeshRenderer& r, const glm::mat4& world, std::vec
     cache.materialStamp = stamp;
     cache.matrix = world;
   }
+  const auto* baked = reinterpret_cast<const MeshGpuVertex*>(cache.bytes.data());
   const size_t n = mesh.vertices.size();
+  if (dropUnseenTriangles) {
+    AppendSeen(baked, n, world, r, out);
+    return;
+  }
   const size_t at = out.size();
   out.resize(at + n);
-  std::memcpy(out.data() + at, cache.bytes.data(), bytes);
+  std::memcpy(out.data() + at, baked, bytes);
+}
+
+void RenderBatcher::AppendSeen(const MeshGpuVertex* v, size_t count, const glm::mat4& world, const MeshRenderer& r,
+                               std::vector<MeshGpuVertex>& out) const {
+  // Only the sides of the view the mesh's bounds reach past are tried triangle by triangle.
+  const glm::vec3 center = glm::vec3(world * glm::vec4(r.mesh->boundsCenter(), 1.0f));
+  const float radius = r.mesh->boundsRadius() * MaxScale(world);
+  glm::vec4 crossed[6];
+  int planes = 0;
+  for (const auto& p : planes_)
+    if (glm::dot(glm::vec3(p), center) + p.w < radius) crossed[planes++] = p;
+  // A triangle within this (sine of the angle) of edge-on is kept: it faces the camera or not
+  // only by the rounding of the rasteriser's own test.
+  constexpr float kEdgeOn = 1e-3f;
+  // Out by more than this (world units) on one side: no pixel centre of the view can be in it.
+  constexpr float kOutside = 1e-4f;
+  const glm::vec3 eye = frame_.cameraPosition;
+  const size_t triangles = count / 3;
+  size_t runStart = 0;  // kept triangles in a row are copied together
+  auto flush = [&](size_t end) {
+    if (end > runStart) out.insert(out.end(), v + runStart * 3, v + end * 3);
+  };
+  for (size_t t = 0; t < triangles; ++t) {
+    const glm::vec3& a = v[t * 3].position;
+    const glm::vec3& b = v[t * 3 + 1].position;
+    const glm::vec3& c = v[t * 3 + 2].position;
+    // Front faces wind clockwise on screen; in the left-handed world that is a face normal
+    // (b - a) x (c - a) pointing towards the eye.
+    const glm::vec3 n = glm::cross(b - a, c - a);
+    const glm::vec3 toEye = eye - a;
+    const float facing = glm::dot(n, toEye);
+    bool seen = !(facing < 0.0f && facing * facing > kEdgeOn * kEdgeOn * glm::dot(n, n) * glm::dot(toEye, toEye));
+    for (int i = 0; seen && i < planes; ++i) {
+      const glm::vec3 pn(crossed[i]);
+      const float limit = -crossed[i].w - kOutside;
+      if (glm::dot(pn, a) < limit && glm::dot(pn, b) < limit && glm::dot(pn, c) < limit) seen = false;
+    }
+    if (!seen) {
+      flush(t);
+      runStart = t + 1;
+    }
+  }
+  flush(triangles);
 }
 
 void RenderBatcher::Build(const Camera* camera) {

@@ -69,6 +69,10 @@ class RenderBatcher {
   // for later, as a spare arrow, then draws without a trip to the heap).
   static void MakeRoom(MeshRenderer& r);
   void Build(const Camera* camera);
+  // Leaves out of the mesh lists the triangles the GPU would throw away unshaded: those facing
+  // away from the camera (every mesh pass culls back faces) and those wholly outside one side of
+  // the view. The picture stays the same; a software rasteriser is spared their vertex work.
+  bool dropUnseenTriangles = false;
 
   const FrameParams& frame() const { return frame_; }
   const std::vector<MeshGpuVertex>& opaque() const { return opaque_; }                    // plain surfaces
@@ -85,6 +89,9 @@ class RenderBatcher {
   void SetupFrame(const Camera& camera);
   bool Visible(const glm::mat4& world, const MeshRenderer& r) const;
   void AppendMesh(MeshRenderer& r, const glm::mat4& world, std::vector<MeshGpuVertex>& out);
+  // The triangles of `count` baked vertices that can show (see dropUnseenTriangles).
+  void AppendSeen(const MeshGpuVertex* first, size_t count, const glm::mat4& world, const MeshRenderer& r,
+                  std::vector<MeshGpuVertex>& out) const;
   // Whether a mesh can be large enough on screen to hide a whole sky cell.
   bool MayHideSky(const glm::mat4& world, const MeshRenderer& r) const;
   void AddShadow(MeshRenderer& r, const glm::mat4& world);

@@ -170,6 +170,56 @@ TEST_F(GlRenderTest, HiddenSkyLeftOutChangesNoPixel) {
   }
 }
 
+// Back faces and triangles wholly outside the view are not sent, and the picture is the same to
+// the pixel: boxes seen from every side, one mirrored (its faces wind the other way), one cut by
+// the edge of the view, one through the near plane around the camera, a ground to the horizon.
+TEST_F(GlRenderTest, UnseenTrianglesLeftOutChangesNoPixel) {
+  Scene scene;
+  BuildScene(scene);
+  auto* wide = scene.CreateObject("WideGround");
+  wide->transform().SetPosition({0, -0.01f, 0});
+  wide->AddComponent<MeshRenderer>(Mesh::CreatePlane(400, 400, 20, 20),
+                                   Material::Create("Grass", {0.3f, 0.6f, 0.3f, 1}));
+  struct Placed {
+    glm::vec3 position, euler, scale;
+  };
+  const Placed boxes[] = {
+      {{-3, 1, 2}, {20, 40, 10}, {1, 1.5f, 1}},   // turned
+      {{3, 0.5f, 1}, {0, 30, 0}, {-1.5f, 1, 1}},  // mirrored
+      {{6.5f, 2, 3}, {0, 0, 0}, {2, 2, 2}},       // across the right edge of the view
+      {{0, 3, -8}, {0, 15, 0}, {1, 1, 1}},        // around the camera: through the near plane
+      {{0, 4, 6}, {45, 45, 0}, {1, 1, 1}},        // up in the air
+  };
+  for (const Placed& b : boxes) {
+    auto* box = scene.CreateObject("Box");
+    box->transform().SetPosition(b.position);
+    box->transform().SetEulerAngles(b.euler);
+    box->transform().SetLocalScale(b.scale);
+    box->AddComponent<MeshRenderer>(&b == &boxes[4] ? Mesh::Sphere() : Mesh::Box(),
+                                    Material::Create("Blue", {0.2f, 0.3f, 0.9f, 1}));
+  }
+  scene.Tick(1.0f / 60.0f);
+  std::vector<uint8_t> whole, px;
+  int w = 0, h = 0;
+  renderer.savings.dropUnseenTriangles = false;
+  window.Render(renderer, nullptr);
+  const int allTriangles = renderer.stats().triangles;
+  ASSERT_TRUE(renderer.ReadPixels(whole, w, h));
+  glClearColor(1, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  renderer.savings.dropUnseenTriangles = true;
+  window.Render(renderer, nullptr);
+  const int seenTriangles = renderer.stats().triangles;
+  ASSERT_TRUE(renderer.ReadPixels(px, w, h));
+  window.Present();
+  EXPECT_LT(seenTriangles, allTriangles * 2 / 3) << "back faces and the ground out of view are left out";
+  EXPECT_GT(seenTriangles, 0);
+  size_t differing = 0;
+  for (size_t i = 0; i + 3 < px.size(); i += 4)
+    if (px[i] != whole[i] || px[i + 1] != whole[i + 1] || px[i + 2] != whole[i + 2]) ++differing;
+  EXPECT_EQ(differing, 0u);
+}
+
 TEST_F(GlRenderTest, FogAndNightSkyChangeTheFrame) {
   Scene scene;
   BuildScene(scene);
