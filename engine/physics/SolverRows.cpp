@@ -87,6 +87,100 @@ inline void Keep(btScalar& largest, btScalar residual) {
   largest = largest > r2 ? largest : r2;
 }
 
+#if defined(__SSE2__)
+// Rows of one joint or one contact come one after another between the same two bodies. Over such
+// a run the two bodies' velocity changes and factors stay in registers and go back to the bodies
+// once at its end: each row still reads the values the row before it left, and does the same
+// float operations on them, so the bits are those of the row-by-row pass. (Only the xyz lanes are
+// ever stored; the fourth lane is never read into them.)
+struct Held {
+  __m128 lin, ang, invMass, linearFactor, angularFactor;
+  bool live;
+};
+
+inline Held Hold(btSolverBody& body) {
+  return {Load(body.internalGetDeltaLinearVelocity()),
+          Load(body.internalGetDeltaAngularVelocity()),
+          Load(body.internalGetInvMass()),
+          Load(body.m_linearFactor),
+          Load(body.m_angularFactor),
+          body.m_originalBody != nullptr};
+}
+
+inline void Release(btSolverBody& body, const Held& held) {
+  if (!held.live) return;
+  Store(body.internalGetDeltaLinearVelocity(), held.lin);
+  Store(body.internalGetDeltaAngularVelocity(), held.ang);
+}
+
+inline void ApplyHeld(Held& body, __m128 normal, const btVector3& angular, __m128 impulse) {
+  if (!body.live) return;
+  const __m128 lin = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(normal, body.invMass), impulse), body.linearFactor);
+  const __m128 ang = _mm_mul_ps(Load(angular), _mm_mul_ps(impulse, body.angularFactor));
+  body.lin = _mm_add_ps(body.lin, lin);
+  body.ang = _mm_add_ps(body.ang, ang);
+}
+
+// SolveRow on two different bodies held in registers.
+template <bool kUpperLimit>
+inline btScalar SolveHeld(Held& a, Held& b, btSolverConstraint& c) {
+  btScalar delta = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
+  const __m128 n1 = Load(c.m_contactNormal1), n2 = Load(c.m_contactNormal2);
+  const __m128 linA = _mm_mul_ps(n1, a.lin);
+  const __m128 angA = _mm_mul_ps(Load(c.m_relpos1CrossNormal), a.ang);
+  const __m128 linB = _mm_mul_ps(n2, b.lin);
+  const __m128 angB = _mm_mul_ps(Load(c.m_relpos2CrossNormal), b.ang);
+  const __m128 xyA = _mm_unpacklo_ps(linA, angA), xyB = _mm_unpacklo_ps(linB, angB);
+  const __m128 zA = _mm_unpackhi_ps(linA, angA), zB = _mm_unpackhi_ps(linB, angB);
+  const __m128 x = _mm_movelh_ps(xyA, xyB), y = _mm_movehl_ps(xyB, xyA), z = _mm_movelh_ps(zA, zB);
+  const __m128 dots = _mm_add_ps(_mm_add_ps(x, y), z);
+  const btScalar alongA = _mm_cvtss_f32(_mm_add_ss(dots, _mm_shuffle_ps(dots, dots, 1)));
+  const btScalar alongB = _mm_cvtss_f32(_mm_add_ss(_mm_movehl_ps(dots, dots), _mm_shuffle_ps(dots, dots, 3)));
+  delta -= alongA * c.m_jacDiagABInv;
+  delta -= alongB * c.m_jacDiagABInv;
+  const btScalar sum = btScalar(c.m_appliedImpulse) + delta;
+  if (sum < c.m_lowerLimit) {
+    delta = c.m_lowerLimit - c.m_appliedImpulse;
+    c.m_appliedImpulse = c.m_lowerLimit;
+  } else if (kUpperLimit && sum > c.m_upperLimit) {
+    delta = c.m_upperLimit - c.m_appliedImpulse;
+    c.m_appliedImpulse = c.m_upperLimit;
+  } else {
+    c.m_appliedImpulse = sum;
+  }
+  const __m128 impulse = _mm_set1_ps(delta);
+  ApplyHeld(a, n1, c.m_angularComponentA, impulse);
+  ApplyHeld(b, n2, c.m_angularComponentB, impulse);
+  return static_cast<btScalar>(delta * (1. / c.m_jacDiagABInv));
+}
+#endif
+
+// The rows 0..n-1 (rowAt(j)) in order, those that take() says are due this pass, their residuals
+// kept in largest. Runs between the same two different bodies are solved with the bodies held.
+template <bool kUpperLimit, typename RowAt, typename Take>
+inline void SolveRows(btSolverBody* bodies, int n, RowAt rowAt, Take take, btScalar& largest) {
+  int j = 0;
+  while (j < n) {
+    btSolverConstraint& first = rowAt(j);
+    const int ia = first.m_solverBodyIdA, ib = first.m_solverBodyIdB;
+#if defined(__SSE2__)
+    if (ia != ib) {
+      Held a = Hold(bodies[ia]), b = Hold(bodies[ib]);
+      do {
+        btSolverConstraint& row = rowAt(j);
+        if (take(row)) Keep(largest, SolveHeld<kUpperLimit>(a, b, row));
+        ++j;
+      } while (j < n && rowAt(j).m_solverBodyIdA == ia && rowAt(j).m_solverBodyIdB == ib);
+      Release(bodies[ia], a);
+      Release(bodies[ib], b);
+      continue;
+    }
+#endif
+    if (take(first)) Keep(largest, SolveRow<kUpperLimit>(bodies[ia], bodies[ib], first));
+    ++j;
+  }
+}
+
 }  // namespace
 
 btScalar ReservedSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
@@ -99,13 +193,14 @@ btScalar ReservedSolver::solveSingleIteration(int iteration, btCollisionObject**
     return btSequentialImpulseConstraintSolver::solveSingleIteration(
         iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
   btScalar largest = 0;
+  if (m_tmpSolverBodyPool.size() == 0) return largest;  // no rows either
   // Joint rows (a joint may ask for more passes than contacts get).
-  for (int j = 0; j < m_tmpSolverNonContactConstraintPool.size(); ++j) {
-    btSolverConstraint& row = m_tmpSolverNonContactConstraintPool[m_orderNonContactConstraintPool[j]];
-    if (iteration >= row.m_overrideNumSolverIterations) continue;
-    Keep(largest,
-         SolveRow<true>(m_tmpSolverBodyPool[row.m_solverBodyIdA], m_tmpSolverBodyPool[row.m_solverBodyIdB], row));
-  }
+  SolveRows<true>(
+      &m_tmpSolverBodyPool[0], m_tmpSolverNonContactConstraintPool.size(),
+      [&](int j) -> btSolverConstraint& {
+        return m_tmpSolverNonContactConstraintPool[m_orderNonContactConstraintPool[j]];
+      },
+      [&](const btSolverConstraint& row) { return iteration < row.m_overrideNumSolverIterations; }, largest);
   if (iteration >= info.m_numIterations) return largest;
   // Joints that solve themselves (none of ours do; each still looks its bodies up, which may add
   // them). Where every joint is of a kind that does not, the bodies are all in already (the set-up
@@ -117,32 +212,38 @@ btScalar ReservedSolver::solveSingleIteration(int iteration, btCollisionObject**
     const int b = getOrInitSolverBody(joint->getRigidBodyB(), info.m_timeStep);
     joint->solveConstraintObsolete(m_tmpSolverBodyPool[a], m_tmpSolverBodyPool[b], info.m_timeStep);
   }
+  btSolverBody* const solverBodies = &m_tmpSolverBodyPool[0];
   // Contacts, then their friction, bounded by what the contact pushes.
-  for (int j = 0, n = m_tmpSolverContactConstraintPool.size(); j < n; ++j) {
-    const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
-    Keep(largest,
-         SolveRow<false>(m_tmpSolverBodyPool[row.m_solverBodyIdA], m_tmpSolverBodyPool[row.m_solverBodyIdB], row));
-  }
-  for (int j = 0, n = m_tmpSolverContactFrictionConstraintPool.size(); j < n; ++j) {
-    btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
-    const btScalar pushed = m_tmpSolverContactConstraintPool[row.m_frictionIndex].m_appliedImpulse;
-    if (!(pushed > btScalar(0))) continue;
-    row.m_lowerLimit = -(row.m_friction * pushed);
-    row.m_upperLimit = row.m_friction * pushed;
-    Keep(largest,
-         SolveRow<true>(m_tmpSolverBodyPool[row.m_solverBodyIdA], m_tmpSolverBodyPool[row.m_solverBodyIdB], row));
-  }
-  for (int j = 0, n = m_tmpSolverContactRollingFrictionConstraintPool.size(); j < n; ++j) {
-    btSolverConstraint& row = m_tmpSolverContactRollingFrictionConstraintPool[j];
-    const btScalar pushed = m_tmpSolverContactConstraintPool[row.m_frictionIndex].m_appliedImpulse;
-    if (!(pushed > btScalar(0))) continue;
-    btScalar most = row.m_friction * pushed;
-    if (most > row.m_friction) most = row.m_friction;
-    row.m_lowerLimit = -most;
-    row.m_upperLimit = most;
-    Keep(largest,
-         SolveRow<true>(m_tmpSolverBodyPool[row.m_solverBodyIdA], m_tmpSolverBodyPool[row.m_solverBodyIdB], row));
-  }
+  SolveRows<false>(
+      solverBodies, m_tmpSolverContactConstraintPool.size(),
+      [&](int j) -> btSolverConstraint& { return m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]]; },
+      [](const btSolverConstraint&) { return true; }, largest);
+  SolveRows<true>(
+      solverBodies, m_tmpSolverContactFrictionConstraintPool.size(),
+      [&](int j) -> btSolverConstraint& {
+        return m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
+      },
+      [&](btSolverConstraint& row) {
+        const btScalar pushed = m_tmpSolverContactConstraintPool[row.m_frictionIndex].m_appliedImpulse;
+        if (!(pushed > btScalar(0))) return false;
+        row.m_lowerLimit = -(row.m_friction * pushed);
+        row.m_upperLimit = row.m_friction * pushed;
+        return true;
+      },
+      largest);
+  SolveRows<true>(
+      solverBodies, m_tmpSolverContactRollingFrictionConstraintPool.size(),
+      [&](int j) -> btSolverConstraint& { return m_tmpSolverContactRollingFrictionConstraintPool[j]; },
+      [&](btSolverConstraint& row) {
+        const btScalar pushed = m_tmpSolverContactConstraintPool[row.m_frictionIndex].m_appliedImpulse;
+        if (!(pushed > btScalar(0))) return false;
+        btScalar most = row.m_friction * pushed;
+        if (most > row.m_friction) most = row.m_friction;
+        row.m_lowerLimit = -most;
+        row.m_upperLimit = most;
+        return true;
+      },
+      largest);
   return largest;
 }
 
