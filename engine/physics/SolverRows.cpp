@@ -159,25 +159,27 @@ inline btScalar SolveHeld(Held& a, Held& b, btSolverConstraint& c) {
 // kept in largest. Runs between the same two different bodies are solved with the bodies held.
 template <bool kUpperLimit, typename RowAt, typename Take>
 inline void SolveRows(btSolverBody* bodies, int n, RowAt rowAt, Take take, btScalar& largest) {
+  if (n <= 0) return;
   int j = 0;
+  btSolverConstraint* row = &rowAt(0);
   while (j < n) {
-    btSolverConstraint& first = rowAt(j);
-    const int ia = first.m_solverBodyIdA, ib = first.m_solverBodyIdB;
+    const int ia = row->m_solverBodyIdA, ib = row->m_solverBodyIdB;
 #if defined(__SSE2__)
     if (ia != ib) {
       Held a = Hold(bodies[ia]), b = Hold(bodies[ib]);
-      do {
-        btSolverConstraint& row = rowAt(j);
-        if (take(row)) Keep(largest, SolveHeld<kUpperLimit>(a, b, row));
-        ++j;
-      } while (j < n && rowAt(j).m_solverBodyIdA == ia && rowAt(j).m_solverBodyIdB == ib);
+      for (;;) {
+        if (take(*row)) Keep(largest, SolveHeld<kUpperLimit>(a, b, *row));
+        if (++j == n) break;
+        row = &rowAt(j);
+        if (row->m_solverBodyIdA != ia || row->m_solverBodyIdB != ib) break;
+      }
       Release(bodies[ia], a);
       Release(bodies[ib], b);
       continue;
     }
 #endif
-    if (take(first)) Keep(largest, SolveRow<kUpperLimit>(bodies[ia], bodies[ib], first));
-    ++j;
+    if (take(*row)) Keep(largest, SolveRow<kUpperLimit>(bodies[ia], bodies[ib], *row));
+    if (++j < n) row = &rowAt(j);
   }
 }
 
