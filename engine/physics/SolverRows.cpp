@@ -5,6 +5,9 @@
 // gives the same bits; any other mode or row update is left to Bullet.
 #include "engine/physics/PhysicsImpl.h"
 
+#include <cmath>
+#include <limits>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -14,11 +17,10 @@ namespace engine {
 namespace {
 
 // One row: the impulse that brings the velocity along the row to its target, clamped to the
-// row's limits (contacts: lower only), given to both bodies. Returns the change of impulse over
-// the row's effective mass, in the precision Bullet gives it. The vector work runs four lanes
-// wide where the machine has them: each lane does the float operation Bullet does on that axis,
-// and the sums of products are added in Bullet's order (x + y, then z), so the bits are the
-// same; the unused fourth lane is never stored.
+// row's limits (contacts: lower only), given to both bodies. Returns the change of impulse. The vector work runs four
+// lanes wide where the machine has them: each lane does the float operation Bullet does on that axis, and the sums of
+// products are added in Bullet's order (x + y, then z), so the bits are the same; the unused fourth lane is never
+// stored.
 #if defined(__SSE2__)
 inline __m128 Load(const btVector3& v) {
   return _mm_loadu_ps(v.m_floats);
@@ -79,12 +81,36 @@ inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstra
   a.internalApplyImpulse(c.m_contactNormal1 * a.internalGetInvMass(), c.m_angularComponentA, delta);
   b.internalApplyImpulse(c.m_contactNormal2 * b.internalGetInvMass(), c.m_angularComponentB, delta);
 #endif
-  return static_cast<btScalar>(delta * (1. / c.m_jacDiagABInv));
+  return delta;
 }
 
-inline void Keep(btScalar& largest, btScalar residual) {
+// The largest squared residual of a pass (the change of impulse over the row's effective mass,
+// in the precision Bullet gives it), as Bullet keeps it. Bullet's iterations only ask whether it
+// is at most the threshold, so once it is above, a row's residual can change that answer only by
+// being NaN (it then replaces the largest, and a later small one replaces the NaN); where every
+// row's effective mass is finite and nonzero, that is only when the change is NaN, and the other
+// rows' residuals are not worked out. The pass then returns a value above the threshold, maybe
+// below Bullet's largest; the answer is the same.
+struct Residual {
+  btScalar largest = 0;
+  btScalar threshold = 0;
+  bool plain = false;  // every row's effective mass is finite and nonzero
+};
+
+inline void Keep(Residual& kept, btScalar delta, btScalar jacDiagABInv) {
+  if (kept.plain && kept.largest > kept.threshold && delta == delta) return;
+  const btScalar residual = static_cast<btScalar>(delta * (1. / jacDiagABInv));
   const btScalar r2 = residual * residual;
-  largest = largest > r2 ? largest : r2;
+  kept.largest = kept.largest > r2 ? kept.largest : r2;
+}
+
+template <typename Rows>
+inline bool Plain(const Rows& rows) {
+  for (int j = 0, n = rows.size(); j < n; ++j) {
+    const btScalar jac = rows[j].m_jacDiagABInv;
+    if (!(std::fabs(jac) <= std::numeric_limits<btScalar>::max()) || jac == btScalar(0)) return false;
+  }
+  return true;
 }
 
 #if defined(__SSE2__)
@@ -151,14 +177,14 @@ inline btScalar SolveHeld(Held& a, Held& b, btSolverConstraint& c) {
   const __m128 impulse = _mm_set1_ps(delta);
   ApplyHeld(a, n1, c.m_angularComponentA, impulse);
   ApplyHeld(b, n2, c.m_angularComponentB, impulse);
-  return static_cast<btScalar>(delta * (1. / c.m_jacDiagABInv));
+  return delta;
 }
 #endif
 
 // The rows 0..n-1 (rowAt(j)) in order, those that take() says are due this pass, their residuals
-// kept in largest. Runs between the same two different bodies are solved with the bodies held.
+// kept. Runs between the same two different bodies are solved with the bodies held.
 template <bool kUpperLimit, typename RowAt, typename Take>
-inline void SolveRows(btSolverBody* bodies, int n, RowAt rowAt, Take take, btScalar& largest) {
+inline void SolveRows(btSolverBody* bodies, int n, RowAt rowAt, Take take, Residual& kept) {
   if (n <= 0) return;
   int j = 0;
   btSolverConstraint* row = &rowAt(0);
@@ -168,7 +194,7 @@ inline void SolveRows(btSolverBody* bodies, int n, RowAt rowAt, Take take, btSca
     if (ia != ib) {
       Held a = Hold(bodies[ia]), b = Hold(bodies[ib]);
       for (;;) {
-        if (take(*row)) Keep(largest, SolveHeld<kUpperLimit>(a, b, *row));
+        if (take(*row)) Keep(kept, SolveHeld<kUpperLimit>(a, b, *row), row->m_jacDiagABInv);
         if (++j == n) break;
         row = &rowAt(j);
         if (row->m_solverBodyIdA != ia || row->m_solverBodyIdB != ib) break;
@@ -178,7 +204,7 @@ inline void SolveRows(btSolverBody* bodies, int n, RowAt rowAt, Take take, btSca
       continue;
     }
 #endif
-    if (take(*row)) Keep(largest, SolveRow<kUpperLimit>(bodies[ia], bodies[ib], *row));
+    if (take(*row)) Keep(kept, SolveRow<kUpperLimit>(bodies[ia], bodies[ib], *row), row->m_jacDiagABInv);
     if (++j < n) row = &rowAt(j);
   }
 }
@@ -194,16 +220,23 @@ btScalar ReservedSolver::solveSingleIteration(int iteration, btCollisionObject**
       m_resolveSingleConstraintRowLowerLimit != getScalarConstraintRowSolverLowerLimit())
     return btSequentialImpulseConstraintSolver::solveSingleIteration(
         iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
-  btScalar largest = 0;
-  if (m_tmpSolverBodyPool.size() == 0) return largest;  // no rows either
+  if (m_tmpSolverBodyPool.size() == 0) return 0;  // no rows either
+  // The rows' effective masses stay as the set-up left them over the passes of a solve.
+  if (iteration == 0)
+    plainRows_ = Plain(m_tmpSolverNonContactConstraintPool) && Plain(m_tmpSolverContactConstraintPool) &&
+                 Plain(m_tmpSolverContactFrictionConstraintPool) &&
+                 Plain(m_tmpSolverContactRollingFrictionConstraintPool);
+  Residual kept;
+  kept.threshold = info.m_leastSquaresResidualThreshold;
+  kept.plain = plainRows_;
   // Joint rows (a joint may ask for more passes than contacts get).
   SolveRows<true>(
       &m_tmpSolverBodyPool[0], m_tmpSolverNonContactConstraintPool.size(),
       [&](int j) -> btSolverConstraint& {
         return m_tmpSolverNonContactConstraintPool[m_orderNonContactConstraintPool[j]];
       },
-      [&](const btSolverConstraint& row) { return iteration < row.m_overrideNumSolverIterations; }, largest);
-  if (iteration >= info.m_numIterations) return largest;
+      [&](const btSolverConstraint& row) { return iteration < row.m_overrideNumSolverIterations; }, kept);
+  if (iteration >= info.m_numIterations) return kept.largest;
   // Joints that solve themselves (none of ours do; each still looks its bodies up, which may add
   // them). Where every joint is of a kind that does not, the bodies are all in already (the set-up
   // looked them up for the joints' rows) and the pass would do nothing.
@@ -219,7 +252,7 @@ btScalar ReservedSolver::solveSingleIteration(int iteration, btCollisionObject**
   SolveRows<false>(
       solverBodies, m_tmpSolverContactConstraintPool.size(),
       [&](int j) -> btSolverConstraint& { return m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]]; },
-      [](const btSolverConstraint&) { return true; }, largest);
+      [](const btSolverConstraint&) { return true; }, kept);
   SolveRows<true>(
       solverBodies, m_tmpSolverContactFrictionConstraintPool.size(),
       [&](int j) -> btSolverConstraint& {
@@ -232,7 +265,7 @@ btScalar ReservedSolver::solveSingleIteration(int iteration, btCollisionObject**
         row.m_upperLimit = row.m_friction * pushed;
         return true;
       },
-      largest);
+      kept);
   SolveRows<true>(
       solverBodies, m_tmpSolverContactRollingFrictionConstraintPool.size(),
       [&](int j) -> btSolverConstraint& { return m_tmpSolverContactRollingFrictionConstraintPool[j]; },
@@ -245,8 +278,8 @@ btScalar ReservedSolver::solveSingleIteration(int iteration, btCollisionObject**
         row.m_upperLimit = most;
         return true;
       },
-      largest);
-  return largest;
+      kept);
+  return kept.largest;
 }
 
 }  // namespace engine
