@@ -156,14 +156,15 @@ inline btScalar SolveHeld(Held& a, Held& b, btSolverConstraint& c) {
   const __m128 angA = _mm_mul_ps(Load(c.m_relpos1CrossNormal), a.ang);
   const __m128 linB = _mm_mul_ps(n2, b.lin);
   const __m128 angB = _mm_mul_ps(Load(c.m_relpos2CrossNormal), b.ang);
-  const __m128 xyA = _mm_unpacklo_ps(linA, angA), xyB = _mm_unpacklo_ps(linB, angB);
-  const __m128 zA = _mm_unpackhi_ps(linA, angA), zB = _mm_unpackhi_ps(linB, angB);
-  const __m128 x = _mm_movelh_ps(xyA, xyB), y = _mm_movehl_ps(xyB, xyA), z = _mm_movelh_ps(zA, zB);
+  // Lanes: the linear sums of a and b, then their angular sums; then a's and b's velocity along
+  // the row (linear + angular, as Bullet adds them), each times the effective mass.
+  const __m128 xyLin = _mm_unpacklo_ps(linA, linB), xyAng = _mm_unpacklo_ps(angA, angB);
+  const __m128 zLin = _mm_unpackhi_ps(linA, linB), zAng = _mm_unpackhi_ps(angA, angB);
+  const __m128 x = _mm_movelh_ps(xyLin, xyAng), y = _mm_movehl_ps(xyAng, xyLin), z = _mm_movelh_ps(zLin, zAng);
   const __m128 dots = _mm_add_ps(_mm_add_ps(x, y), z);
-  const btScalar alongA = _mm_cvtss_f32(_mm_add_ss(dots, _mm_shuffle_ps(dots, dots, 1)));
-  const btScalar alongB = _mm_cvtss_f32(_mm_add_ss(_mm_movehl_ps(dots, dots), _mm_shuffle_ps(dots, dots, 3)));
-  delta -= alongA * c.m_jacDiagABInv;
-  delta -= alongB * c.m_jacDiagABInv;
+  const __m128 along = _mm_mul_ps(_mm_add_ps(dots, _mm_movehl_ps(dots, dots)), _mm_set1_ps(c.m_jacDiagABInv));
+  delta -= _mm_cvtss_f32(along);
+  delta -= _mm_cvtss_f32(_mm_shuffle_ps(along, along, 1));
   const btScalar sum = btScalar(c.m_appliedImpulse) + delta;
   if (sum < c.m_lowerLimit) {
     delta = c.m_lowerLimit - c.m_appliedImpulse;
