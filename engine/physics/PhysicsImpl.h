@@ -368,6 +368,8 @@ class ReservedSolver : public btSequentialImpulseConstraintSolver {
   // Some joint of this solve may solve itself in each pass (none of the game's kinds does).
   bool selfSolving_ = true;
   BodySteps* steps_ = nullptr;
+  // Every row of this solve has a finite, nonzero effective mass (SolverRows.cpp).
+  bool plainRows_ = false;
 };
 
 struct PhysicsWorld::Impl {

@@ -97,4 +97,41 @@ TEST(SolverRowsTest, AFallingJointedHeapEndsInTheSameBitsAsUnderBulletsOwnSolver
   EXPECT_GT(ours.bodies[1]->getWorldTransform().getOrigin().distance(btVector3(0, 0.4f, 0)), 0.01f);
 }
 
+// The iterations stop early once a pass's largest squared residual is at most the world's
+// threshold; the pass leaves out residuals that cannot change that answer, and the heap still
+// ends in Bullet's bits under every threshold, those that stop the solve early among them.
+TEST(SolverRowsTest, TheHeapKeepsBulletsBitsUnderEveryResidualThreshold) {
+  // A threshold below zero never stops a solve (and leaves out every residual but NaN ones).
+  const struct {
+    float threshold;
+    bool stops;
+  } cases[] = {{1e-6f, true}, {1e-3f, true}, {0.1f, true}, {-1.0f, false}};
+  for (const auto& [threshold, stops] : cases) {
+    Rig ours(std::make_unique<ReservedSolver>());
+    Rig bullets(std::make_unique<btSequentialImpulseConstraintSolver>());
+    ours.world->getSolverInfo().m_leastSquaresResidualThreshold = threshold;
+    bullets.world->getSolverInfo().m_leastSquaresResidualThreshold = threshold;
+    Rig untouched(std::make_unique<ReservedSolver>());
+    bool stoppedEarly = false;
+    for (int step = 0; step < 300; ++step) {
+      ours.world->stepSimulation(0.02f, 0);
+      bullets.world->stepSimulation(0.02f, 0);
+      untouched.world->stepSimulation(0.02f, 0);
+      for (size_t i = 0; i < ours.bodies.size(); ++i) {
+        const btRigidBody& a = *ours.bodies[i];
+        const btRigidBody& b = *bullets.bodies[i];
+        ASSERT_EQ(std::memcmp(&a.getWorldTransform(), &b.getWorldTransform(), sizeof(btTransform)), 0)
+            << "threshold " << threshold << " body " << i << " at step " << step;
+        ASSERT_EQ(std::memcmp(&a.getLinearVelocity(), &b.getLinearVelocity(), sizeof(btVector3)), 0)
+            << "threshold " << threshold << " body " << i << " at step " << step;
+        ASSERT_EQ(std::memcmp(&a.getAngularVelocity(), &b.getAngularVelocity(), sizeof(btVector3)), 0)
+            << "threshold " << threshold << " body " << i << " at step " << step;
+        stoppedEarly = stoppedEarly || std::memcmp(&a.getLinearVelocity(), &untouched.bodies[i]->getLinearVelocity(),
+                                                   sizeof(btVector3)) != 0;
+      }
+    }
+    EXPECT_EQ(stoppedEarly, stops) << "threshold " << threshold;
+  }
+}
+
 }  // namespace
