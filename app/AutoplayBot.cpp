@@ -591,6 +591,7 @@ EnemyRefs* AutoplayBot::PickTarget() {
     candidates.emplace_back(score, e);
   }
   if (candidates.empty()) return nullptr;
+  if (candidates.size() == 1) return candidates.front().second;  // reachable or not, the one there is
   std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   // One that no tap can reach (at the very edge of the view, where the arrow leaving the bow
   // beside the eye would need a tap beyond the glass, or under a button) is left for later:
@@ -598,6 +599,18 @@ EnemyRefs* AutoplayBot::PickTarget() {
   for (const auto& [score, e] : candidates)
     if (TapAt(*e, true)) return e;
   return candidates.front().second;
+}
+
+void AutoplayBot::NoteWalkers() {
+  // What PickTarget notes on its way; the same walk without the targets.
+  if (!engine::Camera::main()) return;
+  LivingEnemies(enemies_.get(), living_);
+  PlayerFeature* players = players_.get();
+  PlayerRefs* player = players ? players->player.get() : nullptr;
+  const bool atCamp = player && !player->isMove && player->playerStage == enemies_->stage;
+  if (!atCamp) lastWalkerAt_ = Now();
+  for (EnemyRefs* e : living_)
+    if (e->isMove) lastWalkerAt_ = Now();
 }
 
 bool AutoplayBot::UpdateTutorial() {
@@ -683,10 +696,20 @@ void AutoplayBot::UpdateRunning() {
     // No tap reaches it from here: the walkers are shot at as usual.
   }
 
-  EnemyRefs* target = PickTarget();
-  if (target != target_.get()) {
-    target_ = target;
-    targetShots_ = 0;
+  // Whom to shoot matters only on a frame where it can be acted on: the bot may change the kind
+  // or tap (both wait for nextActionAt_, which only the bot moves on), the boss may be dealt
+  // with (it weighs the enemy target against the boss), or shots at the target are being
+  // counted (a frame on another one starts the count again). On the other frames the walkers
+  // are only noted: the target is worked out afresh when it matters next.
+  EnemyRefs* target = nullptr;
+  if (Now() >= nextActionAt_ || targetShots_ > 0 || ActiveBoss(bosses_.get())) {
+    target = PickTarget();
+    if (target != target_.get()) {
+      target_ = target;
+      targetShots_ = 0;
+    }
+  } else {
+    NoteWalkers();
   }
   if (UpdateBoss(target)) return;
   // One change of kind per shot, best made while the bow reloads anyway (the new kind is ready

@@ -127,6 +127,9 @@ class AutoplayBot {
   bool UpdateRewardArrow();  // the legendary-arrow offer in the lobby; true while it is open
   void OnStateChange(EnumLevelState from, EnumLevelState to);
   EnemyRefs* PickTarget();
+  // Notes a walker of the stage being seen (lastWalkerAt_) as PickTarget does, on frames that
+  // need no target.
+  void NoteWalkers();
   // Taps where the loaded arrow will meet the target; with onlyCheck only tells whether some part
   // of it can be reached by a tap on the shooting area.
   bool TapAt(EnemyRefs& target, bool onlyCheck = false);
