@@ -913,30 +913,54 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
           b->DamagableTriggerRadius + static_cast<float>(b->BarrelScale) * ExplodeObjectsLogic::kRadiusPerSwelling;
       const glm::vec3 aim = center + glm::vec3(0.0f, 0.6f * b->transform().localScale().y, 0.0f);
       const float flight = glm::length(aim - from) / speed + kReleaseDelay;
+      // Only the walkers that can come within the blast before the look ahead ends are counted
+      // at each moment: one farther than its walk by then stays out at every one of them (by a
+      // centimetre more than any rounding).
+      const float horizon = flight + kLookAhead + 0.5f;
+      std::array<uint8_t, walkers.size()> near;
+      size_t m = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const glm::vec3 q = walkers[i].p - center;
+        const float reach = glm::length(glm::vec2(walkers[i].v.x, walkers[i].v.z)) * horizon;
+        if (glm::length(glm::vec2(q.x, q.z)) - reach < r + 0.01f) near[m++] = static_cast<uint8_t>(i);
+      }
       auto inside = [&](float t) {
         int c = 0;
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t k = 0; k < m; ++k) {
+          const size_t i = near[k];
           const glm::vec3 q = walkers[i].p + walkers[i].v * t - center;
           if (glm::length(glm::vec2(q.x, q.z)) < r) ++c;
         }
         return c;
       };
-      // Walkers still to come count only when it is safe to wait for them (and never past all).
+      // Walkers still to come count only when it is safe to wait for them (and never past all
+      // that can come).
       int peak = 0;
       if (safe)
-        for (float t = flight + 0.25f; t <= flight + kLookAhead && peak < static_cast<int>(n); t += 0.25f)
+        for (float t = flight + 0.25f; t <= flight + kLookAhead && peak < static_cast<int>(m); t += 0.25f)
           peak = std::max(peak, inside(t));
       consider(EnumArrowType::Fire, b->gameObject(), aim, inside(flight), peak);
     }
   }
   if (ice) {
-    // Where each walker's chest is, read once for every pool and ring point.
+    // Where each walker's chest is, read once for every pool and ring point (at the first pool
+    // that can be shot at).
     std::array<glm::vec3, walkers.size()> chests;
-    for (size_t i = 0; i < n; ++i) chests[i] = PartPosition(*walkers[i].e, RagdollPartType::Chest);
+    bool chestsRead = false;
+    // The walkers a pool can stop: ice enemies shrug the cold off; frozen ones are frozen already.
+    int canWade = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const EnemyRefs* e = walkers[i].e;
+      if (!e->isFreeze && e->type != EnumEnemyType::Ice && e->type != EnumEnemyType::Boss) ++canWade;
+    }
     for (auto& ref : pools_) {
       WaterRefs* w = ref.get();
       if (!poolStands(w)) continue;
       if (aimedBefore && envShotAt_.get() == w->gameObject()) continue;
+      if (!chestsRead) {
+        for (size_t i = 0; i < n; ++i) chests[i] = PartPosition(*walkers[i].e, RagdollPartType::Chest);
+        chestsRead = true;
+      }
       const engine::Transform& t = w->transform();
       // The pool's matrices, once: the same products TransformPoint and InverseTransformPoint make.
       const glm::mat4 toWorld = t.localToWorldMatrix();
@@ -977,7 +1001,7 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
       };
       int peak = 0;
       if (safe)
-        for (float time = flight + 0.25f; time <= flight + kLookAhead && peak < static_cast<int>(n); time += 0.25f)
+        for (float time = flight + 0.25f; time <= flight + kLookAhead && peak < canWade; time += 0.25f)
           peak = std::max(peak, wading(time));
       consider(EnumArrowType::Ice, w->gameObject(), aim, wading(flight), peak);
     }
