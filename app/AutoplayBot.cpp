@@ -525,6 +525,19 @@ const std::vector<EnumArrowType>& AutoplayBot::OpenArrowKinds() {
   return open;
 }
 
+bool AutoplayBot::KindOpen(EnumArrowType kind) const {
+  UIFeature* ui = ui_.get();
+  PlayViewRefs* view = ui ? ui->playView.get() : nullptr;
+  if (!view) return false;
+  for (auto& ref : view->SelectButtons) {
+    ArrowSelectButtonRefs* b = ref.get();
+    if (!b || b->type != kind) continue;
+    engine::SceneObject* obj = b->Button ? b->Button->gameObject() : b->gameObject();
+    if (obj->activeInHierarchy()) return true;
+  }
+  return false;
+}
+
 bool AutoplayBot::TrySwitchArrow(const EnemyRefs& target) {
   return TrySwitchTo(BestArrowFor(target.type, OpenArrowKinds()));
 }
@@ -824,9 +837,8 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
   EnemyFeature* enemies = enemies_.get();
   engine::Camera* camera = engine::Camera::main();
   if ((barrels_.empty() && pools_.empty()) || !enemies || !enemies->Settings || !camera) return false;
-  const std::vector<EnumArrowType>& open = OpenArrowKinds();
-  const bool fire = std::find(open.begin(), open.end(), EnumArrowType::Fire) != open.end();
-  const bool ice = std::find(open.begin(), open.end(), EnumArrowType::Ice) != open.end();
+  const bool fire = KindOpen(EnumArrowType::Fire);
+  const bool ice = KindOpen(EnumArrowType::Ice);
   if (!fire && !ice) return false;
   // Nothing left to shoot at (every barrel blown, every pool gone): no need to look at the walkers.
   auto barrelStands = [](const ExplosionRefs* b) {

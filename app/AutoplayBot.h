@@ -136,6 +136,8 @@ class AutoplayBot {
   // Presses the button of a better kind for this enemy; true when it did.
   bool TrySwitchArrow(const EnemyRefs& target);
   const std::vector<EnumArrowType>& OpenArrowKinds();
+  // Whether that kind is among OpenArrowKinds() (without making the list).
+  bool KindOpen(EnumArrowType kind) const;
   bool ShotOnItsWay(const EnemyRefs& e) const;
   bool TryClick(const std::string& path);
   double Delay(double lo, double hi);
