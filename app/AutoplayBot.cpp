@@ -525,6 +525,19 @@ const std::vector<EnumArrowType>& AutoplayBot::OpenArrowKinds() {
   return open;
 }
 
+bool AutoplayBot::KindOpen(EnumArrowType kind) const {
+  UIFeature* ui = ui_.get();
+  PlayViewRefs* view = ui ? ui->playView.get() : nullptr;
+  if (!view) return false;
+  for (auto& ref : view->SelectButtons) {
+    ArrowSelectButtonRefs* b = ref.get();
+    if (!b || b->type != kind) continue;
+    engine::SceneObject* obj = b->Button ? b->Button->gameObject() : b->gameObject();
+    if (obj->activeInHierarchy()) return true;
+  }
+  return false;
+}
+
 bool AutoplayBot::TrySwitchArrow(const EnemyRefs& target) {
   return TrySwitchTo(BestArrowFor(target.type, OpenArrowKinds()));
 }
@@ -591,6 +604,7 @@ EnemyRefs* AutoplayBot::PickTarget() {
     candidates.emplace_back(score, e);
   }
   if (candidates.empty()) return nullptr;
+  if (candidates.size() == 1) return candidates.front().second;  // reachable or not, the one there is
   std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   // One that no tap can reach (at the very edge of the view, where the arrow leaving the bow
   // beside the eye would need a tap beyond the glass, or under a button) is left for later:
@@ -598,6 +612,18 @@ EnemyRefs* AutoplayBot::PickTarget() {
   for (const auto& [score, e] : candidates)
     if (TapAt(*e, true)) return e;
   return candidates.front().second;
+}
+
+void AutoplayBot::NoteWalkers() {
+  // What PickTarget notes on its way; the same walk without the targets.
+  if (!engine::Camera::main()) return;
+  LivingEnemies(enemies_.get(), living_);
+  PlayerFeature* players = players_.get();
+  PlayerRefs* player = players ? players->player.get() : nullptr;
+  const bool atCamp = player && !player->isMove && player->playerStage == enemies_->stage;
+  if (!atCamp) lastWalkerAt_ = Now();
+  for (EnemyRefs* e : living_)
+    if (e->isMove) lastWalkerAt_ = Now();
 }
 
 bool AutoplayBot::UpdateTutorial() {
@@ -683,10 +709,20 @@ void AutoplayBot::UpdateRunning() {
     // No tap reaches it from here: the walkers are shot at as usual.
   }
 
-  EnemyRefs* target = PickTarget();
-  if (target != target_.get()) {
-    target_ = target;
-    targetShots_ = 0;
+  // Whom to shoot matters only on a frame where it can be acted on: the bot may change the kind
+  // or tap (both wait for nextActionAt_, which only the bot moves on), the boss may be dealt
+  // with (it weighs the enemy target against the boss), or shots at the target are being
+  // counted (a frame on another one starts the count again). On the other frames the walkers
+  // are only noted: the target is worked out afresh when it matters next.
+  EnemyRefs* target = nullptr;
+  if (Now() >= nextActionAt_ || targetShots_ > 0 || ActiveBoss(bosses_.get())) {
+    target = PickTarget();
+    if (target != target_.get()) {
+      target_ = target;
+      targetShots_ = 0;
+    }
+  } else {
+    NoteWalkers();
   }
   if (UpdateBoss(target)) return;
   // One change of kind per shot, best made while the bow reloads anyway (the new kind is ready
@@ -801,9 +837,8 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
   EnemyFeature* enemies = enemies_.get();
   engine::Camera* camera = engine::Camera::main();
   if ((barrels_.empty() && pools_.empty()) || !enemies || !enemies->Settings || !camera) return false;
-  const std::vector<EnumArrowType>& open = OpenArrowKinds();
-  const bool fire = std::find(open.begin(), open.end(), EnumArrowType::Fire) != open.end();
-  const bool ice = std::find(open.begin(), open.end(), EnumArrowType::Ice) != open.end();
+  const bool fire = KindOpen(EnumArrowType::Fire);
+  const bool ice = KindOpen(EnumArrowType::Ice);
   if (!fire && !ice) return false;
   // Nothing left to shoot at (every barrel blown, every pool gone): no need to look at the walkers.
   auto barrelStands = [](const ExplosionRefs* b) {
@@ -890,30 +925,54 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
           b->DamagableTriggerRadius + static_cast<float>(b->BarrelScale) * ExplodeObjectsLogic::kRadiusPerSwelling;
       const glm::vec3 aim = center + glm::vec3(0.0f, 0.6f * b->transform().localScale().y, 0.0f);
       const float flight = glm::length(aim - from) / speed + kReleaseDelay;
+      // Only the walkers that can come within the blast before the look ahead ends are counted
+      // at each moment: one farther than its walk by then stays out at every one of them (by a
+      // centimetre more than any rounding).
+      const float horizon = flight + kLookAhead + 0.5f;
+      std::array<uint8_t, walkers.size()> near;
+      size_t m = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const glm::vec3 q = walkers[i].p - center;
+        const float reach = glm::length(glm::vec2(walkers[i].v.x, walkers[i].v.z)) * horizon;
+        if (glm::length(glm::vec2(q.x, q.z)) - reach < r + 0.01f) near[m++] = static_cast<uint8_t>(i);
+      }
       auto inside = [&](float t) {
         int c = 0;
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t k = 0; k < m; ++k) {
+          const size_t i = near[k];
           const glm::vec3 q = walkers[i].p + walkers[i].v * t - center;
           if (glm::length(glm::vec2(q.x, q.z)) < r) ++c;
         }
         return c;
       };
-      // Walkers still to come count only when it is safe to wait for them (and never past all).
+      // Walkers still to come count only when it is safe to wait for them (and never past all
+      // that can come).
       int peak = 0;
       if (safe)
-        for (float t = flight + 0.25f; t <= flight + kLookAhead && peak < static_cast<int>(n); t += 0.25f)
+        for (float t = flight + 0.25f; t <= flight + kLookAhead && peak < static_cast<int>(m); t += 0.25f)
           peak = std::max(peak, inside(t));
       consider(EnumArrowType::Fire, b->gameObject(), aim, inside(flight), peak);
     }
   }
   if (ice) {
-    // Where each walker's chest is, read once for every pool and ring point.
+    // Where each walker's chest is, read once for every pool and ring point (at the first pool
+    // that can be shot at).
     std::array<glm::vec3, walkers.size()> chests;
-    for (size_t i = 0; i < n; ++i) chests[i] = PartPosition(*walkers[i].e, RagdollPartType::Chest);
+    bool chestsRead = false;
+    // The walkers a pool can stop: ice enemies shrug the cold off; frozen ones are frozen already.
+    int canWade = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const EnemyRefs* e = walkers[i].e;
+      if (!e->isFreeze && e->type != EnumEnemyType::Ice && e->type != EnumEnemyType::Boss) ++canWade;
+    }
     for (auto& ref : pools_) {
       WaterRefs* w = ref.get();
       if (!poolStands(w)) continue;
       if (aimedBefore && envShotAt_.get() == w->gameObject()) continue;
+      if (!chestsRead) {
+        for (size_t i = 0; i < n; ++i) chests[i] = PartPosition(*walkers[i].e, RagdollPartType::Chest);
+        chestsRead = true;
+      }
       const engine::Transform& t = w->transform();
       // The pool's matrices, once: the same products TransformPoint and InverseTransformPoint make.
       const glm::mat4 toWorld = t.localToWorldMatrix();
@@ -954,7 +1013,7 @@ bool AutoplayBot::PlanEnvironmentShot(EnvShot& shot) {
       };
       int peak = 0;
       if (safe)
-        for (float time = flight + 0.25f; time <= flight + kLookAhead && peak < static_cast<int>(n); time += 0.25f)
+        for (float time = flight + 0.25f; time <= flight + kLookAhead && peak < canWade; time += 0.25f)
           peak = std::max(peak, wading(time));
       consider(EnumArrowType::Ice, w->gameObject(), aim, wading(flight), peak);
     }

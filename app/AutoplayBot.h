@@ -127,12 +127,17 @@ class AutoplayBot {
   bool UpdateRewardArrow();  // the legendary-arrow offer in the lobby; true while it is open
   void OnStateChange(EnumLevelState from, EnumLevelState to);
   EnemyRefs* PickTarget();
+  // Notes a walker of the stage being seen (lastWalkerAt_) as PickTarget does, on frames that
+  // need no target.
+  void NoteWalkers();
   // Taps where the loaded arrow will meet the target; with onlyCheck only tells whether some part
   // of it can be reached by a tap on the shooting area.
   bool TapAt(EnemyRefs& target, bool onlyCheck = false);
   // Presses the button of a better kind for this enemy; true when it did.
   bool TrySwitchArrow(const EnemyRefs& target);
   const std::vector<EnumArrowType>& OpenArrowKinds();
+  // Whether that kind is among OpenArrowKinds() (without making the list).
+  bool KindOpen(EnumArrowType kind) const;
   bool ShotOnItsWay(const EnemyRefs& e) const;
   bool TryClick(const std::string& path);
   double Delay(double lo, double hi);
