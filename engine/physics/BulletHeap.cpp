@@ -40,6 +40,7 @@ BulletHeapAlloc g_alloc = nullptr;
 BulletHeapFree g_free = nullptr;
 std::mutex g_mutex;  // Bullet is used from one thread at a time, but not always the same one
 FreeBlock* g_lists[kClasses] = {};
+size_t g_freeCount[kClasses] = {};
 // The runs of pooled blocks, [start, end), sorted by start; they are never handed back.
 std::vector<std::pair<char*, char*>>& Runs() {
   static std::vector<std::pair<char*, char*>> runs;
@@ -112,6 +113,27 @@ void FreeBeneath(void* p) {
     std::free(p);
 }
 
+// A run of `blocks` blocks of a class at once, never handed back: the lists only grow to the
+// level's peak. Called with the lock held.
+bool Refill(size_t cls, size_t blocks) {
+  const size_t block = kHeader + cls * kStep;
+  char* run = static_cast<char*>(Beneath(block * blocks));
+  if (!run) return false;
+  auto& runs = Runs();
+  const std::pair<char*, char*> range{run, run + block * blocks};
+  runs.insert(std::upper_bound(runs.begin(), runs.end(), range), range);
+  for (size_t i = 0; i < blocks; ++i) {
+    auto* h = reinterpret_cast<Header*>(run + i * block);
+    h->magic = kPooled;
+    h->cls = static_cast<uint32_t>(cls);
+    auto* f = reinterpret_cast<FreeBlock*>(run + i * block + kHeader);
+    f->next = g_lists[cls];
+    g_lists[cls] = f;
+  }
+  g_freeCount[cls] += blocks;
+  return true;
+}
+
 void* Alloc(size_t size) {
   const size_t cls = (size + kStep - 1) / kStep;
   if (cls >= kClasses) {
@@ -123,26 +145,11 @@ void* Alloc(size_t size) {
     LargeInsert(h);
     return reinterpret_cast<char*>(h) + kHeader;
   }
-  const size_t block = kHeader + cls * kStep;
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_lists[cls]) {
-    // A run of blocks at once, never handed back: the lists only grow to the level's peak.
-    char* run = static_cast<char*>(Beneath(block * kBlocksPerRefill));
-    if (!run) return nullptr;
-    auto& runs = Runs();
-    const std::pair<char*, char*> range{run, run + block * kBlocksPerRefill};
-    runs.insert(std::upper_bound(runs.begin(), runs.end(), range), range);
-    for (size_t i = 0; i < kBlocksPerRefill; ++i) {
-      auto* h = reinterpret_cast<Header*>(run + i * block);
-      h->magic = kPooled;
-      h->cls = static_cast<uint32_t>(cls);
-      auto* f = reinterpret_cast<FreeBlock*>(run + i * block + kHeader);
-      f->next = g_lists[cls];
-      g_lists[cls] = f;
-    }
-  }
+  if (!g_lists[cls] && !Refill(cls, kBlocksPerRefill)) return nullptr;
   FreeBlock* f = g_lists[cls];
   g_lists[cls] = f->next;
+  --g_freeCount[cls];
   return f;
 }
 
@@ -155,6 +162,7 @@ void Free(void* p) {
       auto* f = static_cast<FreeBlock*>(p);
       f->next = g_lists[h->cls];
       g_lists[h->cls] = f;
+      ++g_freeCount[h->cls];
       return;
     }
     if (!LargeErase(h)) h = nullptr;
@@ -171,6 +179,15 @@ void Free(void* p) {
 void SetBulletHeapBeneath(BulletHeapAlloc alloc, BulletHeapFree free) {
   g_alloc = alloc;
   g_free = free;
+}
+
+void SpareBulletBlocks(size_t size, size_t alignment, size_t count) {
+  // Bullet's aligned allocation asks its allocator for room for the object, a pointer back to the
+  // block and the alignment's slack.
+  const size_t cls = (size + sizeof(void*) + alignment - 1 + kStep - 1) / kStep;
+  if (cls >= kClasses) return;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_freeCount[cls] < count) Refill(cls, std::max(count - g_freeCount[cls], kBlocksPerRefill));
 }
 
 void InstallBulletHeap() {

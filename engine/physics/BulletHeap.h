@@ -18,5 +18,8 @@ using BulletHeapFree = void (*)(void*);
 void SetBulletHeapBeneath(BulletHeapAlloc alloc, BulletHeapFree free);
 // Makes the free lists Bullet's allocator; later calls do nothing.
 void InstallBulletHeap();
+// At least `count` free blocks for Bullet's objects of `size` bytes made on `alignment`, cut now
+// (a level's build) rather than in a fight that reaches a new peak of them.
+void SpareBulletBlocks(size_t size, size_t alignment, size_t count);
 
 }  // namespace engine

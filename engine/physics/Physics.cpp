@@ -85,6 +85,14 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
   }
 };
 
+// A contact test never calls back into a query either: one scratch list per thread, with room for
+// a blast's crowd.
+std::vector<ColliderEntry*>& OverlapScratch() {
+  static thread_local std::vector<ColliderEntry*> scratch;
+  if (scratch.capacity() == 0) scratch.reserve(256);
+  return scratch;
+}
+
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
   uint32_t mask;
   const btCollisionObject* query;
@@ -255,6 +263,13 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   return true;
 }
 
+// The query lists get their room on the thread that makes the world (the one that plays it), so a
+// fight's first ray or blast makes no trip to the heap.
+void WarmQueryScratch() {
+  RayScratch();
+  OverlapScratch();
+}
+
 void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t mask, std::vector<Collider*>& out) {
   out.clear();
   if (radius <= 0.0f) return;
@@ -263,10 +278,7 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t
   btCollisionObject query;
   query.setCollisionShape(&sphere);
   query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-  // A contact test never calls back into a query, so one scratch list per thread serves them all.
-  static thread_local std::vector<ColliderEntry*> scratch;
-  if (scratch.capacity() == 0) scratch.reserve(256);  // a blast's crowd, from the first query on
-  OverlapCollector cb(mask, &query, scratch);
+  OverlapCollector cb(mask, &query, OverlapScratch());
   impl_->world.contactTest(&query, cb);
   std::sort(cb.found.begin(), cb.found.end(),
             [](const ColliderEntry* x, const ColliderEntry* y) { return x->serial < y->serial; });

@@ -538,6 +538,8 @@ struct PhysicsWorld::Impl {
 // Helpers shared by the physics sources.
 uint64_t ChainVersion(const SceneObject* o);
 void WorldPose(const SceneObject* o, glm::vec3& pos, glm::quat& rot, glm::vec3& scale);
+// Room in this thread's scratch lists of the ray and overlap queries (Physics.cpp).
+void WarmQueryScratch();
 inline btVector3 ToBt(const glm::vec3& v) {
   return btVector3(v.x, v.y, v.z);
 }

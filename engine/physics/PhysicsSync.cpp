@@ -5,6 +5,7 @@
 // back into the scene, and the poses the sweep pass starts from are recorded.
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/BulletHeap.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/CollisionGroup.h"
 #include "engine/physics/Joint.h"
@@ -476,7 +478,9 @@ void PhysicsWorld::Impl::ReserveRoom() {
   islands.allocate(elements);
   // The per-step lists of bodies too: the first bodies to fall (or fly) in a fight would
   // otherwise grow them one doubling at a time.
-  for (std::vector<BodyRec*>* list : {&bodies, &polled, &dynamicOrder, &movers}) list->reserve(reservedFor);
+  // The list of bodies a wake unparks with their joints is one of them: a blast wakes a crowd.
+  for (std::vector<BodyRec*>* list : {&bodies, &polled, &dynamicOrder, &movers, &unparkScratch})
+    list->reserve(reservedFor);
   // And records for the first colliders and Rigidbodies switched on in the fight (an arrow at its
   // release) while nothing has been switched off yet to leave its own.
   while (spareEntries.size() < kWarmRecords) spareEntries.push_back(std::make_unique<ColliderEntry>());
@@ -499,6 +503,12 @@ void PhysicsWorld::Impl::ReserveRoom() {
   treeStack.reserve(256);
   for (std::vector<ContactKey>* keys : {&contactKeys, &lastContactKeys, &sortedKeys}) keys->reserve(kContactRoom);
   contactPicks.reserve(kContactRoom);
+  // Bullet's heap keeps blocks for as many broadphase proxies again as there are bodies now (each
+  // with a leaf and an inner node of the tree), so a blast's bodies entering the broadphase at a
+  // new peak take blocks already cut.
+  const size_t more = reservedFor - bodies.size();
+  SpareBulletBlocks(sizeof(btDbvtProxy), 16, more);
+  SpareBulletBlocks(sizeof(btDbvtNode), 16, more * 2);
   WarmPairCache(n * 4);
 }
 

@@ -274,6 +274,7 @@ PhysicsWorld::Impl::~Impl() {
 namespace {
 std::unique_ptr<PhysicsWorld::Impl> MakeImpl() {
   InstallBulletHeap();  // before Bullet's first block
+  WarmQueryScratch();
   return std::make_unique<PhysicsWorld::Impl>();
 }
 }  // namespace

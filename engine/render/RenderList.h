@@ -20,6 +20,12 @@ class RenderList {
     if (it != v.end()) v.erase(it);  // keeps enable order (the draw order of equal keys)
   }
   static const std::vector<T*>& all() { return items(); }
+  // Room for `more` items beyond those in the list now (spares made at a level's build that show
+  // later in a fight).
+  static void Reserve(size_t more) {
+    auto& v = items();
+    v.reserve(v.size() + more);
+  }
 
  private:
   // Never destroyed: components held by statics (template libraries) may be destroyed after

@@ -11,6 +11,8 @@
 #include "engine/physics/Layers.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderList.h"
+#include "engine/render/WorldText.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/CollisionCatcher.h"
 #include "game/core/EnemyFeature.h"
@@ -445,6 +447,8 @@ void EnemyGetDamageLogic::KeepSpareTexts() {
       spareTexts_.push_back(
           {d.tmpl, engine::Ref<engine::SceneObject>(scene()->Instantiate(*tmpl, spareTextHolder_.get()))});
   }
+  // The drawn texts' list has room for every spare showing at once.
+  engine::RenderList<engine::WorldText>::Reserve(spareTexts_.size());
 }
 
 engine::SceneObject* EnemyGetDamageLogic::TakeSpareText(const engine::SceneObject& tmpl, engine::SceneObject* parent) {

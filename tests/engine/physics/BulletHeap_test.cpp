@@ -3,6 +3,7 @@
 #include <bullet/LinearMath/btAlignedAllocator.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +79,40 @@ TEST(BulletHeap, ManyLargeBlocksFreedInAnyOrderKeepTheirContents) {
   void* again = btAlignedAlloc(kSize, 16);
   ASSERT_NE(again, nullptr);
   btAlignedFree(again);
+}
+
+size_t g_beneathCalls = 0;
+void* CountingAlloc(size_t size) {
+  ++g_beneathCalls;
+  return std::malloc(size);
+}
+
+// Blocks spared at a level's build serve a later crowd of that size (broadphase proxies entering
+// at a new peak) without a trip to the heap beneath, and hold their contents side by side.
+TEST(BulletHeap, SparedBlocksServeALaterCrowdWithoutTheHeapBeneath) {
+  InstallBulletHeap();
+  SetBulletHeapBeneath(&CountingAlloc, &std::free);
+  constexpr size_t kSize = 136, kCount = 700;
+  SpareBulletBlocks(kSize, 16, kCount);
+  g_beneathCalls = 0;
+  std::vector<unsigned char*> blocks;
+  for (size_t i = 0; i < kCount; ++i) {
+    auto* p = static_cast<unsigned char*>(btAlignedAlloc(kSize, 16));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 16u, 0u);
+    std::memset(p, static_cast<int>(i & 0xFF), kSize);
+    blocks.push_back(p);
+  }
+  EXPECT_EQ(g_beneathCalls, 0u);
+  for (size_t i = 0; i < kCount; ++i) {
+    ASSERT_EQ(blocks[i][0], static_cast<unsigned char>(i & 0xFF)) << i;
+    ASSERT_EQ(blocks[i][kSize - 1], static_cast<unsigned char>(i & 0xFF)) << i;
+    btAlignedFree(blocks[i]);
+  }
+  void* large = btAlignedAlloc(4000, 16);  // the counter sees the heap beneath at all
+  EXPECT_EQ(g_beneathCalls, 1u);
+  btAlignedFree(large);
+  SetBulletHeapBeneath(nullptr, nullptr);
 }
 
 }  // namespace
