@@ -10,6 +10,7 @@
 
 #include "engine/physics/JointRows.h"
 #include "engine/physics/PhysicsImpl.h"
+#include "engine/physics/SolverLanes.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -20,13 +21,8 @@ namespace engine {
 namespace {
 
 #if defined(__SSE2__)
-inline __m128 Load(const btVector3& v) {
-  return _mm_loadu_ps(v.m_floats);
-}
-inline void Store(btVector3& v, __m128 x) {
-  _mm_storel_pi(reinterpret_cast<__m64*>(v.m_floats), x);
-  _mm_store_ss(v.m_floats + 2, _mm_movehl_ps(x, x));
-}
+using lanes::Load;
+using lanes::Store;
 #endif
 
 void ClearFeedback(btTypedConstraint& joint) {

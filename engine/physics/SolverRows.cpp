@@ -4,6 +4,7 @@
 // operations in the same order as Bullet's plain row update (the one its build uses), so a step
 // gives the same bits; any other mode or row update is left to Bullet.
 #include "engine/physics/PhysicsImpl.h"
+#include "engine/physics/SolverLanes.h"
 
 #include <cmath>
 #include <limits>
@@ -22,13 +23,8 @@ namespace {
 // products are added in Bullet's order (x + y, then z), so the bits are the same; the unused fourth lane is never
 // stored.
 #if defined(__SSE2__)
-inline __m128 Load(const btVector3& v) {
-  return _mm_loadu_ps(v.m_floats);
-}
-inline void Store(btVector3& v, __m128 x) {
-  _mm_storel_pi(reinterpret_cast<__m64*>(v.m_floats), x);
-  _mm_store_ss(v.m_floats + 2, _mm_movehl_ps(x, x));
-}
+using lanes::Load;
+using lanes::Store;
 inline void Apply(btSolverBody& body, __m128 normal, const btVector3& angular, __m128 impulse) {
   if (!body.m_originalBody) return;
   const __m128 lin =
@@ -64,15 +60,7 @@ inline btScalar SolveRow(btSolverBody& a, btSolverBody& b, const btSolverConstra
   delta -= alongA * c.m_jacDiagABInv;
   delta -= alongB * c.m_jacDiagABInv;
   const btScalar sum = btScalar(c.m_appliedImpulse) + delta;
-  if (sum < c.m_lowerLimit) {
-    delta = c.m_lowerLimit - c.m_appliedImpulse;
-    c.m_appliedImpulse = c.m_lowerLimit;
-  } else if (kUpperLimit && sum > c.m_upperLimit) {
-    delta = c.m_upperLimit - c.m_appliedImpulse;
-    c.m_appliedImpulse = c.m_upperLimit;
-  } else {
-    c.m_appliedImpulse = sum;
-  }
+  lanes::Clamp<kUpperLimit>(c, sum, delta);
 #if defined(__SSE2__)
   const __m128 impulse = _mm_set1_ps(delta);
   Apply(a, n1, c.m_angularComponentA, impulse);
@@ -166,15 +154,7 @@ inline btScalar SolveHeld(Held& a, Held& b, btSolverConstraint& c) {
   delta -= _mm_cvtss_f32(along);
   delta -= _mm_cvtss_f32(_mm_shuffle_ps(along, along, 1));
   const btScalar sum = btScalar(c.m_appliedImpulse) + delta;
-  if (sum < c.m_lowerLimit) {
-    delta = c.m_lowerLimit - c.m_appliedImpulse;
-    c.m_appliedImpulse = c.m_lowerLimit;
-  } else if (kUpperLimit && sum > c.m_upperLimit) {
-    delta = c.m_upperLimit - c.m_appliedImpulse;
-    c.m_appliedImpulse = c.m_upperLimit;
-  } else {
-    c.m_appliedImpulse = sum;
-  }
+  lanes::Clamp<kUpperLimit>(c, sum, delta);
   const __m128 impulse = _mm_set1_ps(delta);
   ApplyHeld(a, n1, c.m_angularComponentA, impulse);
   ApplyHeld(b, n2, c.m_angularComponentB, impulse);
