@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/physics/PhysicsImpl.h"
+#include "tests/engine/physics/BulletRig.h"
 
 using namespace engine;
 
@@ -71,15 +72,12 @@ TEST(BodyStepsTest, PredictionAndGyroscopicImpulseGiveBulletsBitsBodyByBody) {
 // A heap of jointed bodies dropped on the ground, spinning boxes, and fast small balls Bullet
 // sweeps (continuous, with predictive contacts) shot into it.
 template <class World, class Solver>
-struct Rig {
+struct Rig : bullet_rig::Parts {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   Solver solver;
   World world{&dispatcher, &broadphase, &solver, &config};
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  std::vector<std::unique_ptr<btTypedConstraint>> joints;
 
   Rig() {
     world.setGravity(btVector3(0, -9.81f, 0));
@@ -113,20 +111,9 @@ struct Rig {
       ball->setCcdSweptSphereRadius(0.024f);
     }
   }
-  ~Rig() {
-    for (auto& j : joints) world.removeConstraint(j.get());
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-  }
+  ~Rig() { RemoveFrom(world); }
   btRigidBody* Add(btCollisionShape* shape, float mass, const btVector3& at) {
-    shapes.emplace_back(shape);
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-    info.m_startWorldTransform.setOrigin(at);
-    info.m_friction = 0.8f;
-    bodies.emplace_back(new btRigidBody(info));
-    world.addRigidBody(bodies.back().get());
-    return bodies.back().get();
+    return Parts::Add(world, shape, mass, at);
   }
 };
 

@@ -9,6 +9,7 @@
 
 #include "engine/physics/JointRows.h"
 #include "engine/physics/PhysicsImpl.h"
+#include "tests/engine/physics/BulletRig.h"
 
 using namespace engine;
 
@@ -24,15 +25,12 @@ constexpr Cone kCones[] = {
     {0.785f, 0.785f, 0.35f, 0.9f}, {0.6f, 0.4f, 0.3f, 1.0f}, {0.3f, 0.9f, 0.0f, 0.9f}, {0.01f, 0.02f, 0.3f, 1.0f}};
 constexpr int kConeKinds = sizeof(kCones) / sizeof(kCones[0]);
 
-struct Rig {
+struct Rig : bullet_rig::Parts {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   std::unique_ptr<btConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  std::vector<std::unique_ptr<btTypedConstraint>> joints;
   std::vector<btConeTwistConstraint*> cones;
 
   // ours: the world's solver and cone-twist joints; otherwise Bullet's.
@@ -77,20 +75,9 @@ struct Rig {
       }
     }
   }
-  ~Rig() {
-    for (auto& j : joints) world->removeConstraint(j.get());
-    for (auto& b : bodies) world->removeRigidBody(b.get());
-  }
+  ~Rig() { RemoveFrom(*world); }
   btRigidBody* Add(btCollisionShape* shape, float mass, const btVector3& at) {
-    shapes.emplace_back(shape);
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-    info.m_startWorldTransform.setOrigin(at);
-    info.m_friction = 0.8f;
-    bodies.emplace_back(new btRigidBody(info));
-    world->addRigidBody(bodies.back().get());
-    return bodies.back().get();
+    return Parts::Add(*world, shape, mass, at);
   }
 };
 
@@ -104,12 +91,7 @@ TEST(JointRowsTest, SwungChainsEndInTheSameBitsAsUnderBulletsOwnJointsAndSolver)
     for (size_t i = 0; i < ours.bodies.size(); ++i) {
       const btRigidBody& a = *ours.bodies[i];
       const btRigidBody& b = *bullets.bodies[i];
-      ASSERT_EQ(std::memcmp(&a.getWorldTransform(), &b.getWorldTransform(), sizeof(btTransform)), 0)
-          << "body " << i << " at step " << step;
-      ASSERT_EQ(std::memcmp(&a.getLinearVelocity(), &b.getLinearVelocity(), sizeof(btVector3)), 0)
-          << "body " << i << " at step " << step;
-      ASSERT_EQ(std::memcmp(&a.getAngularVelocity(), &b.getAngularVelocity(), sizeof(btVector3)), 0)
-          << "body " << i << " at step " << step;
+      ASSERT_TRUE(bullet_rig::SameBits(a, b)) << "body " << i << " at step " << step;
     }
     for (btConeTwistConstraint* c : bullets.cones) {
       swings += c->getSolveSwingLimit();

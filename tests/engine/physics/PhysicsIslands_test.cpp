@@ -10,6 +10,7 @@
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include "engine/physics/PhysicsImpl.h"
+#include "tests/engine/physics/BulletRig.h"
 
 using namespace engine;
 
@@ -47,15 +48,12 @@ struct Setup {
   bool split = true;
 };
 
-struct Field {
+struct Field : bullet_rig::Parts {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   RecordingSolver solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  std::vector<std::unique_ptr<btTypedConstraint>> joints;
   btRigidBody* paddle = nullptr;
   std::vector<Group> groups;
 
@@ -119,10 +117,7 @@ struct Field {
     paddle = Add(new btBoxShape(btVector3(0.3f, 0.4f, 2.0f)), 0, btVector3(-16, 0.4f, 0), true);
     paddle->setActivationState(DISABLE_DEACTIVATION);
   }
-  ~Field() {
-    for (auto& j : joints) world->removeConstraint(j.get());
-    for (auto& b : bodies) world->removeRigidBody(b.get());
-  }
+  ~Field() { RemoveFrom(*world); }
   btRigidBody* Add(btCollisionShape* shape, float mass, const btVector3& at, bool kinematic = false) {
     shapes.emplace_back(shape);
     btVector3 inertia(0, 0, 0);
@@ -169,12 +164,7 @@ TEST_P(PhysicsIslandsTest, TheSolverIsHandedWhatBulletsPassHandsItAndTheFieldEnd
       const btRigidBody& a = *ours.bodies[i];
       const btRigidBody& b = *bullets.bodies[i];
       ASSERT_EQ(a.getActivationState(), b.getActivationState()) << "body " << i << " at step " << step;
-      ASSERT_EQ(std::memcmp(&a.getWorldTransform(), &b.getWorldTransform(), sizeof(btTransform)), 0)
-          << "body " << i << " at step " << step;
-      ASSERT_EQ(std::memcmp(&a.getLinearVelocity(), &b.getLinearVelocity(), sizeof(btVector3)), 0)
-          << "body " << i << " at step " << step;
-      ASSERT_EQ(std::memcmp(&a.getAngularVelocity(), &b.getAngularVelocity(), sizeof(btVector3)), 0)
-          << "body " << i << " at step " << step;
+      ASSERT_TRUE(bullet_rig::SameBits(a, b)) << "body " << i << " at step " << step;
       if (slept[i] && a.getActivationState() != ISLAND_SLEEPING) ++sleepingWoken;
       if (step == 249 && a.getActivationState() == ISLAND_SLEEPING) ++asleepBeforePaddle;
     }

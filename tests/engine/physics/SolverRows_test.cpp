@@ -8,20 +8,18 @@
 #include <vector>
 
 #include "engine/physics/PhysicsImpl.h"
+#include "tests/engine/physics/BulletRig.h"
 
 using namespace engine;
 
 namespace {
 
-struct Rig {
+struct Rig : bullet_rig::Parts {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   std::unique_ptr<btConstraintSolver> solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
-  std::vector<std::unique_ptr<btCollisionShape>> shapes;
-  std::vector<std::unique_ptr<btRigidBody>> bodies;
-  std::vector<std::unique_ptr<btTypedConstraint>> joints;
 
   explicit Rig(std::unique_ptr<btConstraintSolver> s) : solver(std::move(s)) {
     world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, solver.get(), &config);
@@ -56,20 +54,9 @@ struct Rig {
       }
     }
   }
-  ~Rig() {
-    for (auto& j : joints) world->removeConstraint(j.get());
-    for (auto& b : bodies) world->removeRigidBody(b.get());
-  }
+  ~Rig() { RemoveFrom(*world); }
   btRigidBody* Add(btCollisionShape* shape, float mass, const btVector3& at) {
-    shapes.emplace_back(shape);
-    btVector3 inertia(0, 0, 0);
-    if (mass > 0) shape->calculateLocalInertia(mass, inertia);
-    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
-    info.m_startWorldTransform.setOrigin(at);
-    info.m_friction = 0.8f;
-    bodies.emplace_back(new btRigidBody(info));
-    world->addRigidBody(bodies.back().get());
-    return bodies.back().get();
+    return Parts::Add(*world, shape, mass, at);
   }
 };
 
@@ -83,12 +70,7 @@ TEST(SolverRowsTest, AFallingJointedHeapEndsInTheSameBitsAsUnderBulletsOwnSolver
     for (size_t i = 0; i < ours.bodies.size(); ++i) {
       const btRigidBody& a = *ours.bodies[i];
       const btRigidBody& b = *bullets.bodies[i];
-      ASSERT_EQ(std::memcmp(&a.getWorldTransform(), &b.getWorldTransform(), sizeof(btTransform)), 0)
-          << "body " << i << " at step " << step;
-      ASSERT_EQ(std::memcmp(&a.getLinearVelocity(), &b.getLinearVelocity(), sizeof(btVector3)), 0)
-          << "body " << i << " at step " << step;
-      ASSERT_EQ(std::memcmp(&a.getAngularVelocity(), &b.getAngularVelocity(), sizeof(btVector3)), 0)
-          << "body " << i << " at step " << step;
+      ASSERT_TRUE(bullet_rig::SameBits(a, b)) << "body " << i << " at step " << step;
     }
   }
   for (auto& b : ours.bodies) asleep += b->getActivationState() == ISLAND_SLEEPING ? 1 : 0;
