@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "game/core/ArrowFeature.h"
 #include "game/core/BowFeature.h"
+#include "game/core/LevelFeature.h"
 #include "game/core/SaveAndLoadDataFeature.h"
 #include "game/core/UIFeature.h"
 #include "game/core/VibroFeature.h"
@@ -23,6 +24,7 @@ void ArrowSelectLogic::Awake() {
   bowFeature = s->Find<BowFeature>();
   uiFeature = s->Find<UIFeature>();
   vibroFeature = s->Find<VibroFeature>();
+  levelFeature = s->Find<LevelFeature>();
   saveAndLoad = s->Find<SaveAndLoadDataFeature>();
 }
 
@@ -30,6 +32,24 @@ void ArrowSelectLogic::OnEnable() {
   if (subscribed_ || !arrowFeature) return;
   subscribed_ = true;
   arrowFeature->OnArrowSettingsLoaded.Subscribe(this, [this] { InitSelectButtons(); });
+  // The glow marks the loaded kind, also when something other than a press changes it: a granted
+  // legendary arrow leaves only its own button shown, and the next level spawn, which puts the
+  // plain arrow back on the bow, shows the others again.
+  if (bowFeature) bowFeature->OnChangeArrowType.Subscribe(this, [this](EnumArrowType t) { HighLightKind(t); });
+  if (levelFeature)
+    levelFeature->OnLevelSpawn.Subscribe(this, [this] {
+      if (saveAndLoad) HighLightKind(saveAndLoad->data.loadedArrowType);
+    });
+}
+
+void ArrowSelectLogic::HighLightKind(EnumArrowType type) {
+  PlayViewRefs* view = uiFeature ? uiFeature->playView.get() : nullptr;
+  if (!view) return;
+  for (const engine::Ref<ArrowSelectButtonRefs>& ref : view->SelectButtons)
+    if (ArrowSelectButtonRefs* button = ref.get(); button && button->type == type) {
+      HighLightActiveButton(button->transform());
+      return;
+    }
 }
 
 engine::SceneObject* ArrowSelectLogic::FindArrowTemplate(const ArrowSettings& settings, EnumArrowType type) {

@@ -1,6 +1,7 @@
 #pragma once
 // The arrow buttons of the play screen: each press loads its kind on the bow and moves the glow
-// behind it. Set up once the arrow settings have arrived (the icons come from the templates).
+// behind it, and the glow follows the loaded kind when anything else changes it. Set up once the
+// arrow settings have arrived (the icons come from the templates).
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -10,6 +11,7 @@ class SceneObject;
 }  // namespace engine
 class ArrowFeature;
 class BowFeature;
+class LevelFeature;
 class UIFeature;
 class VibroFeature;
 class SaveAndLoadDataFeature;
@@ -33,10 +35,14 @@ class ArrowSelectLogic : public engine::Component {
   void OnEnable() override;
 
  private:
+  // Moves the glow to the first button of this kind, when there is one.
+  void HighLightKind(EnumArrowType type);
+
   engine::Ref<ArrowFeature> arrowFeature;
   engine::Ref<BowFeature> bowFeature;
   engine::Ref<UIFeature> uiFeature;
   engine::Ref<VibroFeature> vibroFeature;
+  engine::Ref<LevelFeature> levelFeature;
   engine::Ref<SaveAndLoadDataFeature> saveAndLoad;
   bool subscribed_ = false;
 };

@@ -83,6 +83,13 @@ class RewardArrowTest : public GameSceneTest {
       if (ArrowSelectButtonRefs* b = ref.get(); b && b->gameObject()->activeSelf()) out.push_back(b->type);
     return out;
   }
+  // The kind whose select button holds the selection glow (None when the glow is on none).
+  EnumArrowType Glow() const {
+    engine::SceneObject* glow = ui_->playView->GlowTransform->gameObject();
+    for (auto& ref : ui_->playView->SelectButtons)
+      if (ArrowSelectButtonRefs* b = ref.get(); b && glow->parent() == b->gameObject()) return b->type;
+    return EnumArrowType::None;
+  }
   // The kind of the arrow on the bow, once the bow has one.
   EnumArrowType OnTheBow() {
     TickUntil([&] { return bow_->isLoaded && arrows_->loadedArrow; }, 3.0f);
@@ -266,8 +273,8 @@ TEST_F(RewardArrowTest, TheStripsPlaceAtTheShotPicksTheArrowAndAnAdClosedEarlyRo
 }
 
 // For each legendary arrow: the shot while its icon is under the aim, the watched ad, the arrow
-// shown with what it does, the level played with it (only its button), and the next level back
-// to the arrows the record opens.
+// shown with what it does, the level played with it (only its button, with the selection glow),
+// and the next level back to the arrows the record opens (the glow back on the plain arrow).
 TEST_F(RewardArrowTest, AWatchedAdGrantsTheArrowUnderTheAimForTheComingLevelOnly) {
   for (EnumArrowType kind : {EnumArrowType::Holy, EnumArrowType::Demonic, EnumArrowType::Dragon}) {
     SCOPED_TRACE(ArrowKey(kind));
@@ -294,6 +301,7 @@ TEST_F(RewardArrowTest, AWatchedAdGrantsTheArrowUnderTheAimForTheComingLevelOnly
     EXPECT_FALSE(view_->YesArea->interactable);
     EXPECT_EQ(save_->data.loadedArrowType, kind);
     EXPECT_EQ(Buttons(), std::vector<EnumArrowType>{kind}) << "only the won arrow's button";
+    EXPECT_EQ(Glow(), kind) << "the glow marks the won arrow's button, the one shown";
 
     // Play: the level starts at once with the arrow on the bow.
     int starts = 0;
@@ -313,6 +321,7 @@ TEST_F(RewardArrowTest, AWatchedAdGrantsTheArrowUnderTheAimForTheComingLevelOnly
     EXPECT_TRUE(std::find(open.begin(), open.end(), kind) == open.end());
     EXPECT_TRUE(std::find(open.begin(), open.end(), EnumArrowType::Default) != open.end());
     EXPECT_TRUE(std::find(open.begin(), open.end(), EnumArrowType::Ice) != open.end()) << "opened at 3 wins";
+    EXPECT_EQ(Glow(), EnumArrowType::Default) << "the glow is back on the plain arrow's button";
     Click("lobbyView.StartButton");
     EXPECT_EQ(OnTheBow(), EnumArrowType::Default);
     TearDown();
