@@ -6,6 +6,7 @@
 #include "app/ScenarioVerbs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UiPathRegistry.h"
 #include "game/core/UIFeature.h"
 #include "game/level/PlayViewRefs.h"
@@ -40,6 +41,12 @@ StepStatus PressArrowButton(RunContext& ctx, EnumArrowType type, const std::stri
     engine::SceneObject* obj = b->Button ? b->Button->gameObject() : b->gameObject();
     if (!obj->activeSelf()) {
       error = "select_arrow: the " + name + " arrow is locked";
+      return StepStatus::Failed;
+    }
+    // Open but held: the tutorial keeps the buttons it is not teaching switched off, and a finger
+    // on one would change nothing.
+    if (b->Button && (!b->Button->enabled() || !b->Button->interactable)) {
+      error = "select_arrow: the " + name + " arrow button is held (it takes no press now)";
       return StepStatus::Failed;
     }
     const std::string path = "playView.SelectButtons[" + std::to_string(i) + "]";

@@ -84,6 +84,9 @@ TEST(TutorialRun, TheVerbsRefuseWhatTheyCannotDo) {
            // The first level's step never shows another step's mark.
            Case{std::string(kStart) + R"(, {"tap_aim": "secondAims[0]", "timeout": 1})",
                 "tap_aim: the aim mark 'secondAims[0]' was not shown with the bow loaded within 1 s"},
+           // The step holds the arrow buttons until it asks for the fire arrow: a press does nothing.
+           Case{std::string(kStart) + R"(, {"select_arrow": "Fire"})",
+                R"(step 4 {"select_arrow":"Fire"} failed: select_arrow: the Fire arrow button is held)"},
        }) {
     SCOPED_TRACE(c.steps);
     const Outcome r = RunTutorialScenario(R"({"steps": [)" + c.steps + "]}");
