@@ -2,12 +2,11 @@
 // player, 5 knocked down into ragdolls, 30 arrows in flight, UI laid out but no draw list.
 //   ./bench_stage
 // The scene is the shipped game built headless (a player who has finished level 1, so no
-// tutorial). The bench presses Start, waits for the player's first stop, then puts the stage
-// together the way the game does: enemies of the real templates are created into the current
-// camp and announced on OnEnemySpawned, the camp is set walking through OnMoveEnemies, five are
-// knocked down through OnArrowKinematicReaction (no get-up, so they stay down), and arrows of the
-// real templates are released as the bow does (under the level, collider on, in the flight
-// list, subscribed through OnSubscribeArrow).
+// tutorial, and has seen the first-time hints). The bench presses Start, waits for the player's first stop, then puts
+// the stage together the way the game does: enemies of the real templates are created into the current camp and
+// announced on OnEnemySpawned, the camp is set walking through OnMoveEnemies, five are knocked down through
+// OnArrowKinematicReaction (no get-up, so they stay down), and arrows of the real templates are released as the bow
+// does (under the level, collider on, in the flight list, subscribed through OnSubscribeArrow).
 //
 // Steady state: the arrows fly high over the camp; each one that is 50 m out is put back at the
 // bow (a teleport, no sweep), and an arrow that hit something and left the flight list is
@@ -51,6 +50,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/Prefs.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiPathRegistry.h"
 #include "game/core/ArrowFeature.h"
@@ -70,6 +70,7 @@
 #include "game/env/ExplosionRefs.h"
 #include "game/env/SkyRefs.h"
 #include "game/env/TornadoRefs.h"
+#include "game/level/FirstTimeHintsLogic.h"
 #include "game/level/LevelRefs.h"
 #include "game/level/LevelSpawnLogic.h"
 #include "game/level/PlayerRefs.h"
@@ -125,6 +126,11 @@ struct Stage {
     app::Scenario scenario;
     scenario.record = {{"dataVersion", SaveAndLoadDataFeature{}.dataVersion}, {"completeLevelsCount", 1}};
     if (!session.Begin("", 3, &scenario, error)) return false;
+    // The player has seen the first-time hints: the one save a hint makes when it first shows (the
+    // preference file written through) is not part of a steady frame.
+    engine::Prefs::SetString(FirstTimeHintsLogic::kKnockDownKey, "1");
+    for (int kind = static_cast<int>(EnumArrowType::Default); kind <= static_cast<int>(EnumArrowType::Tornado); ++kind)
+      engine::Prefs::SetString(FirstTimeHintsLogic::NewArrowKey(static_cast<EnumArrowType>(kind)), "1");
     scene = &session.BuildScene();
     if (auto* ui = scene->FindSystem<engine::UISystem>()) ui->buildDrawList = false;
     level = scene->Find<LevelFeature>();

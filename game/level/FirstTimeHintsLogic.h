@@ -37,8 +37,8 @@ class FirstTimeHintsLogic : public engine::Component {
   void TryKnockDownHint(EnemyRefs* enemy, RagdollPartRefs* hitPart, bool isAfterWakeUp);
   void TryNewArrowHint();
   // Shows the line (rich text allowed) and marks the key as shown; `plain` goes to the trace.
-  // Takes nothing from the heap when the line fits the room the label keeps (kTextRoom) and no
-  // trace is written: a hint shows in the middle of a fight.
+  // The line goes into the room the label keeps (kTextRoom), as a hint shows in the middle of a
+  // fight; the mark's save writes the preference file through, once per player and hint.
   void ShowHint(const std::string& key, std::string_view id, std::string_view text, std::string_view plain);
   static constexpr size_t kTextRoom = 160;
   void HideHint();

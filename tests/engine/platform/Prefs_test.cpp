@@ -173,7 +173,7 @@ TEST_F(PrefsTest, OpenRemovesTemporaryFilesOfGamesThatAreGone) {
 
 // Every change is on disk when it returns, in the JSON library's own text of the store (keys in
 // order, indented by two): quotes, backslashes, control characters and other bytes escaped as the
-// library escapes them, whether the store writes the text itself or leaves it to the library.
+// library escapes them.
 TEST_F(PrefsTest, EveryChangeIsOnDiskInTheJsonLibrarysTextOfTheStore) {
   ASSERT_TRUE(engine::Prefs::Open(file_));
   const std::vector<std::pair<std::string, std::string>> changes = {
