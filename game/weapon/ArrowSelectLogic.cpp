@@ -1,7 +1,6 @@
 #include "game/weapon/ArrowSelectLogic.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
@@ -94,17 +93,25 @@ void ArrowSelectLogic::HighLightActiveButton(engine::Transform& SelectedArrowBut
   if (!glow) return;
   engine::SceneObject* button = SelectedArrowButtonTransform.gameObject();
   engine::SceneObject* glowObject = glow->gameObject();
-  glowObject->SetParent(button, false);
-  // Children draw in order, so the glow goes first, behind the button's own graphics. Objects
-  // only append on re-parenting: the button's other children step out and back in after it.
-  std::vector<engine::SceneObject*> others;
-  for (int i = 0; i < button->childCount(); ++i)
-    if (button->child(i) != glowObject) others.push_back(button->child(i));
-  engine::SceneObject* holder = button->parent();
-  if (holder) {
-    for (engine::SceneObject* o : others) {
-      o->SetParent(holder, false);
-      o->SetParent(button, false);
+  // Already first behind this button (pressed again, or the kind's change after a press): as is.
+  if (glowObject->parent() != button || button->childCount() == 0 || button->child(0) != glowObject) {
+    glowObject->SetParent(button, false);
+    // Children draw in order, so the glow goes first, behind the button's own graphics. Objects
+    // only append on re-parenting: the button's other children step out and back in after it, in
+    // their order.
+    if (engine::SceneObject* holder = button->parent()) {
+      const int others = button->childCount() - 1;
+      int at = 0;
+      for (int moved = 0; moved < others;) {
+        engine::SceneObject* o = button->child(at);
+        if (o == glowObject) {
+          ++at;
+          continue;
+        }
+        o->SetParent(holder, false);
+        o->SetParent(button, false);
+        ++moved;
+      }
     }
   }
   glow->SetLocalPosition(glm::vec3(0.0f));
