@@ -55,7 +55,11 @@ void EnemyGetDamageLogic::Awake() {
     f->OnHolyEnemy.Subscribe(this, [this](EnemyRefs* e, bool beam) { HolyHitActions(e, beam); });
   }
   if (LevelFeature* l = levelFeature.get()) l->OnStartSpawnNextlevel.Subscribe(this, [this] { StopAllCoroutines(); });
-  if (LevelFeature* l = levelFeature.get()) l->OnLevelSpawn.Subscribe(this, [this] { KeepSpareTexts(); });
+  if (LevelFeature* l = levelFeature.get())
+    l->OnLevelSpawn.Subscribe(this, [this] {
+      KeepSpareTexts();
+      KeepSpareFrozenSkins();
+    });
 }
 
 // ---- predicates ----
@@ -460,6 +464,40 @@ engine::SceneObject* EnemyGetDamageLogic::TakeSpareText(const engine::SceneObjec
     spareTexts_.erase(spareTexts_.begin() + static_cast<std::ptrdiff_t>(i));
     if (!object) continue;
     // Never woken: it is as its template made it. As a new copy comes: last under its parent, then awake.
+    object->SetActive(false);
+    object->SetParent(parent, false);
+    object->SetActive(tmpl.activeSelf());
+    return object;
+  }
+  return nullptr;
+}
+
+void EnemyGetDamageLogic::KeepSpareFrozenSkins() {
+  const EnemySettings* settings = enemyFeature ? enemyFeature->Settings.get() : nullptr;
+  if (!settings || settings->FrezeSkin.empty() || !engine::Assets::HasTemplate(settings->FrezeSkin) ||
+      !spareTextHolder_)
+    return;
+  engine::SceneObject* tmpl = engine::Assets::GetTemplate(settings->FrezeSkin);
+  if (!tmpl) return;
+  if (frozenSkinTemplate_.get() != tmpl) spareFrozenSkins_.clear();
+  frozenSkinTemplate_ = engine::Ref<engine::SceneObject>(tmpl);
+  std::erase_if(spareFrozenSkins_, [](const engine::Ref<engine::SceneObject>& r) { return !r; });
+  size_t enemies = 0;
+  for (auto& stage : enemyFeature->stagesList)
+    if (stage) enemies += stage->enemies.size();
+  spareFrozenSkins_.reserve(enemies);
+  while (spareFrozenSkins_.size() < enemies)
+    spareFrozenSkins_.emplace_back(scene()->Instantiate(*tmpl, spareTextHolder_.get()));
+}
+
+engine::SceneObject* EnemyGetDamageLogic::TakeSpareFrozenSkin(const engine::SceneObject& tmpl,
+                                                              engine::SceneObject* parent) {
+  if (frozenSkinTemplate_.get() != &tmpl) return nullptr;
+  while (!spareFrozenSkins_.empty()) {
+    engine::SceneObject* object = spareFrozenSkins_.back().get();
+    spareFrozenSkins_.pop_back();
+    if (!object) continue;
+    // As the pop-up texts: never woken, last under its parent, then awake as a new copy.
     object->SetActive(false);
     object->SetParent(parent, false);
     object->SetActive(tmpl.activeSelf());

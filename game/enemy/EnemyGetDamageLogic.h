@@ -108,4 +108,11 @@ class EnemyGetDamageLogic : public engine::Component {
   std::vector<SpareText> spareTexts_;
   std::vector<TextDemand> textDemand_;
   engine::Ref<engine::SceneObject> spareTextHolder_;  // inactive, so the copies under it sleep
+
+  // The frozen body a shattered enemy leaves comes from spare copies made the same way, one for
+  // every enemy of the level (each one shatters once at most), under the same holder.
+  void KeepSpareFrozenSkins();
+  engine::SceneObject* TakeSpareFrozenSkin(const engine::SceneObject& tmpl, engine::SceneObject* parent);
+  std::vector<engine::Ref<engine::SceneObject>> spareFrozenSkins_;
+  engine::Ref<engine::SceneObject> frozenSkinTemplate_;  // what the spares are copies of
 };

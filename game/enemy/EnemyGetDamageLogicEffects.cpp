@@ -71,7 +71,7 @@ void EnemyGetDamageLogic::FreezeDead(EnemyRefs* enemy, bool isHideEnemy) {
   if (!isHideEnemy) return;
   const EnemySettings* s = enemyFeature->Settings.get();
   if (engine::SceneObject* tmpl = s ? engine::Assets::GetTemplate(s->FrezeSkin) : nullptr)
-    scene()->Instantiate(*tmpl, enemy->gameObject());
+    if (!TakeSpareFrozenSkin(*tmpl, enemy->gameObject())) scene()->Instantiate(*tmpl, enemy->gameObject());
   if (enemy->skin) enemy->skin->gameObject()->SetActive(false);
   engine::Ref<Ragdoll> ragdoll = enemy->ragdoll;
   DelayedCallUtil::DelayedCall(

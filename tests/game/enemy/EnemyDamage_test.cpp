@@ -3,6 +3,8 @@
 // the revive. Arrow contacts are delivered through the body parts' collision catchers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -353,6 +355,51 @@ TEST_F(EnemyDamageTest, FreezeHoldsOneHealthPointAndTheNextHitShatters) {
   TickSeconds(0.1f);
   EXPECT_FALSE(e->ragdoll->gameObject()->activeSelf());
   EXPECT_TRUE(e->gameObject()->activeSelf());
+}
+
+// The frozen body a shattered enemy leaves is a copy of its template made with the level, one for
+// each enemy the level holds: every shatter takes one, placed and woken as a new copy would be,
+// and a shatter past them still gets its body.
+TEST_F(EnemyDamageTest, AShatteredEnemyLeavesAFrozenBodyMadeReadyWithTheLevel) {
+  engine::SceneObject* tmpl = engine::Assets::GetTemplate(enemies->Settings->FrezeSkin);
+  ASSERT_TRUE(tmpl);
+  auto copiesOf = [&](engine::SceneObject* root) {
+    std::vector<engine::SceneObject*> out;
+    std::function<void(engine::SceneObject*)> walk = [&](engine::SceneObject* o) {
+      for (int i = 0; i < o->childCount(); ++i) {
+        engine::SceneObject* c = o->child(i);
+        if (c->name() == tmpl->name()) out.push_back(c);
+        walk(c);
+      }
+    };
+    walk(root);
+    return out;
+  };
+  EnemyRefs* first = Spawn("Enemy_Default");
+  EnemyRefs* second = Spawn("Enemy_Default");
+  level->OnLevelSpawn.Raise();
+  const std::vector<engine::SceneObject*> ready = copiesOf(damage->gameObject());
+  ASSERT_EQ(ready.size(), 2u) << "one for each enemy of the level";
+  for (engine::SceneObject* c : ready) EXPECT_FALSE(c->activeInHierarchy());
+  EnemyRefs* third = Spawn("Enemy_Default");  // came after the build: no body of its own
+
+  for (EnemyRefs* e : {first, second, third}) {
+    Hit(e, RagdollPartType::Chest, EnumArrowType::Ice);
+    Hit(e, RagdollPartType::Arm, EnumArrowType::Default);
+    TickSeconds(0.1f);
+    const std::vector<engine::SceneObject*> body = copiesOf(e->gameObject());
+    ASSERT_EQ(body.size(), 1u) << e->gameObject()->name();
+    engine::SceneObject* b = body[0];
+    EXPECT_EQ(b->parent(), e->gameObject());
+    EXPECT_TRUE(b->activeInHierarchy());
+    EXPECT_EQ(b->transform().localPosition(), tmpl->transform().localPosition());
+    EXPECT_EQ(b->childCount(), tmpl->childCount());
+    EXPECT_FALSE(e->skin->gameObject()->activeSelf());
+    const bool made = std::find(ready.begin(), ready.end(), b) != ready.end();
+    EXPECT_EQ(made, e != third) << "the level's copies first, then a new one";
+  }
+  EXPECT_EQ(dead, 3);
+  EXPECT_TRUE(copiesOf(damage->gameObject()).empty());
 }
 
 TEST_F(EnemyDamageTest, FireEnemyHitByIceFreezesAndShattersOneSecondLater) {
