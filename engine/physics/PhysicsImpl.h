@@ -226,6 +226,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
 
   // The island pass (PhysicsIslands.cpp).
   void MakeIslandRoom();
+  void SortJoints();  // m_sortedConstraints, kept while no joint's island changes
   void BuildIslands();
   void SolveIslands(const btContactSolverInfo& info);
   void SolveIsland(const btContactSolverInfo& info, btCollisionObject** bodies, int numBodies,
@@ -234,6 +235,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   btAlignedObjectArray<btPersistentManifold*> islandManifolds_;  // the awake islands' contacts, by island
   std::vector<btCollisionObject*> islandBodies_;                 // one island's bodies
   int jointCursor_ = 0;                                          // the first sorted joint of an island not yet reached
+  std::vector<std::pair<const btTypedConstraint*, int>> sortedFrom_;  // the joints and islands last sorted
   // Small islands are solved together, up to a batch of Bullet's size.
   std::vector<btCollisionObject*> batchBodies_;
   std::vector<btPersistentManifold*> batchManifolds_;
