@@ -1,5 +1,11 @@
-// A moved box given to the broadphase (see the header).
+// A moved box given to the broadphase, and the broadphase's rays and sweeps (see the header).
 #include "engine/physics/BroadphaseBox.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include <LinearMath/btAabbUtil2.h>
 
 namespace engine {
 
@@ -67,6 +73,133 @@ void BroadphaseBox::Meet(btDbvtBroadphase& bp, const btDbvt& tree, const btDbvtN
     } else {
       bp.m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(n->data), proxy);
       ++bp.m_newpairs;
+    }
+  } while (depth);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rays and sweeps (StepBroadphase).
+
+struct StepBroadphase::Ray {
+  btVector3 from, inverse, aabbMin, aabbMax;
+  unsigned int signs[3];
+  btScalar lambdaMax;
+  btVector3 reachMin, reachMax;  // no node outside these can pass the slab test
+  bool startInside;              // a node whose grown volume holds `from` passes it
+};
+
+namespace {
+
+bool Finite(const btVector3& v) {
+  return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+}  // namespace
+
+void StepBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
+                             const btVector3& aabbMin, const btVector3& aabbMax) {
+  // The slab test takes the ray as the callback holds it: its start, the inverse of its
+  // direction per axis (with the sign of each) and its length along that direction.
+  Ray ray;
+  ray.from = rayFrom;
+  ray.inverse = callback.m_rayDirectionInverse;
+  ray.aabbMin = aabbMin;
+  ray.aabbMax = aabbMax;
+  ray.lambdaMax = callback.m_lambda_max;
+  bool plain =
+      Finite(rayFrom) && Finite(ray.inverse) && Finite(aabbMin) && Finite(aabbMax) && std::isfinite(ray.lambdaMax);
+  for (int k = 0; k < 3 && plain; ++k) {
+    ray.signs[k] = callback.m_signs[k];
+    plain = ray.inverse[k] != 0 && ray.signs[k] == (ray.inverse[k] < 0 ? 1u : 0u);
+  }
+  if (!plain) {  // a ray the bounds below were not worked out for: Bullet's own walk
+    btDbvtBroadphase::rayTest(rayFrom, rayTo, callback, aabbMin, aabbMax);
+    return;
+  }
+  ray.startInside = ray.lambdaMax > 0;
+  for (int k = 0; k < 3; ++k) ray.startInside = ray.startInside && std::fabs(ray.inverse[k]) >= 1;
+  // The slab test passes a node only where, on every axis, the ray enters its grown volume
+  // before lambdaMax and leaves it after 0: the grown volume then meets the box from `from` to
+  // the ray's end on that axis (from + lambdaMax / inverse). With room of 1e-5 of the sizes
+  // (rounding is some 1e-7 of them), a node whose volume misses that box grown by the shape's
+  // box fails the test.
+  for (int k = 0; k < 3; ++k) {
+    const btScalar f = rayFrom[k];
+    const btScalar end = f + ray.lambdaMax / ray.inverse[k];
+    const btScalar room = btScalar(1e-5) * (std::fabs(f) + std::fabs(end)) + btScalar(1e-6);
+    const btScalar lo = std::min(f, end) - room, hi = std::max(f, end) + room;
+    const btScalar grow =
+        btScalar(1e-5) * (std::fabs(aabbMin[k]) + std::fabs(aabbMax[k]) + std::fabs(lo) + std::fabs(hi)) +
+        btScalar(1e-6);
+    ray.reachMin[k] = lo + aabbMin[k] - grow;
+    ray.reachMax[k] = hi + aabbMax[k] + grow;
+  }
+#ifndef NDEBUG
+  // Bullet's own walk, to check ours hands the callback the same leaves in the same order.
+  struct Recorder : btBroadphaseRayCallback {
+    std::vector<const btBroadphaseProxy*> seen;
+    bool process(const btBroadphaseProxy* proxy) override {
+      seen.push_back(proxy);
+      return true;
+    }
+  } bullets;
+  bullets.m_rayDirectionInverse = callback.m_rayDirectionInverse;
+  for (int k = 0; k < 3; ++k) bullets.m_signs[k] = callback.m_signs[k];
+  bullets.m_lambda_max = callback.m_lambda_max;
+  btDbvtBroadphase::rayTest(rayFrom, rayTo, bullets, aabbMin, aabbMax);
+  struct Checker : btBroadphaseRayCallback {
+    btBroadphaseRayCallback* inner;
+    const std::vector<const btBroadphaseProxy*>* expected;
+    size_t at = 0;
+    bool process(const btBroadphaseProxy* proxy) override {
+      assert(at < expected->size() && (*expected)[at] == proxy);
+      ++at;
+      return inner->process(proxy);
+    }
+  } checker;
+  checker.inner = &callback;
+  checker.expected = &bullets.seen;
+  Walk(m_sets[0].m_root, ray, checker);
+  Walk(m_sets[1].m_root, ray, checker);
+  assert(checker.at == bullets.seen.size());
+#else
+  Walk(m_sets[0].m_root, ray, callback);
+  Walk(m_sets[1].m_root, ray, callback);
+#endif
+}
+
+void StepBroadphase::Walk(const btDbvtNode* root, const Ray& ray, btBroadphaseRayCallback& callback) {
+  if (!root) return;
+  if (stack_.size() < 128) stack_.resize(128);
+  const btDbvtNode** stack = stack_.data();
+  size_t room = stack_.size(), depth = 0;
+  stack[depth++] = root;
+  do {
+    const btDbvtNode* node = stack[--depth];
+    const btVector3& mn = node->volume.Mins();
+    const btVector3& mx = node->volume.Maxs();
+    if (mx.x() < ray.reachMin.x() || mn.x() > ray.reachMax.x() || mx.y() < ray.reachMin.y() ||
+        mn.y() > ray.reachMax.y() || mx.z() < ray.reachMin.z() || mn.z() > ray.reachMax.z())
+      continue;
+    const btVector3 bounds[2] = {mn - ray.aabbMax, mx - ray.aabbMin};
+    // A ray that starts inside the grown volume passes the slab test: on every axis it enters
+    // it before 0 and leaves it after (a difference of two floats has their order's sign, and
+    // an inverse of size 1 or more keeps the product from rounding to 0).
+    const btVector3& f = ray.from;
+    const bool inside = ray.startInside && bounds[0].x() < f.x() && f.x() < bounds[1].x() && bounds[0].y() < f.y() &&
+                        f.y() < bounds[1].y() && bounds[0].z() < f.z() && f.z() < bounds[1].z();
+    btScalar tmin = 1;
+    if (!inside && !btRayAabb2(ray.from, ray.inverse, ray.signs, bounds, tmin, 0, ray.lambdaMax)) continue;
+    if (node->isinternal()) {
+      if (depth + 2 > room) {
+        stack_.resize(room * 2);
+        stack = stack_.data();
+        room = stack_.size();
+      }
+      stack[depth++] = node->childs[0];
+      stack[depth++] = node->childs[1];
+    } else {
+      callback.process(static_cast<const btBroadphaseProxy*>(node->data));
     }
   } while (depth);
 }

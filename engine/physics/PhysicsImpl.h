@@ -391,7 +391,7 @@ struct PhysicsWorld::Impl {
   // Bullet
   btDefaultCollisionConfiguration config{PoolSizes()};
   StepDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  StepBroadphase broadphase;  // Bullet's, its rays walked the cheaper way (BroadphaseBox.h)
   ReservedSolver solver;
   StepWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
