@@ -5,9 +5,27 @@
 #include <cassert>
 #include <cmath>
 
+#include <xmmintrin.h>
+
 #include <LinearMath/btAabbUtil2.h>
 
 namespace engine {
+
+namespace {
+
+// The three lanes of a vector (the fourth is whatever the vector holds there, and is masked off).
+inline __m128 Lanes(const btVector3& v) {
+  return _mm_load_ps(v.m_floats);
+}
+
+// Bullet's Intersect of two volumes (a.mi <= b.mx and a.mx >= b.mi on every axis), four lanes at
+// a time: a lane fails where the comparison is not true (NaN too, as in Bullet's).
+inline bool Meets(const btDbvtAabbMm& a, __m128 bMin, __m128 bMax) {
+  const __m128 apart = _mm_or_ps(_mm_cmpnle_ps(Lanes(a.Mins()), bMax), _mm_cmpnge_ps(Lanes(a.Maxs()), bMin));
+  return (_mm_movemask_ps(apart) & 7) == 0;
+}
+
+}  // namespace
 
 void BroadphaseBox::Set(btDbvtBroadphase& bp, btDbvtProxy* proxy, const btVector3& mn, const btVector3& mx) {
   ATTRIBUTE_ALIGNED16(btDbvtVolume) box = btDbvtVolume::FromMM(mn, mx);
@@ -52,8 +70,8 @@ void BroadphaseBox::Meet(btDbvtBroadphase& bp, const btDbvt& tree, const btDbvtN
   // Bullet's search pops the last pair pushed and pushes a node's two children in order, and
   // passes over a pair whose volumes are apart; for one leaf its pairs are (node, leaf), so the
   // nodes it looks into come in the same order from a stack of the nodes that meet the leaf.
-  const btDbvtVolume& box = leaf->volume;
-  auto meets = [&](const btDbvtNode* n) { return n != leaf && Intersect(n->volume, box); };
+  const __m128 boxMin = Lanes(leaf->volume.Mins()), boxMax = Lanes(leaf->volume.Maxs());
+  auto meets = [&](const btDbvtNode* n) { return n != leaf && Meets(n->volume, boxMin, boxMax); };
   if (!tree.m_root || !meets(tree.m_root)) return;
   auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
   if (stack_.size() < 64) stack_.resize(64);
@@ -173,23 +191,27 @@ void StepBroadphase::Walk(const btDbvtNode* root, const Ray& ray, btBroadphaseRa
   if (stack_.size() < 128) stack_.resize(128);
   const btDbvtNode** stack = stack_.data();
   size_t room = stack_.size(), depth = 0;
+  const __m128 reachMin = Lanes(ray.reachMin), reachMax = Lanes(ray.reachMax);
+  const __m128 from = Lanes(ray.from), aabbMin = Lanes(ray.aabbMin), aabbMax = Lanes(ray.aabbMax);
+  const int inside = ray.startInside ? 7 : 8;  // no three lanes give 8
   stack[depth++] = root;
   do {
     const btDbvtNode* node = stack[--depth];
-    const btVector3& mn = node->volume.Mins();
-    const btVector3& mx = node->volume.Maxs();
-    if (mx.x() < ray.reachMin.x() || mn.x() > ray.reachMax.x() || mx.y() < ray.reachMin.y() ||
-        mn.y() > ray.reachMax.y() || mx.z() < ray.reachMin.z() || mn.z() > ray.reachMax.z())
-      continue;
-    const btVector3 bounds[2] = {mn - ray.aabbMax, mx - ray.aabbMin};
-    // A ray that starts inside the grown volume passes the slab test: on every axis it enters
-    // it before 0 and leaves it after (a difference of two floats has their order's sign, and
-    // an inverse of size 1 or more keeps the product from rounding to 0).
-    const btVector3& f = ray.from;
-    const bool inside = ray.startInside && bounds[0].x() < f.x() && f.x() < bounds[1].x() && bounds[0].y() < f.y() &&
-                        f.y() < bounds[1].y() && bounds[0].z() < f.z() && f.z() < bounds[1].z();
-    btScalar tmin = 1;
-    if (!inside && !btRayAabb2(ray.from, ray.inverse, ray.signs, bounds, tmin, 0, ray.lambdaMax)) continue;
+    const __m128 mn = Lanes(node->volume.Mins()), mx = Lanes(node->volume.Maxs());
+    // Off the box (a lane below its least or above its most; a NaN passes on to the slab test).
+    if (_mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(mx, reachMin), _mm_cmpgt_ps(mn, reachMax))) & 7) continue;
+    // The node grown by the shape's box, as Bullet's walk works it out (lane by lane, the same
+    // subtraction). A ray that starts inside it passes the slab test: on every axis it enters it
+    // before 0 and leaves it after (a difference of two floats has their order's sign, and an
+    // inverse of size 1 or more keeps the product from rounding to 0).
+    const __m128 lo = _mm_sub_ps(mn, aabbMax), hi = _mm_sub_ps(mx, aabbMin);
+    if ((_mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(lo, from), _mm_cmplt_ps(from, hi))) & 7) != inside) {
+      btVector3 bounds[2];
+      _mm_store_ps(bounds[0].m_floats, lo);
+      _mm_store_ps(bounds[1].m_floats, hi);
+      btScalar tmin = 1;
+      if (!btRayAabb2(ray.from, ray.inverse, ray.signs, bounds, tmin, 0, ray.lambdaMax)) continue;
+    }
     if (node->isinternal()) {
       if (depth + 2 > room) {
         stack_.resize(room * 2);
