@@ -45,6 +45,8 @@ class BroadphaseBox {
 // Nearly every node a short sweep looks at (a fast body's step, an arrow's) lies off its way.
 class StepBroadphase : public btDbvtBroadphase {
  public:
+  StepBroadphase() : stack_(128) {}  // room for a walk made with the world, not in a fight
+
   void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
                const btVector3& aabbMin, const btVector3& aabbMax) override;
 
