@@ -36,4 +36,24 @@ class BroadphaseBox {
   std::vector<const btDbvtNode*> stack_;  // kept between calls
 };
 
+// Bullet's broadphase with its ray and sweep search done the cheaper way, to the same effect:
+// each tree is walked in Bullet's order (moving tree, then fixed; a node's second child first)
+// and a node is looked into when Bullet's own test (btRayAabb2 on the node grown by the swept
+// shape's box) passes, so the callback is handed the same leaves in the same order. What
+// differs: a node whose volume misses the box around the whole way (grown by the shape's box,
+// with room for rounding) is passed over before the slab test, which for it must fail too.
+// Nearly every node a short sweep looks at (a fast body's step, an arrow's) lies off its way.
+class StepBroadphase : public btDbvtBroadphase {
+ public:
+  StepBroadphase() : stack_(128) {}  // room for a walk made with the world, not in a fight
+
+  void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
+               const btVector3& aabbMin, const btVector3& aabbMax) override;
+
+ private:
+  struct Ray;
+  void Walk(const btDbvtNode* root, const Ray& ray, btBroadphaseRayCallback& callback);
+  std::vector<const btDbvtNode*> stack_;  // kept between calls
+};
+
 }  // namespace engine

@@ -226,6 +226,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
 
   // The island pass (PhysicsIslands.cpp).
   void MakeIslandRoom();
+  void SortJoints();  // m_sortedConstraints, kept while no joint's island changes
   void BuildIslands();
   void SolveIslands(const btContactSolverInfo& info);
   void SolveIsland(const btContactSolverInfo& info, btCollisionObject** bodies, int numBodies,
@@ -234,6 +235,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   btAlignedObjectArray<btPersistentManifold*> islandManifolds_;  // the awake islands' contacts, by island
   std::vector<btCollisionObject*> islandBodies_;                 // one island's bodies
   int jointCursor_ = 0;                                          // the first sorted joint of an island not yet reached
+  std::vector<std::pair<const btTypedConstraint*, int>> sortedFrom_;  // the joints and islands last sorted
   // Small islands are solved together, up to a batch of Bullet's size.
   std::vector<btCollisionObject*> batchBodies_;
   std::vector<btPersistentManifold*> batchManifolds_;
@@ -389,7 +391,7 @@ struct PhysicsWorld::Impl {
   // Bullet
   btDefaultCollisionConfiguration config{PoolSizes()};
   StepDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  StepBroadphase broadphase;  // Bullet's, its rays walked the cheaper way (BroadphaseBox.h)
   ReservedSolver solver;
   StepWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;

@@ -196,11 +196,7 @@ void StepWorld::FindIslandsChecked() {
 
 void StepWorld::solveConstraints(btContactSolverInfo& info) {
   MakeIslandRoom();
-  // Joints by island (a joint between two bodies without islands, first).
-  const int joints = m_constraints.size();
-  m_sortedConstraints.resize(joints);
-  for (int i = 0; i < joints; ++i) m_sortedConstraints[i] = m_constraints[i];
-  m_sortedConstraints.quickSort(JointsByIsland());
+  SortJoints();
   jointCursor_ = 0;
   batchBodies_.clear();
   batchManifolds_.clear();
@@ -219,6 +215,35 @@ void StepWorld::solveConstraints(btContactSolverInfo& info) {
   }
   SolveBatch(info);  // what the last batch gathered (also when nothing did)
   m_constraintSolver->allSolved(info, m_debugDrawer);
+}
+
+// Joints by island (a joint between two bodies without islands, first), by Bullet's sort. The
+// sort is not stable, but its order is a function of its input: the same joints in the same
+// order with the same islands come out as they did, and most steps keep every joint's island
+// (a level's joints are mostly those of bodies asleep). The last sort is kept then.
+void StepWorld::SortJoints() {
+  const int joints = m_constraints.size();
+  bool same = static_cast<int>(sortedFrom_.size()) == joints && m_sortedConstraints.size() == joints;
+  for (int i = 0; i < joints && same; ++i)
+    same = sortedFrom_[static_cast<size_t>(i)].first == m_constraints[i] &&
+           sortedFrom_[static_cast<size_t>(i)].second == IslandOf(m_constraints[i]);
+#ifndef NDEBUG
+  if (same) {  // the kept order is the sort's
+    btAlignedObjectArray<btTypedConstraint*> check;
+    check.resize(joints);
+    for (int i = 0; i < joints; ++i) check[i] = m_constraints[i];
+    check.quickSort(JointsByIsland());
+    for (int i = 0; i < joints; ++i) assert(check[i] == m_sortedConstraints[i]);
+  }
+#endif
+  if (same) return;
+  m_sortedConstraints.resize(joints);
+  sortedFrom_.resize(static_cast<size_t>(joints));
+  for (int i = 0; i < joints; ++i) {
+    m_sortedConstraints[i] = m_constraints[i];
+    sortedFrom_[static_cast<size_t>(i)] = {m_constraints[i], IslandOf(m_constraints[i])};
+  }
+  m_sortedConstraints.quickSort(JointsByIsland());
 }
 
 // Room for the lists: twice the world's objects (an island holds at most all of them), two
@@ -241,6 +266,7 @@ void StepWorld::MakeIslandRoom() {
     jointRoom_ = std::max(joints * 2, 64);
     m_sortedConstraints.reserve(jointRoom_);
     batchJoints_.reserve(static_cast<size_t>(jointRoom_));
+    sortedFrom_.reserve(static_cast<size_t>(jointRoom_));
   }
 }
 

@@ -110,3 +110,85 @@ TEST(BroadphaseBoxTest, MovedBoxesLeaveTheBroadphaseAsBulletsOwnUpdateDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Notes the leaves a ray walk hands it, with the ray as Bullet's callbacks set it up.
+struct Seen : btBroadphaseRayCallback {
+  std::vector<int> ids;
+  Seen(const btVector3& from, const btVector3& to) {
+    const btVector3 way = to - from;
+    const btVector3 dir = way.fuzzyZero() ? btVector3(0, 0, 0) : way.normalized();
+    for (int k = 0; k < 3; ++k) {
+      m_rayDirectionInverse[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
+      m_signs[k] = m_rayDirectionInverse[k] < 0;
+    }
+    m_lambda_max = dir.dot(way);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    ids.push_back(proxy->m_uniqueId);
+    return true;
+  }
+};
+
+}  // namespace
+
+// Rays and sweeps through a crowded broadphase (leaves in both trees), short and long, along an
+// axis, grazing volumes' faces, of no length, with and without a shape's box: our walk hands
+// the callback the same leaves in the same order as Bullet's.
+TEST(BroadphaseBoxTest, RaysAndSweepsMeetTheLeavesBulletsOwnWalkMeets) {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase bullet;
+  StepBroadphase ours;
+  std::mt19937 rng(19);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  std::uniform_real_distribution<float> chance(0.0f, 1.0f);
+  std::vector<btVector3> mins, maxs;
+  for (int i = 0; i < 300; ++i) {
+    const btVector3 at(unit(rng) * 20, unit(rng) * 3 + 3, unit(rng) * 20);
+    const btVector3 half(0.05f + chance(rng), 0.05f + chance(rng), 0.05f + chance(rng));
+    mins.push_back(at - half);
+    maxs.push_back(at + half);
+  }
+  mins.push_back(btVector3(-60, -1, -60));  // a ground
+  maxs.push_back(btVector3(60, 0, 60));
+  std::vector<btBroadphaseProxy*> proxies[2];
+  btDbvtBroadphase* sides[2] = {&bullet, &ours};
+  for (int s = 0; s < 2; ++s)
+    for (size_t i = 0; i < mins.size(); ++i)
+      proxies[s].push_back(sides[s]->createProxy(mins[i], maxs[i], BOX_SHAPE_PROXYTYPE, nullptr, 1, -1, &dispatcher));
+  // Two collision passes with only the first half moved: the rest go to the fixed tree.
+  for (int pass = 0; pass < 3; ++pass)
+    for (int s = 0; s < 2; ++s) {
+      for (size_t i = 0; i < mins.size() / 2; ++i)
+        sides[s]->setAabb(proxies[s][i], mins[i] + btVector3(0.01f, 0, 0) * pass,
+                          maxs[i] + btVector3(0.01f, 0, 0) * pass, &dispatcher);
+      sides[s]->calculateOverlappingPairs(&dispatcher);
+    }
+  ASSERT_GT(bullet.m_sets[0].m_leaves, 100);
+  ASSERT_GT(bullet.m_sets[1].m_leaves, 100);
+
+  int met = 0;
+  for (int i = 0; i < 3000; ++i) {
+    SCOPED_TRACE(i);
+    const int kind = i % 6;
+    btVector3 from(unit(rng) * 22, unit(rng) * 4 + 3, unit(rng) * 22);
+    btVector3 way = btVector3(unit(rng), unit(rng), unit(rng)) * (kind == 0 ? 40.0f : 0.6f);
+    if (kind == 1) way = btVector3(0, 0, 0);              // no length: what stands there
+    if (kind == 2) way = btVector3(0, unit(rng) * 2, 0);  // along an axis
+    if (kind == 3) from.setX(maxs[i % mins.size()].x());  // starting on a volume's face
+    if (kind == 4) from.setY(mins[i % mins.size()].y() - 0.3f);
+    const btScalar r = kind == 5 || i % 12 == 3 ? 0.0f : 0.3f * chance(rng);  // on a face, no shape box
+    const btVector3 extent(r, r * 2, r);
+    const btVector3 to = from + way;
+    Seen a(from, to), b(from, to);
+    bullet.rayTest(from, to, a, -extent, extent);
+    ours.rayTest(from, to, b, -extent, extent);
+    ASSERT_EQ(a.ids, b.ids);
+    met += static_cast<int>(a.ids.size());
+  }
+  EXPECT_GT(met, 1000);
+  for (int s = 0; s < 2; ++s)
+    for (btBroadphaseProxy* p : proxies[s]) sides[s]->destroyProxy(p, &dispatcher);
+}
