@@ -63,6 +63,10 @@ struct alignas(64) BodyRec {
   uint32_t singleObjVersion = 0;  // its object's version when that is not the body's object
   bool singleTrigger = false;
   bool singleOwnObject = true;
+  // The edit check's short way for that collider (Impl::ReadPoses): its kind, or none where the
+  // built parameters hold a NaN (never equal to themselves), and its capsule axis as built.
+  uint8_t singleFastKind = 0;
+  int singleDirection = 0;
 
   // The sweep and the pose record (bodies that move without Bullet moving them).
   btRigidBody* raw = nullptr;  // bt.get()
@@ -220,6 +224,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   };
   DampingFactor linearDamping_, angularDamping_;
   std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
+  int freshened_ = 0;                // bodies of that list given their velocities since it was last sorted out
   IslandHook* hook_ = nullptr;
   BroadphaseBox boxes_;  // the bounds pass's way of giving the broadphase a moved box
   BodySteps steps_;
@@ -260,6 +265,20 @@ class StepDispatcher : public btCollisionDispatcher {
   int64_t pass = 0;  // collision passes so far (the one under way, during a pass)
   // Room in the list of contact manifolds (a level's build: not at a fight's peak).
   void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
+};
+
+// Bullet's broadphase with a cheaper walk for its ray queries (the world's rays, and every
+// convex sweep, Bullet's own swept motion included): before Bullet's test of a ray against a tree
+// volume grown by the swept shape's bounds, a test against the box the ray's way lies in turns
+// away volumes well off it, which Bullet's test turns away too. The same volumes are met, in the
+// same order, and handed to the callback the same (PhysicsSweeps.cpp).
+class StepBroadphase : public btDbvtBroadphase {
+ public:
+  void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+               const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+
+ private:
+  std::vector<const btDbvtNode*> stack_;  // kept between walks
 };
 
 // World poses and chain versions of scene objects, shared between the bodies of one pass
@@ -389,7 +408,7 @@ struct PhysicsWorld::Impl {
   // Bullet
   btDefaultCollisionConfiguration config{PoolSizes()};
   StepDispatcher dispatcher{&config};
-  btDbvtBroadphase broadphase;
+  StepBroadphase broadphase;
   ReservedSolver solver;
   StepWorld world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
@@ -528,8 +547,18 @@ struct PhysicsWorld::Impl {
   void WriteBack();
   void ArmHaste(BodyRec* b);  // its sleep delay applies from now on, and that of the bodies tied to it
   void Sweep();
-  bool NothingIn(const BodyRec* self, const btVector3& mn, const btVector3& mx);
-  std::vector<const btDbvtNode*> treeStack;  // for NothingIn, kept between calls
+  // No hit possible for `me` (a collider of `self`, or nullptr) within these swept bounds; with
+  // `leaves`, the broadphase leaves its filter passes in those bounds are listed there.
+  bool NothingIn(const BodyRec* self, const ColliderEntry* me, const btVector3& mn, const btVector3& mx,
+                 std::vector<const btDbvtNode*>* leaves = nullptr);
+  // Bullet's convexSweepTest over these leaves only, to the same results; false (nothing tested)
+  // where it cannot vouch for that.
+  static bool SweepLeaves(const btConvexShape* shape, const btTransform& from, const btTransform& to,
+                          btCollisionWorld::ConvexResultCallback& cb, const std::vector<const btDbvtNode*>& leaves);
+  std::vector<const btDbvtNode*> sweepLeaves;  // kept between steps
+  int64_t sweepChecks = 0;                     // Debug builds: sweeps checked against Bullet's own
+  bool AllTouching(const ColliderEntry* me, const BodyRec* other) const;  // every collider of it touched `me`
+  std::vector<const btDbvtNode*> treeStack;                               // for NothingIn, kept between calls
   void GatherContacts();
   void Deliver(PhysicsWorld& self);
   void PurgePairs(ColliderEntry* e);
