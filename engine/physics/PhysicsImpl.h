@@ -613,6 +613,9 @@ btTransform RelativePose(const glm::vec3& objPos, const glm::quat& objRot, const
 // and relative velocity are turned to match.
 ContactPair MakePair(ColliderEntry* e0, ColliderEntry* e1, const btVector3& point, const btVector3& normalOn1,
                      const btVector3& v0, const btVector3& v1, float toi);
+// The same, written into a pair in place (every field).
+void FillPair(ContactPair& p, ColliderEntry* e0, ColliderEntry* e1, const btVector3& point, const btVector3& normalOn1,
+              const btVector3& v0, const btVector3& v1, float toi);
 // True when two bodies may touch at all (layers, groups, and solid pairs with no dynamic body).
 bool BodiesMayTouch(const BodyRec* a, const BodyRec* b);
 // The shape for one collider, scaled, centred on the collider's origin (center not applied).
