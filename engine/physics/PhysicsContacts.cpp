@@ -29,6 +29,12 @@ bool KeyLess(const ContactPair& x, const ContactPair& y) {
 ContactPair MakePair(ColliderEntry* e0, ColliderEntry* e1, const btVector3& point, const btVector3& normalOn1,
                      const btVector3& v0, const btVector3& v1, float toi) {
   ContactPair p;
+  FillPair(p, e0, e1, point, normalOn1, v0, v1, toi);
+  return p;
+}
+
+void FillPair(ContactPair& p, ColliderEntry* e0, ColliderEntry* e1, const btVector3& point, const btVector3& normalOn1,
+              const btVector3& v0, const btVector3& v1, float toi) {
   p.toi = toi;
   p.point = point;
   if (e0->serial < e1->serial) {
@@ -42,7 +48,6 @@ ContactPair MakePair(ColliderEntry* e0, ColliderEntry* e1, const btVector3& poin
     p.normalOnB = -normalOn1;
     p.relativeVelocity = v1 - v0;
   }
-  return p;
 }
 
 bool PhysicsWorld::Impl::WasTouching(const ColliderEntry* x, const ColliderEntry* y) const {
@@ -110,11 +115,12 @@ void PhysicsWorld::Impl::GatherContacts() {
     lastContactKeys.swap(contactKeys);  // the keys of this step, in their first order
   }
   const std::vector<ContactKey>& keys = same ? contactKeys : lastContactKeys;
-  current.clear();
-  for (const uint32_t pick : contactPicks) {
-    const ContactKey& k = keys[pick];
+  // Each pair written where it lies in the list (its room is the list's, kept between steps).
+  current.resize(contactPicks.size());
+  for (size_t i = 0, n = contactPicks.size(); i < n; ++i) {
+    const ContactKey& k = keys[contactPicks[i]];
     if (!k.manifold) {
-      current.push_back(swept[static_cast<size_t>(k.point)]);
+      current[i] = swept[static_cast<size_t>(k.point)];
       continue;
     }
     const btPersistentManifold* m = k.manifold;
@@ -122,8 +128,8 @@ void PhysicsWorld::Impl::GatherContacts() {
     auto* b1 = static_cast<BodyRec*>(m->getBody1()->getUserPointer());
     const btManifoldPoint& pt = m->getContactPoint(k.point);
     // normalWorldOnB points from body 1 toward body 0.
-    current.push_back(MakePair(ColliderAt(b0, pt.m_index0), ColliderAt(b1, pt.m_index1), pt.getPositionWorldOnB(),
-                               pt.m_normalWorldOnB, b0->bt->getLinearVelocity(), b1->bt->getLinearVelocity(), 1.0f));
+    FillPair(current[i], ColliderAt(b0, pt.m_index0), ColliderAt(b1, pt.m_index1), pt.getPositionWorldOnB(),
+             pt.m_normalWorldOnB, b0->bt->getLinearVelocity(), b1->bt->getLinearVelocity(), 1.0f);
   }
 
   exits.clear();

@@ -63,6 +63,10 @@ struct alignas(64) BodyRec {
   uint32_t singleObjVersion = 0;  // its object's version when that is not the body's object
   bool singleTrigger = false;
   bool singleOwnObject = true;
+  // The edit check's short way for that collider (Impl::ReadPoses): its kind, or none where the
+  // built parameters hold a NaN (never equal to themselves), and its capsule axis as built.
+  uint8_t singleFastKind = 0;
+  int singleDirection = 0;
 
   // The sweep and the pose record (bodies that move without Bullet moving them).
   btRigidBody* raw = nullptr;  // bt.get()
@@ -220,6 +224,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
   };
   DampingFactor linearDamping_, angularDamping_;
   std::vector<btRigidBody*> stale_;  // kinematic bodies whose velocities wait (this step)
+  int freshened_ = 0;                // bodies of that list given their velocities since it was last sorted out
   IslandHook* hook_ = nullptr;
   BroadphaseBox boxes_;  // the bounds pass's way of giving the broadphase a moved box
   BodySteps steps_;
@@ -530,8 +535,18 @@ struct PhysicsWorld::Impl {
   void WriteBack();
   void ArmHaste(BodyRec* b);  // its sleep delay applies from now on, and that of the bodies tied to it
   void Sweep();
-  bool NothingIn(const BodyRec* self, const btVector3& mn, const btVector3& mx);
-  std::vector<const btDbvtNode*> treeStack;  // for NothingIn, kept between calls
+  // No hit possible for `me` (a collider of `self`, or nullptr) within these swept bounds; with
+  // `leaves`, the broadphase leaves its filter passes in those bounds are listed there.
+  bool NothingIn(const BodyRec* self, const ColliderEntry* me, const btVector3& mn, const btVector3& mx,
+                 std::vector<const btDbvtNode*>* leaves = nullptr);
+  // Bullet's convexSweepTest over these leaves only, to the same results; false (nothing tested)
+  // where it cannot vouch for that.
+  static bool SweepLeaves(const btConvexShape* shape, const btTransform& from, const btTransform& to,
+                          btCollisionWorld::ConvexResultCallback& cb, const std::vector<const btDbvtNode*>& leaves);
+  std::vector<const btDbvtNode*> sweepLeaves;  // kept between steps
+  int64_t sweepChecks = 0;                     // Debug builds: sweeps checked against Bullet's own
+  bool AllTouching(const ColliderEntry* me, const BodyRec* other) const;  // every collider of it touched `me`
+  std::vector<const btDbvtNode*> treeStack;                               // for NothingIn, kept between calls
   void GatherContacts();
   void Deliver(PhysicsWorld& self);
   void PurgePairs(ColliderEntry* e);
@@ -586,6 +601,9 @@ btTransform RelativePose(const glm::vec3& objPos, const glm::quat& objRot, const
 // and relative velocity are turned to match.
 ContactPair MakePair(ColliderEntry* e0, ColliderEntry* e1, const btVector3& point, const btVector3& normalOn1,
                      const btVector3& v0, const btVector3& v1, float toi);
+// The same, written into a pair in place (every field).
+void FillPair(ContactPair& p, ColliderEntry* e0, ColliderEntry* e1, const btVector3& point, const btVector3& normalOn1,
+              const btVector3& v0, const btVector3& v1, float toi);
 // True when two bodies may touch at all (layers, groups, and solid pairs with no dynamic body).
 bool BodiesMayTouch(const BodyRec* a, const BodyRec* b);
 // The shape for one collider, scaled, centred on the collider's origin (center not applied).

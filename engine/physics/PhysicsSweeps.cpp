@@ -94,7 +94,8 @@ bool Contains(const btDbvtAabbMm& v, const btVector3& mn, const btVector3& mx) {
 // Calls f(mn, mx) with the bounds of everything each convex shape of `b` covers on its way from
 // `from` to `to` as Bullet sweeps it (the shape's bounds turned as at the start: Bullet's bounds
 // of a box or capsule exactly, a little more for other shapes; grown by the turn and stretched
-// along the move). Stops and returns false as soon as f does.
+// along the move). f is also told the child shape's index (0 for a single shape). Stops and
+// returns false as soon as f does.
 template <class F>
 bool ForEachSweptBounds(const BodyRec* b, const btTransform& from, const btTransform& to, F&& f) {
   if (b->compound) {
@@ -107,7 +108,7 @@ bool ForEachSweptBounds(const BodyRec* b, const btTransform& from, const btTrans
       btVector3 mn, mx;
       child->getAabb(btTransform(fc.getBasis(), btVector3(0, 0, 0)), mn, mx);
       Stretch(fc, to * local, child->getAngularMotionDisc(), mn, mx);
-      if (!f(mn, mx)) return false;
+      if (!f(mn, mx, c)) return false;
     }
     return true;
   }
@@ -117,7 +118,7 @@ bool ForEachSweptBounds(const BodyRec* b, const btTransform& from, const btTrans
                          r[2].absolute().dot(b->localHalf));
   btVector3 mn = center - extent, mx = center + extent;
   Stretch(from, to, b->motionDisc, mn, mx);
-  return f(mn, mx);
+  return f(mn, mx, 0);
 }
 
 // True when the sweep of `b` from `from` to `to` cannot reach any collider because it has no
@@ -132,7 +133,7 @@ bool InsideOwnVolume(const BodyRec* b, const btTransform& from, const btTransfor
   if (!proxy->leaf) return false;
   const btDbvtAabbMm& own = proxy->leaf->volume;
   return ForEachSweptBounds(b, from, to,
-                            [&](const btVector3& mn, const btVector3& mx) { return Contains(own, mn, mx); });
+                            [&](const btVector3& mn, const btVector3& mx, int) { return Contains(own, mn, mx); });
 }
 
 // InsideOwnVolume for a mover whose own box at its present pose the bounds pass has kept (see
@@ -175,10 +176,16 @@ void CheckPairCounts(btCollisionWorld& world, const std::vector<BodyRec*>& bodie
 
 }  // namespace
 
-bool PhysicsWorld::Impl::NothingIn(const BodyRec* self, const btVector3& mn, const btVector3& mx) {
+bool PhysicsWorld::Impl::NothingIn(const BodyRec* self, const ColliderEntry* me, const btVector3& mn,
+                                   const btVector3& mx, std::vector<const btDbvtNode*>* leaves) {
   // The sweep asks the broadphase for every body whose volume meets the swept shape's way (a
   // ray through the volumes grown by the shape's bounds, all inside these bounds) and tests
   // those its filter lets through. No volume in the bounds that the filter passes: no hit.
+  // Nor is there one where every collider of every such body was touching `me` at the step
+  // before: the sweep passes over those (SweepCallback), and testing them changes nothing (a
+  // limb walking on a body it stands on). Given `leaves`, the walk goes on to the end and lists
+  // every leaf the filter passes, in the order Bullet's own walk of the broadphase meets them.
+  bool nothing = true;
   const btDbvtAabbMm box = btDbvtAabbMm::FromMM(mn, mx);
   const uint32_t group = LayerMask::Bit(self->layer);
   const uint32_t mask = Physics::CollisionMask(self->layer);
@@ -209,14 +216,73 @@ bool PhysicsWorld::Impl::NothingIn(const BodyRec* self, const btVector3& mn, con
       const auto* other =
           static_cast<const BodyRec*>(static_cast<btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
       if (!other || !BodiesMayTouch(self, other)) continue;
+      if (leaves) leaves->push_back(node);
+      if (!nothing) continue;
       // A mover's broadphase volume is grown well past its shape: its own box, where it still
       // stands at the pose that box is for, is the sharper test.
       if (other->grown && other->boundsProxy == proxy && SamePose(other->raw->getWorldTransform(), other->boundsPose) &&
           !Intersect(btDbvtAabbMm::FromMM(other->shapeMin, other->shapeMax), box))
         continue;
-      return false;
+      if (!me || !me->c || !AllTouching(me, other)) {
+        nothing = false;
+        if (!leaves) return false;
+      }
     }
   }
+  return nothing;
+}
+
+bool PhysicsWorld::Impl::SweepLeaves(const btConvexShape* shape, const btTransform& from, const btTransform& to,
+                                     btCollisionWorld::ConvexResultCallback& cb,
+                                     const std::vector<const btDbvtNode*>& leaves) {
+  // Bullet's convexSweepTest: the shape's bounds over its turn, then a walk of the broadphase
+  // with a ray from `from` to `to` through every volume grown by those bounds, and each leaf the
+  // ray meets tested (in the order met) until a hit at the very start. A leaf the ray meets has
+  // every ancestor met too (an ancestor's volume holds its children's, and the ray's test only
+  // widens with the volume, rounding included), so the walk meets the listed leaves that pass
+  // the ray's test, in the listed order, and no other (the leaves it can reach lie in the swept
+  // bounds the list was made from, the premise of NothingIn): the same tests in the same order.
+  btVector3 linVel, angVel;
+  btTransformUtil::calculateVelocity(from, to, 1.0f, linVel, angVel);
+  btTransform turn;
+  turn.setIdentity();
+  turn.setRotation(from.getRotation());
+  btVector3 castMin, castMax;
+  shape->calculateTemporalAabb(turn, btVector3(0, 0, 0), angVel, 1.0f, castMin, castMax);
+  // The ray as Bullet's sweep sets it up.
+  const btVector3 move = to.getOrigin() - from.getOrigin();
+  const btVector3 dir = move.fuzzyZero() ? btVector3(0, 0, 0) : move.normalized();
+  btVector3 inverse;
+  unsigned int signs[3];
+  for (int i = 0; i < 3; ++i) {
+    inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+    signs[i] = inverse[i] < btScalar(0);
+  }
+  const btScalar lambdaMax = dir.dot(move);
+  // The ray's test widens with the volume for finite values only: anything else takes Bullet's walk.
+  const auto finite = [](const btVector3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+  };
+  if (!finite(inverse) || !finite(castMin) || !finite(castMax) || !finite(from.getOrigin()) ||
+      !std::isfinite(lambdaMax))
+    return false;
+  for (const btDbvtNode* leaf : leaves) {
+    const btVector3 bounds[2] = {leaf->volume.Mins() - castMax, leaf->volume.Maxs() - castMin};
+    btScalar tmin = 1.0f;
+    if (!btRayAabb2(from.getOrigin(), inverse, signs, bounds, tmin, 0.0f, lambdaMax)) continue;
+    if (cb.m_closestHitFraction == btScalar(0)) break;  // Bullet tests nothing after a hit at the start
+    const auto* o =
+        static_cast<const btCollisionObject*>(static_cast<const btBroadphaseProxy*>(leaf->data)->m_clientObject);
+    btCollisionWorld::objectQuerySingle(shape, from, to, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                        o->getWorldTransform(), cb, 0.0f);
+  }
+  return true;
+}
+
+bool PhysicsWorld::Impl::AllTouching(const ColliderEntry* me, const BodyRec* other) const {
+  // Every collider a hit on `other` can name (ColliderAt), gone or touching `me` before.
+  for (const ColliderEntry* e : other->colliders)
+    if (e->c && !WasTouching(me, e)) return false;
   return true;
 }
 
@@ -259,13 +325,30 @@ void PhysicsWorld::Impl::Sweep() {
       continue;
     }
     if (InsideOwnVolume(b, b->prev, now, moved)) continue;
-    if (ForEachSweptBounds(b, b->prev, now,
-                           [&](const btVector3& mn, const btVector3& mx) { return NothingIn(b, mn, mx); }))
+    // A single shape's walk lists the leaves its sweep can meet, and the sweep tests those alone
+    // (SweepLeaves) instead of walking the broadphase again.
+    sweepLeaves.clear();
+    std::vector<const btDbvtNode*>* leaves = b->compound ? nullptr : &sweepLeaves;
+    if (ForEachSweptBounds(b, b->prev, now, [&](const btVector3& mn, const btVector3& mx, int child) {
+          return NothingIn(b, ColliderAt(b, child), mn, mx, leaves);
+        }))
       continue;
     auto sweepOne = [&](const btCollisionShape* shape, const btTransform& local, ColliderEntry* e) {
       if (!shape->isConvex() || !e->c) return;
       SweepCallback cb(this, b, e);
-      world.convexSweepTest(static_cast<const btConvexShape*>(shape), b->prev * local, now * local, cb, 0.0f);
+      const auto* convex = static_cast<const btConvexShape*>(shape);
+      if (!leaves || !SweepLeaves(convex, b->prev * local, now * local, cb, *leaves))
+        world.convexSweepTest(convex, b->prev * local, now * local, cb, 0.0f);
+#ifndef NDEBUG
+      if (leaves) {
+        // Debug builds check the listed leaves' sweep against Bullet's own, bit for bit.
+        SweepCallback full(this, b, e);
+        world.convexSweepTest(convex, b->prev * local, now * local, full, 0.0f);
+        assert(full.hit == cb.hit && full.m_closestHitFraction == cb.m_closestHitFraction);
+        assert(!full.hit || (SameBits(full.point, cb.point) && SameBits(full.normal, cb.normal)));
+        ++sweepChecks;
+      }
+#endif
       if (!cb.hit) return;
       world.FreshVelocity(b->raw);
       if (cb.hit->body) world.FreshVelocity(cb.hit->body->raw);

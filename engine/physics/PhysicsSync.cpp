@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -314,11 +315,77 @@ namespace {
   return ShapeParams(c) != built;
 }
 
+// The kinds of BodyRec::singleFastKind (0: none, the full comparisons only).
+constexpr uint8_t kFastBox = 1, kFastSphere = 2, kFastCapsule = 3;
+
+[[gnu::always_inline]] inline bool SameBits(const float& a, const float& b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
+
+// The short way of a body's edit check: its collider's fields hold the very bits they were built
+// from. Bits alike are values alike unless they are a NaN, and the built ones hold none (else the
+// body has no short way): so the full comparisons below would find no edit either. Bits that
+// differ may still be equal values (0 and -0): those are left to the full comparisons.
+[[gnu::always_inline]] inline bool FieldsAsBuilt(const BodyRec* b, const Collider* c) {
+  const glm::vec4& p = b->singleParams;
+  switch (b->singleFastKind) {
+    case kFastBox: {
+      const glm::vec3& size = static_cast<const BoxCollider*>(c)->size;
+      if (!SameBits(size.x, p.x) || !SameBits(size.y, p.y) || !SameBits(size.z, p.z)) return false;
+      break;
+    }
+    case kFastSphere:
+      if (!SameBits(static_cast<const SphereCollider*>(c)->radius, p.x)) return false;
+      break;
+    case kFastCapsule: {
+      const auto* k = static_cast<const CapsuleCollider*>(c);
+      if (!SameBits(k->radius, p.x) || !SameBits(k->height, p.y) || k->direction != b->singleDirection) return false;
+      break;
+    }
+    default:
+      return false;
+  }
+  return c->isTrigger == b->singleTrigger && SameBits(c->center.x, b->singleCenter.x) &&
+         SameBits(c->center.y, b->singleCenter.y) && SameBits(c->center.z, b->singleCenter.z) &&
+         c->shapeRevision() == b->singleRevision;
+}
+
+// Sets a body's short way (ReadPoses, whenever its list of bodies is made again: after every build).
+void PrepareFastCheck(BodyRec* b) {
+  b->singleFastKind = 0;
+  const Collider* c = b->single;
+  if (!c) return;
+  const glm::vec4& p = b->singleParams;
+  const glm::vec3& center = b->singleCenter;
+  for (const float v : {p.x, p.y, p.z, p.w, center.x, center.y, center.z})
+    if (std::isnan(v)) return;
+  switch (c->kind()) {
+    case ColliderKind::Box:
+      if (p.w == 0.0f) b->singleFastKind = kFastBox;
+      break;
+    case ColliderKind::Sphere:
+      if (p.y == 0.0f && p.z == 0.0f && p.w == 1.0f) b->singleFastKind = kFastSphere;
+      break;
+    case ColliderKind::Capsule:
+      // The axis as an int whose float is the built one, so that the same int gives the same float.
+      if (p.w == 2.0f && std::abs(p.z) < 16777216.0f && static_cast<float>(static_cast<int>(p.z)) == p.z) {
+        b->singleDirection = static_cast<int>(p.z);
+        b->singleFastKind = kFastCapsule;
+      }
+      break;
+    case ColliderKind::ConvexHull:
+      break;
+  }
+}
+
 // CheckEdits for a body of one collider, in the pose pass's loop: the same comparisons.
 [[gnu::always_inline]] inline bool SingleEdited(const BodyRec* b, const Collider* c) {
   if (b->object->layer() != b->layer) return true;
-  if (c->isTrigger != b->singleTrigger || c->center != b->singleCenter || c->shapeRevision() != b->singleRevision ||
-      ParamsDiffer(*c, b->singleParams))
+  if (!FieldsAsBuilt(b, c) && (c->isTrigger != b->singleTrigger || c->center != b->singleCenter ||
+                               c->shapeRevision() != b->singleRevision || ParamsDiffer(*c, b->singleParams)))
     return true;
   const SceneObject* o = c->gameObject();
   if (o->parent() != b->singleParent) return true;
@@ -501,6 +568,7 @@ void PhysicsWorld::Impl::ReserveRoom() {
     spareBodies.back()->colliders.reserve(2);
   }
   treeStack.reserve(256);
+  sweepLeaves.reserve(256);
   for (std::vector<ContactKey>* keys : {&contactKeys, &lastContactKeys, &sortedKeys}) keys->reserve(kContactRoom);
   contactPicks.reserve(kContactRoom);
   // Bullet's heap keeps blocks for as many broadphase proxies again as there are bodies now (each
@@ -538,8 +606,10 @@ void PhysicsWorld::Impl::ReadPoses(bool forQuery) {
   // this pass, so the bodies of one skeleton share their ancestors' poses and versions.
   if (polledDirty) {
     polled.clear();
-    for (BodyRec* b : bodies)
+    for (BodyRec* b : bodies) {
+      PrepareFastCheck(b);
       if (!b->resting) polled.push_back(b);
+    }
     polledDirty = false;
     poseTree.Invalidate();
   }

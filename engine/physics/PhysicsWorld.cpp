@@ -93,6 +93,7 @@ void StepWorld::saveKinematicState(btScalar timeStep) {
     if (b && b->rb && b->rb->teleportListed) {
       // A jump is no motion: a kinematic body placed by Teleport arrives standing (its velocities
       // worked out between two equal poses), and passes nothing on to its joints and contacts.
+      if (b->staleVelocity) ++freshened_;
       b->staleVelocity = false;
       body->setInterpolationWorldTransform(body->getWorldTransform());
       body->saveKinematicState(timeStep);
@@ -111,9 +112,21 @@ void StepWorld::saveKinematicState(btScalar timeStep) {
       body->setInterpolationWorldTransform(b->velocityTo);
       continue;
     }
-    if (b) b->staleVelocity = false;
+    if (b) {
+      if (b->staleVelocity) ++freshened_;
+      b->staleVelocity = false;
+    }
     body->saveKinematicState(timeStep);
   }
+  // The list keeps the bodies still waiting, in their order: with none freshened since it was
+  // last sorted out, that is every one of them.
+  if (freshened_ == 0) {
+#ifndef NDEBUG
+    for (btRigidBody* body : stale_) assert(static_cast<BodyRec*>(body->getUserPointer())->staleVelocity);
+#endif
+    return;
+  }
+  freshened_ = 0;
   size_t kept = 0;
   for (btRigidBody* body : stale_) {
     auto* b = static_cast<BodyRec*>(body->getUserPointer());
@@ -137,6 +150,7 @@ void StepWorld::FreshVelocity(btRigidBody* body) {
   auto* b = body ? static_cast<BodyRec*>(body->getUserPointer()) : nullptr;
   if (!b || !b->staleVelocity) return;
   b->staleVelocity = false;
+  ++freshened_;
   // Worked out between the two poses of the step that left them, as that step would have (the
   // body may have been placed again since: it keeps its pose).
   const btTransform now = body->getWorldTransform();
