@@ -510,6 +510,12 @@ void PhysicsWorld::Impl::DestroyStatic(const Collider* c) {
 }
 
 void PhysicsWorld::Impl::BuildRb(RbRec& r) {
+  // A moving body rebuilt for an edit of its shape (a limb of a fallen body whose scale is
+  // tweened or shaken) moves on as it moved: Bullet's fresh body would start at rest, and a limb
+  // under a tween would hang in the air for as long as it runs.
+  const bool moving = r.main && r.main->mode == BodyMode::Dynamic;
+  const btVector3 linear = moving ? r.main->bt->getLinearVelocity() : btVector3(0, 0, 0);
+  const btVector3 angular = moving ? r.main->bt->getAngularVelocity() : btVector3(0, 0, 0);
   DestroyRbBodies(r);
   r.rebuild = false;
   r.modeDirty = false;
@@ -529,6 +535,10 @@ void PhysicsWorld::Impl::BuildRb(RbRec& r) {
   }
   if (r.main) {
     AddToWorld(r.main.get());
+    if (moving && r.main->mode == BodyMode::Dynamic) {
+      r.main->bt->setLinearVelocity(linear);
+      r.main->bt->setAngularVelocity(angular);
+    }
     bodies.push_back(r.main.get());
     polledDirty = true;
     if (mode == BodyMode::Dynamic) {

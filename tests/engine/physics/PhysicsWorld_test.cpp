@@ -319,6 +319,29 @@ TEST_F(PhysicsTest, SwitchingKinematicAndDynamicAtRunTime) {
   EXPECT_LT(o->transform().position().y, 1.0f);
 }
 
+TEST_F(PhysicsTest, AFallingBodyWhoseScaleChangesEveryStepFallsOnAsBefore) {
+  // A shape's edit rebuilds its Bullet body; the body keeps its velocities through it.
+  SceneObject* still = Box("Still", {0, 50, 0}, {0.4f, 0.4f, 0.4f}, false, 2);
+  SceneObject* shaken = Box("Shaken", {5, 50, 0}, {0.4f, 0.4f, 0.4f}, false, 2);
+  for (SceneObject* o : {still, shaken}) {
+    auto* rb = o->GetComponent<Rigidbody>();
+    rb->drag = rb->angularDrag = 0;
+    rb->AddForce({1, 0, 0}, ForceMode::VelocityChange);
+    rb->AddTorque({0, 2, 0}, ForceMode::VelocityChange);
+  }
+  for (int i = 0; i < 25; ++i) {
+    shaken->transform().SetLocalScale(glm::vec3(i % 2 ? 1.1f : 0.9f));
+    Step();
+  }
+  const auto* a = still->GetComponent<Rigidbody>();
+  const auto* b = shaken->GetComponent<Rigidbody>();
+  EXPECT_NEAR(b->velocity().y, a->velocity().y, 1e-3f);  // about 4.9 m/s down after half a second
+  EXPECT_LT(b->velocity().y, -4.5f);
+  EXPECT_NEAR(b->velocity().x, 1.0f, 1e-3f);
+  EXPECT_NEAR(b->angularVelocity().y, a->angularVelocity().y, 1e-3f);
+  EXPECT_NEAR(shaken->transform().position().y, still->transform().position().y, 1e-3f);
+}
+
 TEST_F(PhysicsTest, ForceModesChangeVelocityAsDocumented) {
   struct Case {
     ForceMode mode;
