@@ -50,8 +50,9 @@ class Ragdoll : public engine::Component {
   void Wake();
   bool isResting() const { return resting_; }
 
-  // A dead body's ragdoll is solved with fewer passes than the world's (kDeadSolverPasses) while
-  // its island holds no living body; any switch back to animated (a get-up) undoes it.
+  // A dead body's ragdoll is solved with fewer passes than the world's while its island holds
+  // only dead bodies, and its parts count as still at slightly higher speeds (Ragdoll.cpp); any
+  // switch back to animated undoes it.
   void SetDead(bool dead);
   bool isDead() const { return dead_; }
 
