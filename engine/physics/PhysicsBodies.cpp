@@ -261,6 +261,13 @@ void PhysicsWorld::Impl::SetBounds(BodyRec* b) {
   b->ccdMotionThreshold = 0.05f + 2.0f * thinnest;
 }
 
+void PhysicsWorld::Impl::SetSleepSpeeds(BodyRec* b) {
+  const Rigidbody* rb = b->rb ? b->rb->rb : nullptr;
+  const float speed = rb && rb->sleepSpeed() > 0.0f ? rb->sleepSpeed() : kSleepSpeed;
+  const float turnRate = rb && rb->sleepTurnRate() > 0.0f ? rb->sleepTurnRate() : kSleepTurnRate;
+  b->bt->setSleepingThresholds(speed, turnRate);
+}
+
 void PhysicsWorld::Impl::RetireBody(std::unique_ptr<BodyRec> b) {
   if (!b || spareBodies.size() >= kMaxSpareBodies) return;
   // In the order the record's own destructor frees them: colliders, shapes, then the body.
@@ -410,10 +417,11 @@ void PhysicsWorld::Impl::ApplyMode(BodyRec* b) {
     // torso parts of a body lying on the ground flick past it every few steps while nothing
     // moves by more than a centimetre (and a limb at the edge of a trigger keeps leaving and
     // entering it).
-    bt->setSleepingThresholds(kSleepSpeed, kSleepTurnRate);
+    SetSleepSpeeds(b);
     bt->forceActivationState(ACTIVE_TAG);
     bt->setDeactivationTime(0.0f);
     b->sleepHaste = rb ? SleepHaste(rb->sleepDelay()) : 0.0f;
+    b->solverPasses = rb ? rb->solverPasses() : 0;
     b->hasteArmed = false;
   } else {
     bt->setLinearVelocity(btVector3(0, 0, 0));

@@ -83,9 +83,10 @@ struct alignas(64) BodyRec {
   bool parked = false;                 // resting dynamic: static to Bullet's islands (Impl::ParkDynamic)
   int64_t unparkedStep = -1;           // the step it was taken back by a touch (Impl::WakeParked)
   float sleepHaste = 0.0f;             // extra sleep time per second spent slow (Rigidbody::SetSleepDelay)
-  bool hasteArmed = false;             // it (or a body tied to it) has moved fast since it turned dynamic
-  bool staleVelocity = false;          // kinematic: velocities not yet worked out for this pose
-  bool staleListed = false;            // in the world's list of such bodies
+  int solverPasses = 0;        // the solver's passes for its island (Rigidbody::SetSolverPasses; 0: the world's)
+  bool hasteArmed = false;     // it (or a body tied to it) has moved fast since it turned dynamic
+  bool staleVelocity = false;  // kinematic: velocities not yet worked out for this pose
+  bool staleListed = false;    // in the world's list of such bodies
   btTransform velocityFrom = btTransform::getIdentity();  // the poses they are worked out between
   btTransform velocityTo = btTransform::getIdentity();
   int64_t prevStep = 0;       // the step count when `prev` was taken
@@ -237,6 +238,10 @@ class StepWorld : public btDiscreteDynamicsWorld {
   void SolveIsland(const btContactSolverInfo& info, btCollisionObject** bodies, int numBodies,
                    btPersistentManifold** manifolds, int numManifolds, int island);
   void SolveBatch(const btContactSolverInfo& info);
+  // One solve with batchPasses_ passes (0: the world's), which it then clears.
+  void SolveGroup(const btContactSolverInfo& info, btCollisionObject** bodies, int numBodies,
+                  btPersistentManifold** manifolds, int numManifolds, btTypedConstraint** joints, int numJoints);
+  int batchPasses_ = 0;  // the passes of the islands in the batch (Rigidbody::SetSolverPasses)
   btAlignedObjectArray<btPersistentManifold*> islandManifolds_;  // the awake islands' contacts, by island
   std::vector<btCollisionObject*> islandBodies_;                 // one island's bodies
   int jointCursor_ = 0;                                          // the first sorted joint of an island not yet reached
@@ -527,7 +532,8 @@ struct PhysicsWorld::Impl {
   void KeepPrev(BodyRec* b);
   void Unlist(BodyRec* b);
   bool CheckEdits(const BodyRec* b);
-  void SetBounds(BodyRec* b);  // the shape's local bounds and the sweep thresholds they give
+  void SetBounds(BodyRec* b);              // the shape's local bounds and the sweep thresholds they give
+  static void SetSleepSpeeds(BodyRec* b);  // a dynamic body's, from its Rigidbody (or the world's)
   bool Resize(BodyRec* b, const glm::vec3& pos, const glm::quat& rot, const glm::vec3& scale);
 
   // Stepping

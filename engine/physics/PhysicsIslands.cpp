@@ -377,11 +377,22 @@ void StepWorld::SolveIsland(const btContactSolverInfo& info, btCollisionObject**
   const int islandJoints = jointCursor_ - first;
   btTypedConstraint** start = islandJoints ? sorted + first : nullptr;
 
+  // The island's passes: the most any of its bodies asks for. An island of other passes than the
+  // batch gathered so far starts a batch of its own.
+  int passes = 0;
+  for (int i = 0; i < numBodies; ++i) {
+    const auto* b = static_cast<const BodyRec*>(bodies[i]->getUserPointer());
+    const int asked = b && b->solverPasses > 0 ? b->solverPasses : info.m_numIterations;
+    if (asked > passes) passes = asked;
+  }
   if (info.m_minimumSolverBatchSize <= 1) {
-    m_constraintSolver->solveGroup(bodies, numBodies, manifolds, numManifolds, start, islandJoints, info, m_debugDrawer,
-                                   getDispatcher());
+    batchPasses_ = passes;
+    SolveGroup(info, bodies, numBodies, manifolds, numManifolds, start, islandJoints);
     return;
   }
+  if (passes != batchPasses_ && !(batchBodies_.empty() && batchManifolds_.empty() && batchJoints_.empty()))
+    SolveBatch(info);
+  batchPasses_ = passes;
   batchBodies_.insert(batchBodies_.end(), bodies, bodies + numBodies);
   batchManifolds_.insert(batchManifolds_.end(), manifolds, manifolds + numManifolds);
   batchJoints_.insert(batchJoints_.end(), start, start + islandJoints);
@@ -389,12 +400,27 @@ void StepWorld::SolveIsland(const btContactSolverInfo& info, btCollisionObject**
 }
 
 void StepWorld::SolveBatch(const btContactSolverInfo& info) {
-  m_constraintSolver->solveGroup(Data(batchBodies_), static_cast<int>(batchBodies_.size()), Data(batchManifolds_),
-                                 static_cast<int>(batchManifolds_.size()), Data(batchJoints_),
-                                 static_cast<int>(batchJoints_.size()), info, m_debugDrawer, getDispatcher());
+  SolveGroup(info, Data(batchBodies_), static_cast<int>(batchBodies_.size()), Data(batchManifolds_),
+             static_cast<int>(batchManifolds_.size()), Data(batchJoints_), static_cast<int>(batchJoints_.size()));
   batchBodies_.clear();
   batchManifolds_.clear();
   batchJoints_.clear();
+}
+
+void StepWorld::SolveGroup(const btContactSolverInfo& info, btCollisionObject** bodies, int numBodies,
+                           btPersistentManifold** manifolds, int numManifolds, btTypedConstraint** joints,
+                           int numJoints) {
+  const int passes = batchPasses_;
+  batchPasses_ = 0;
+  if (passes <= 0 || passes == info.m_numIterations) {
+    m_constraintSolver->solveGroup(bodies, numBodies, manifolds, numManifolds, joints, numJoints, info, m_debugDrawer,
+                                   getDispatcher());
+    return;
+  }
+  btContactSolverInfo own = info;
+  own.m_numIterations = passes;
+  m_constraintSolver->solveGroup(bodies, numBodies, manifolds, numManifolds, joints, numJoints, own, m_debugDrawer,
+                                 getDispatcher());
 }
 
 }  // namespace engine

@@ -361,6 +361,16 @@ void PhysicsWorld::NoteSleepDelay(Rigidbody* rb) {
   if (r && r->main && r->main->mode == BodyMode::Dynamic) r->main->sleepHaste = SleepHaste(rb->sleepDelay());
 }
 
+void PhysicsWorld::NoteSolverPasses(Rigidbody* rb) {
+  auto* r = static_cast<RbRec*>(rb->body_);
+  if (r && r->main) r->main->solverPasses = rb->solverPasses();
+}
+
+void PhysicsWorld::NoteSleepSpeeds(Rigidbody* rb) {
+  auto* r = static_cast<RbRec*>(rb->body_);
+  if (r && r->main && r->main->bt && r->main->mode == BodyMode::Dynamic) Impl::SetSleepSpeeds(r->main.get());
+}
+
 void PhysicsWorld::ForwardRequests(Rigidbody* rb) {
   auto* r = static_cast<RbRec*>(rb->body_);
   if (!r) return;

@@ -70,11 +70,13 @@ class PhysicsWorld : public SceneSystem {
   void Remove(Rigidbody* rb);
   void Add(Joint* j);
   void Remove(Joint* j);
-  void Touch(Rigidbody* rb);            // mode fields changed
-  void ForwardRequests(Rigidbody* rb);  // velocities / forces set: push to Bullet now if built
-  void NoteTeleport(Rigidbody* rb);     // its next step places it without a sweep
-  void NoteResting(Rigidbody* rb);      // asked to rest or to wake
-  void NoteSleepDelay(Rigidbody* rb);   // its sleep delay changed
+  void Touch(Rigidbody* rb);             // mode fields changed
+  void ForwardRequests(Rigidbody* rb);   // velocities / forces set: push to Bullet now if built
+  void NoteTeleport(Rigidbody* rb);      // its next step places it without a sweep
+  void NoteResting(Rigidbody* rb);       // asked to rest or to wake
+  void NoteSleepDelay(Rigidbody* rb);    // its sleep delay changed
+  void NoteSolverPasses(Rigidbody* rb);  // its solver passes changed
+  void NoteSleepSpeeds(Rigidbody* rb);   // its sleep speeds changed
   glm::vec3 Velocity(const Rigidbody* rb, bool angular) const;
   bool IsSleeping(const Rigidbody* rb) const;
   glm::vec3 CenterOfMass(const Rigidbody* rb) const;

@@ -194,6 +194,22 @@ void Rigidbody::SetSleepDelay(float seconds) {
   if (world_) world_->NoteSleepDelay(this);
 }
 
+void Rigidbody::SetSolverPasses(int passes) {
+  passes = passes > 0 ? passes : 0;
+  if (passes == solverPasses_) return;
+  solverPasses_ = passes;
+  if (world_) world_->NoteSolverPasses(this);
+}
+
+void Rigidbody::SetSleepSpeeds(float speed, float turnRate) {
+  speed = speed > 0.0f ? speed : 0.0f;
+  turnRate = turnRate > 0.0f ? turnRate : 0.0f;
+  if (speed == sleepSpeed_ && turnRate == sleepTurnRate_) return;
+  sleepSpeed_ = speed;
+  sleepTurnRate_ = turnRate;
+  if (world_) world_->NoteSleepSpeeds(this);
+}
+
 void Rigidbody::TieRest(Rigidbody& other) {
   if (&other == this) return;
   for (Rigidbody* o = restTie_; o != this; o = o->restTie_)

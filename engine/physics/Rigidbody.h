@@ -107,6 +107,19 @@ class Rigidbody : public Component {
   void SetSleepDelay(float seconds);
   float sleepDelay() const { return sleepDelay_; }
 
+  // How many passes the solver gives the joints and contacts of this dynamic body (0: the
+  // world's). An island is solved with the most passes any of its dynamic bodies asks for (the
+  // world's for one that asks for none), so a body with fewer gets them only while every body
+  // it touches or is jointed to asks for them too.
+  void SetSolverPasses(int passes);
+  int solverPasses() const { return solverPasses_; }
+
+  // The speeds (m/s, rad/s) under which this dynamic body counts as still for its sleep delay
+  // (0: the world's, 0.3 m/s and 1.5 rad/s).
+  void SetSleepSpeeds(float speed, float turnRate);
+  float sleepSpeed() const { return sleepSpeed_; }
+  float sleepTurnRate() const { return sleepTurnRate_; }
+
   // World-space centre of the body as simulated.
   glm::vec3 worldCenterOfMass() const;
   bool inWorld() const { return world_ != nullptr; }
@@ -140,6 +153,9 @@ class Rigidbody : public Component {
   bool resting_ = false;
   bool restsWhenAsleep_ = false;
   float sleepDelay_ = 0.0f;
+  int solverPasses_ = 0;
+  float sleepSpeed_ = 0.0f;
+  float sleepTurnRate_ = 0.0f;
   Rigidbody* restTie_ = this;  // the next body of its ring of tied bodies (itself: none)
   void WakeTied();             // wakes the other bodies of its ring
 

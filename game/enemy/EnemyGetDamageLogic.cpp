@@ -259,6 +259,7 @@ void EnemyGetDamageLogic::UpdateAliveStatus(EnemyRefs* enemy, glm::vec3 deadIner
       ragdoll->ForcePower = 4000.0f;
     }
     ragdoll->ActivateRagdoll();
+    ragdoll->SetDead(true);
   }
   if (enemyFeature->Settings) SetSkinMaterial(enemy, enemyFeature->Settings->deadMaterial);
   if (enemy->shockEffecct) enemy->shockEffecct->SetActive(false);

@@ -50,6 +50,12 @@ class Ragdoll : public engine::Component {
   void Wake();
   bool isResting() const { return resting_; }
 
+  // A dead body's ragdoll is solved with fewer passes than the world's while its island holds
+  // only dead bodies, and its parts count as still at slightly higher speeds (Ragdoll.cpp); any
+  // switch back to animated undoes it.
+  void SetDead(bool dead);
+  bool isDead() const { return dead_; }
+
   // Once physical, a body that has come to lie still (a dead one on the ground) rests by itself
   // until anything touches it: its parts rest as Bullet puts them to sleep, and waking any of
   // them (a push, a mode switch, Bullet waking one by a contact) wakes them all.
@@ -62,4 +68,5 @@ class Ragdoll : public engine::Component {
 
   bool resting_ = false;
   bool partsTied_ = false;
+  bool dead_ = false;
 };

@@ -20,6 +20,7 @@ namespace {
 // ids of their two bodies and their number of points.
 struct Group {
   std::vector<int> bodies, manifolds, joints;
+  int passes = 0;
   bool operator==(const Group&) const = default;
 };
 
@@ -36,6 +37,7 @@ struct RecordingSolver : btSequentialImpulseConstraintSolver {
       g.manifolds.push_back(manifolds[i]->getNumContacts());
     }
     for (int i = 0; i < numJoints; ++i) g.joints.push_back(joints[i]->getUserConstraintId());
+    g.passes = numBodies ? info.m_numIterations : 0;  // an empty solve's passes do nothing
     groups->push_back(std::move(g));
     return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, joints,
                                                            numJoints, info, draw, dispatcher);
@@ -180,5 +182,63 @@ TEST_P(PhysicsIslandsTest, TheSolverIsHandedWhatBulletsPassHandsItAndTheFieldEnd
 INSTANTIATE_TEST_SUITE_P(Setups, PhysicsIslandsTest,
                          ::testing::Values(Setup{}, Setup{.batch = 1}, Setup{.deterministic = true},
                                            Setup{.split = false}));
+
+// Bodies that ask for their own number of solver passes (Rigidbody::SetSolverPasses, kept in
+// their records) have their islands solved with them: a field whose every body asks for 6 is
+// handed to the solver in the same groups as by Bullet's pass and ends in the same bits as
+// Bullet's world with 6 passes; where only some chains ask, an island is solved with 6 only when
+// all its bodies ask for 6 (a chain that a loose box falls against gets the world's 10 with it).
+TEST(PhysicsIslandsPassesTest, AnIslandIsSolvedWithThePassesAllItsBodiesAskFor) {
+  for (const bool everyBody : {true, false}) {
+    SCOPED_TRACE(everyBody ? "every body asks for 6" : "the even chains ask for 6");
+    const ::Setup setup;
+    Field ours(true, setup);
+    Field bullets(false, setup);
+    if (everyBody) bullets.world->getSolverInfo().m_numIterations = 6;
+    std::vector<BodyRec> records(ours.bodies.size());
+    std::vector<int> asks(ours.bodies.size(), 0);
+    for (size_t i = 0; i < ours.bodies.size(); ++i) {
+      btRigidBody* b = ours.bodies[i].get();
+      if (b->isStaticOrKinematicObject()) continue;
+      records[i].mode = BodyMode::Dynamic;
+      if (everyBody) asks[i] = 6;
+      records[i].solverPasses = asks[i];
+      b->setUserPointer(&records[i]);
+    }
+    if (!everyBody) {
+      // The chains' parts are the capsules, five a chain in the order they were made.
+      int chain = 0, inChain = 0;
+      for (size_t i = 2; i < ours.bodies.size(); ++i) {
+        btRigidBody* b = ours.bodies[i].get();
+        if (b->isStaticOrKinematicObject()) continue;
+        if (b->getCollisionShape()->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) continue;
+        if (chain % 2 == 0) records[i].solverPasses = asks[i] = 6;
+        if (++inChain == 5) inChain = 0, ++chain;
+      }
+    }
+    int sixes = 0, tens = 0;
+    for (int step = 0; step < 600; ++step) {
+      ours.groups.clear();
+      bullets.groups.clear();
+      ours.Step(step);
+      bullets.Step(step);
+      for (const Group& g : ours.groups) {
+        if (g.bodies.empty()) continue;
+        bool allSix = true;
+        for (int id : g.bodies) allSix = allSix && asks[static_cast<size_t>(id)] == 6;
+        ASSERT_EQ(g.passes, allSix ? 6 : 10) << "step " << step;
+        ++(allSix ? sixes : tens);
+      }
+      if (!everyBody) continue;
+      ASSERT_EQ(ours.groups, bullets.groups) << "step " << step;
+      for (size_t i = 0; i < ours.bodies.size(); ++i)
+        ASSERT_TRUE(bullet_rig::SameBits(*ours.bodies[i], *bullets.bodies[i])) << "body " << i << " at step " << step;
+    }
+    EXPECT_GT(sixes, 0);
+    if (!everyBody) {
+      EXPECT_GT(tens, 0);
+    }
+  }
+}
 
 }  // namespace
