@@ -16,6 +16,7 @@
 
 #include "app/AutoplayBot.h"
 #include "app/GameSession.h"
+#include "app/Scenario.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -239,7 +240,7 @@ struct WindowedGame {
   Scene* scene = nullptr;
   std::unique_ptr<app::AutoplayBot> bot;
 
-  bool Start(benchmark::State& state) {
+  bool Start(benchmark::State& state, const app::Scenario* scenario = nullptr) {
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Log::SetConsoleEnabled(false);
     if (!window.Open() || !renderer.Init(window.isGles())) {
@@ -247,7 +248,7 @@ struct WindowedGame {
       return false;
     }
     std::string error;
-    if (!session.Begin("", 1, nullptr, error)) {
+    if (!session.Begin("", 1, scenario, error)) {
       SkipAll(state, error.c_str());
       return false;
     }
@@ -362,6 +363,61 @@ void BM_GlFrameGameLevelStill(benchmark::State& state) {
   game.Report(state, ProcessCpuMs() - cpu0);
 }
 BENCHMARK(BM_GlFrameGameLevelStill)->Arg(1)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Legendary Arrow offer over level 29's lobby, held still one and a half seconds after it
+// opened (its panel, the dimmed screen, its texts and the arrows' strip over the whole scene): the
+// draw cost alone, as BM_GlFrameGameLevelStill. Arg 1 draws as the game does; arg 0 also shades
+// the scene under the offer's opaque panel (what leaving it out saves).
+void BM_GlFrameLegendaryOfferStill(benchmark::State& state) {
+  app::Scenario scenario;
+  std::string error;
+  if (!app::ParseScenario(R"({"record":{"completeLevelsCount":28},"ads":{"interstitial":"nofill"},"steps":[]})",
+                          "offer", scenario, error)) {
+    SkipAll(state, error.c_str());
+    return;
+  }
+  WindowedGame game;
+  if (!game.Start(state, &scenario)) return;
+  for (int i = 0; i < 90; ++i) {
+    game.window.PollEvents();
+    game.window.BeginFrame();
+    game.scene->Tick(1.0f / 60.0f);
+    game.window.Render(game.renderer, &game.ui());
+    game.window.Present(&game.renderer);
+  }
+  // The same frame drawn both ways: the pixels that differ (none, or the saving is wrong).
+  std::vector<uint8_t> plain, saved;
+  int w = 0, h = 0;
+  game.renderer.savings.skipCoveredPixels = false;
+  game.window.Render(game.renderer, &game.ui());
+  game.renderer.ReadPixels(plain, w, h);
+  game.window.Present(&game.renderer);
+  game.renderer.savings.skipCoveredPixels = true;
+  game.window.Render(game.renderer, &game.ui());
+  game.renderer.ReadPixels(saved, w, h);
+  const int coverTriangles = game.renderer.stats().coverTriangles;
+  if (const char* png = std::getenv("QUIVER_BENCH_SHOT")) game.renderer.SavePng(png);
+  game.window.Present(&game.renderer);
+  size_t differing = plain.size() == saved.size() ? 0 : plain.size() / 4;
+  for (size_t i = 0; plain.size() == saved.size() && i + 3 < plain.size(); i += 4)
+    differing += plain[i] != saved[i] || plain[i + 1] != saved[i + 1] || plain[i + 2] != saved[i + 2];
+  game.renderer.savings.skipCoveredPixels = state.range(0) != 0;
+  const double cpu0 = ProcessCpuMs();
+  for (auto _ : state) {
+    game.window.PollEvents();
+    game.window.BeginFrame();
+    game.window.Render(game.renderer, &game.ui());
+    glFinish();
+    game.window.Present(&game.renderer);
+  }
+  game.Report(state, ProcessCpuMs() - cpu0);
+  state.counters["cover_triangles"] = coverTriangles;
+  state.counters["differing_pixels"] = static_cast<double>(differing);
+  state.counters["width"] = w;
+  state.counters["height"] = h;
+  state.counters["ui_ms"] = game.renderer.stats().uiMs;
+}
+BENCHMARK(BM_GlFrameLegendaryOfferStill)->Arg(1)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -102,6 +102,17 @@ void Stream(GLenum target, GLuint buffer, size_t& capacity, const void* data, si
   glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
+// The same with two blocks one after the other.
+void Stream(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes, const void* more,
+            size_t moreBytes) {
+  glBindBuffer(target, buffer);
+  const size_t total = bytes + moreBytes;
+  if (total > capacity) capacity = std::max(total, capacity * 2);
+  glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  if (moreBytes) glBufferSubData(target, static_cast<GLintptr>(bytes), static_cast<GLsizeiptr>(moreBytes), more);
+}
+
 void* Offset(size_t bytes) {
   return reinterpret_cast<void*>(bytes);
 }
@@ -256,6 +267,9 @@ void GlRenderer::Prepare() {
 void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   stats_ = RenderStats{};
   viewport_ = viewport;
+  uiStreamed_ = false;
+  coverIndices_.clear();
+  coverRuns_.clear();
   if (!ready_) return;
   if (!prepared_) {
     batcher_.dropUnseenTriangles = savings.dropUnseenTriangles;
@@ -297,11 +311,22 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   glScissor(sceneViewport.x, sceneViewport.y, sceneViewport.z, sceneViewport.w);
   // With a camera the sky covers every pixel the scene leaves, so only depth needs clearing.
   const bool hasCamera = batcher_.frame().hasCamera;
+  // Opaque UI (a pop-up's panel): what it covers is marked so that nothing under it is shaded.
+  bool covered = false;
+  if (ui && hasCamera && savings.skipCoveredPixels && !scaled && !ui->commands.empty()) {
+    FindUiCover(*ui);
+    covered = !coverIndices_.empty();
+  }
   const glm::vec4 clear = RenderSettings::HorizonColor();
   glClearColor(clear.r, clear.g, clear.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClearDepth(1.0);
   glClear(hasCamera ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+  if (covered) {
+    StreamUi(*ui);
+    MarkUiCover();
+    glScissor(sceneViewport.x, sceneViewport.y, sceneViewport.z, sceneViewport.w);
+  }
   if (hasCamera) {
     // Opaque first, near to far, so the sky and the effects only shade what stays visible.
     glEnable(GL_DEPTH_TEST);
@@ -476,9 +501,10 @@ void GlRenderer::DrawUi(const UIDrawList& ui, size_t firstCommand, uint32_t firs
   const GLint alphaOnly = U(uiProgram_, "uAlphaOnly");
   GLuint program = uiProgram_;
   int alphaOnlySet = -1;
-  glBindVertexArray(uiVao_);
-  Stream(GL_ARRAY_BUFFER, uiVbo_, uiVboSize_, ui.vertices.data(), ui.vertices.size() * sizeof(UIVertex));
-  Stream(GL_ELEMENT_ARRAY_BUFFER, uiIbo_, uiIboSize_, ui.indices.data(), ui.indices.size() * sizeof(uint32_t));
+  if (uiStreamed_)
+    glBindVertexArray(uiVao_);
+  else
+    StreamUi(ui);
   glActiveTexture(GL_TEXTURE0);
   for (size_t ci = firstCommand; ci < ui.commands.size(); ++ci) {
     const UIDrawCommand& c = ui.commands[ci];
@@ -513,6 +539,15 @@ void GlRenderer::DrawUi(const UIDrawList& ui, size_t firstCommand, uint32_t firs
     stats_.triangles += static_cast<int>(count / 3);
   }
   glScissor(viewport_.x, viewport_.y, viewport_.z, viewport_.w);
+}
+
+void GlRenderer::StreamUi(const UIDrawList& ui) {
+  glBindVertexArray(uiVao_);
+  Stream(GL_ARRAY_BUFFER, uiVbo_, uiVboSize_, ui.vertices.data(), ui.vertices.size() * sizeof(UIVertex));
+  // The cover triangles' indices (when this frame has them) follow the UI's own.
+  Stream(GL_ELEMENT_ARRAY_BUFFER, uiIbo_, uiIboSize_, ui.indices.data(), ui.indices.size() * sizeof(uint32_t),
+         coverIndices_.data(), coverIndices_.size() * sizeof(uint32_t));
+  uiStreamed_ = true;
 }
 
 // ---- [SECTION] textures and read-back ----
