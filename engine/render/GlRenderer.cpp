@@ -270,6 +270,7 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   uiStreamed_ = false;
   coverIndices_.clear();
   coverRuns_.clear();
+  coverTriangle_.clear();
   if (!ready_) return;
   if (!prepared_) {
     batcher_.dropUnseenTriangles = savings.dropUnseenTriangles;
@@ -313,9 +314,9 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   const bool hasCamera = batcher_.frame().hasCamera;
   // Opaque UI (a pop-up's panel): what it covers is marked so that nothing under it is shaded.
   bool covered = false;
-  if (ui && hasCamera && savings.skipCoveredPixels && !scaled && !ui->commands.empty()) {
+  if (ui && savings.skipCoveredPixels && !scaled && !ui->commands.empty()) {
     FindUiCover(*ui);
-    covered = !coverIndices_.empty();
+    covered = hasCamera && !coverIndices_.empty();
   }
   const glm::vec4 clear = RenderSettings::HorizonColor();
   glClearColor(clear.r, clear.g, clear.b, 1.0f);
@@ -506,6 +507,7 @@ void GlRenderer::DrawUi(const UIDrawList& ui, size_t firstCommand, uint32_t firs
   else
     StreamUi(ui);
   glActiveTexture(GL_TEXTURE0);
+  bool blendOff = false;
   for (size_t ci = firstCommand; ci < ui.commands.size(); ++ci) {
     const UIDrawCommand& c = ui.commands[ci];
     uint32_t first = c.firstIndex, count = c.indexCount;
@@ -534,10 +536,29 @@ void GlRenderer::DrawUi(const UIDrawList& ui, size_t firstCommand, uint32_t firs
         glUniform1i(alphaOnly, alphaOnlySet);
       }
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, Offset(first * sizeof(uint32_t)));
-    ++stats_.drawCalls;
-    stats_.triangles += static_cast<int>(count / 3);
+    // Opaque triangles are drawn without blending, in their place in the command: the same
+    // pixels (an alpha of one keeps nothing of the pixel below), and a software rasteriser then
+    // drops whatever was drawn before in each tile they cover whole (the scene, the dimmed screen).
+    const uint32_t end = first + count;
+    for (uint32_t at = first; at < end;) {
+      const bool opaque = IsCoverTriangle(at);
+      uint32_t runEnd = at + 3;
+      while (runEnd < end && IsCoverTriangle(runEnd) == opaque) runEnd += 3;
+      if (runEnd > end) runEnd = end;
+      if (opaque != blendOff) {
+        blendOff = opaque;
+        if (opaque)
+          glDisable(GL_BLEND);
+        else
+          glEnable(GL_BLEND);
+      }
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(runEnd - at), GL_UNSIGNED_INT, Offset(at * sizeof(uint32_t)));
+      ++stats_.drawCalls;
+      stats_.triangles += static_cast<int>((runEnd - at) / 3);
+      at = runEnd;
+    }
   }
+  if (blendOff) glEnable(GL_BLEND);
   glScissor(viewport_.x, viewport_.y, viewport_.z, viewport_.w);
 }
 

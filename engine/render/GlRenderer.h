@@ -121,6 +121,13 @@ class GlRenderer {
   void StreamUi(const UIDrawList& ui);
   void MarkUiCover();
   std::vector<uint32_t> coverIndices_;
+  std::vector<uint8_t> coverTriangle_;  // per triangle of the UI's index list: 1 for a cover triangle
+  // Whether the triangle starting at this index of the UI's list is opaque (false when the frame
+  // has no cover list).
+  bool IsCoverTriangle(uint32_t index) const {
+    const size_t t = index / 3;
+    return t < coverTriangle_.size() && coverTriangle_[t] != 0;
+  }
   std::vector<CoverRun> coverRuns_;
   std::vector<SeeThroughTable> seeThrough_;  // by image id
   bool uiStreamed_ = false;                  // this frame's UI buffers are streamed already

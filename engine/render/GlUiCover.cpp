@@ -7,8 +7,9 @@
 // are exactly the ones it paints later: at the near plane in the depth buffer, where every
 // fragment of the scene (meshes, sky, effects) fails the depth test before its colour is worked
 // out. The picture is the same to the pixel; a software rasteriser saves the shading of the
-// covered part of the scene. (The UI drawn before the panel, a dimmed screen, is still blended
-// there: leaving it out too would need a stencil buffer, which the window does not ask for.)
+// covered part of the scene. The opaque triangles are then drawn without blending (the same
+// pixels), which lets a software rasteriser drop everything drawn before them in the tiles they
+// cover whole: the scene, and the UI under them (a dimmed screen).
 #include <algorithm>
 #include <cmath>
 
@@ -61,6 +62,7 @@ bool GlRenderer::OpaqueTexels(uint32_t imageId, glm::vec2 uvMin, glm::vec2 uvMax
 void GlRenderer::FindUiCover(const UIDrawList& ui) {
   coverIndices_.clear();
   coverRuns_.clear();
+  coverTriangle_.assign(ui.indices.size() / 3, 0);
   const uint32_t base = static_cast<uint32_t>(ui.indices.size());
   for (size_t ci = 0; ci < ui.commands.size(); ++ci) {
     const UIDrawCommand& c = ui.commands[ci];
@@ -75,6 +77,7 @@ void GlRenderer::FindUiCover(const UIDrawList& ui) {
       const glm::vec2 uvMin = glm::min(glm::min(a.uv, b.uv), cv.uv), uvMax = glm::max(glm::max(a.uv, b.uv), cv.uv);
       if (!OpaqueTexels(c.image, uvMin, uvMax)) continue;
       coverIndices_.insert(coverIndices_.end(), {ia, ib, ic});
+      coverTriangle_[k / 3] = 1;
     }
     if (coverIndices_.size() == runStart) continue;
     coverRuns_.push_back(
