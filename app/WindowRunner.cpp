@@ -143,7 +143,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     if (frameTrace)
       std::fputs(
           "frame work tick prepare present render steps opaque transparent fx visible time targets opaque_ms "
-          "effects_ms ui_ms draws cover\n",
+          "effects_ms ui_ms draws\n",
           frameTrace);
   }
   const auto msSince = [](Clock::time_point a, Clock::time_point b) {
@@ -215,7 +215,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
     const Clock::time_point frameDone = Clock::now();
     if (frameTrace) {
       const engine::RenderBatcher& b = renderer.batcher();
-      std::fprintf(frameTrace, "%lld %.2f %.2f %.2f %.2f %.2f %lld %zu %zu %zu %d %.2f %.2f %.2f %.2f %.2f %d %d\n",
+      std::fprintf(frameTrace, "%lld %.2f %.2f %.2f %.2f %.2f %lld %zu %zu %zu %d %.2f %.2f %.2f %.2f %.2f %d\n",
                    static_cast<long long>(engine::Time::frameCount), msSince(frameStart, frameDone),
                    msSince(tickStart, tickDone), msSince(tickDone, prepared), msSince(prepared, presented),
                    msSince(presented, frameDone), static_cast<long long>(engine::Time::fixedStepCount - stepsBefore),
@@ -223,7 +223,7 @@ int RunWindow(const Options& options, std::ostream& out, std::ostream& err) {
                    b.fx().size(), renderer.stats().visibleRenderers, static_cast<double>(engine::Time::time),
                    static_cast<double>(renderer.stats().targetsMs), static_cast<double>(renderer.stats().opaqueMs),
                    static_cast<double>(renderer.stats().effectsMs), static_cast<double>(renderer.stats().uiMs),
-                   renderer.stats().drawCalls, renderer.stats().coverTriangles);
+                   renderer.stats().drawCalls);
     }
     const int fps = engine::Time::targetFrameRate > 0 ? engine::Time::targetFrameRate : 60;
     meter.lateAfterMs = 1.5 * 1000.0 / fps;

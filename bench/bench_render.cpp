@@ -366,8 +366,8 @@ BENCHMARK(BM_GlFrameGameLevelStill)->Arg(1)->Arg(0)->Iterations(200)->Unit(bench
 
 // The Legendary Arrow offer over level 29's lobby, held still one and a half seconds after it
 // opened (its panel, the dimmed screen, its texts and the arrows' strip over the whole scene): the
-// draw cost alone, as BM_GlFrameGameLevelStill. Arg 1 draws as the game does; arg 0 also shades
-// the scene under the offer's opaque panel (what leaving it out saves).
+// draw cost alone, as BM_GlFrameGameLevelStill. Under callgrind with LP_NUM_THREADS=0 (every
+// thread's work on one) it counts the whole frame's instructions, rasteriser included.
 void BM_GlFrameLegendaryOfferStill(benchmark::State& state) {
   app::Scenario scenario;
   std::string error;
@@ -385,23 +385,6 @@ void BM_GlFrameLegendaryOfferStill(benchmark::State& state) {
     game.window.Render(game.renderer, &game.ui());
     game.window.Present(&game.renderer);
   }
-  // The same frame drawn both ways: the pixels that differ (none, or the saving is wrong).
-  std::vector<uint8_t> plain, saved;
-  int w = 0, h = 0;
-  game.renderer.savings.skipCoveredPixels = false;
-  game.window.Render(game.renderer, &game.ui());
-  game.renderer.ReadPixels(plain, w, h);
-  game.window.Present(&game.renderer);
-  game.renderer.savings.skipCoveredPixels = true;
-  game.window.Render(game.renderer, &game.ui());
-  game.renderer.ReadPixels(saved, w, h);
-  const int coverTriangles = game.renderer.stats().coverTriangles;
-  if (const char* png = std::getenv("QUIVER_BENCH_SHOT")) game.renderer.SavePng(png);
-  game.window.Present(&game.renderer);
-  size_t differing = plain.size() == saved.size() ? 0 : plain.size() / 4;
-  for (size_t i = 0; plain.size() == saved.size() && i + 3 < plain.size(); i += 4)
-    differing += plain[i] != saved[i] || plain[i + 1] != saved[i + 1] || plain[i + 2] != saved[i + 2];
-  game.renderer.savings.skipCoveredPixels = state.range(0) != 0;
   const double cpu0 = ProcessCpuMs();
   for (auto _ : state) {
     game.window.PollEvents();
@@ -411,13 +394,9 @@ void BM_GlFrameLegendaryOfferStill(benchmark::State& state) {
     game.window.Present(&game.renderer);
   }
   game.Report(state, ProcessCpuMs() - cpu0);
-  state.counters["cover_triangles"] = coverTriangles;
-  state.counters["differing_pixels"] = static_cast<double>(differing);
-  state.counters["width"] = w;
-  state.counters["height"] = h;
   state.counters["ui_ms"] = game.renderer.stats().uiMs;
 }
-BENCHMARK(BM_GlFrameLegendaryOfferStill)->Arg(1)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlFrameLegendaryOfferStill)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

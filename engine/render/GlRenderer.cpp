@@ -102,17 +102,6 @@ void Stream(GLenum target, GLuint buffer, size_t& capacity, const void* data, si
   glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-// The same with two blocks one after the other.
-void Stream(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes, const void* more,
-            size_t moreBytes) {
-  glBindBuffer(target, buffer);
-  const size_t total = bytes + moreBytes;
-  if (total > capacity) capacity = std::max(total, capacity * 2);
-  glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
-  if (moreBytes) glBufferSubData(target, static_cast<GLintptr>(bytes), static_cast<GLsizeiptr>(moreBytes), more);
-}
-
 void* Offset(size_t bytes) {
   return reinterpret_cast<void*>(bytes);
 }
@@ -267,10 +256,6 @@ void GlRenderer::Prepare() {
 void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   stats_ = RenderStats{};
   viewport_ = viewport;
-  uiStreamed_ = false;
-  coverIndices_.clear();
-  coverRuns_.clear();
-  coverTriangle_.clear();
   if (!ready_) return;
   if (!prepared_) {
     batcher_.dropUnseenTriangles = savings.dropUnseenTriangles;
@@ -312,22 +297,11 @@ void GlRenderer::Render(const UIDrawList* ui, const glm::ivec4& viewport) {
   glScissor(sceneViewport.x, sceneViewport.y, sceneViewport.z, sceneViewport.w);
   // With a camera the sky covers every pixel the scene leaves, so only depth needs clearing.
   const bool hasCamera = batcher_.frame().hasCamera;
-  // Opaque UI (a pop-up's panel): what it covers is marked so that nothing under it is shaded.
-  bool covered = false;
-  if (ui && savings.skipCoveredPixels && !scaled && !ui->commands.empty()) {
-    FindUiCover(*ui);
-    covered = hasCamera && !coverIndices_.empty();
-  }
   const glm::vec4 clear = RenderSettings::HorizonColor();
   glClearColor(clear.r, clear.g, clear.b, 1.0f);
   glDepthMask(GL_TRUE);
   glClearDepth(1.0);
   glClear(hasCamera ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
-  if (covered) {
-    StreamUi(*ui);
-    MarkUiCover();
-    glScissor(sceneViewport.x, sceneViewport.y, sceneViewport.z, sceneViewport.w);
-  }
   if (hasCamera) {
     // Opaque first, near to far, so the sky and the effects only shade what stays visible.
     glEnable(GL_DEPTH_TEST);
@@ -502,12 +476,10 @@ void GlRenderer::DrawUi(const UIDrawList& ui, size_t firstCommand, uint32_t firs
   const GLint alphaOnly = U(uiProgram_, "uAlphaOnly");
   GLuint program = uiProgram_;
   int alphaOnlySet = -1;
-  if (uiStreamed_)
-    glBindVertexArray(uiVao_);
-  else
-    StreamUi(ui);
+  glBindVertexArray(uiVao_);
+  Stream(GL_ARRAY_BUFFER, uiVbo_, uiVboSize_, ui.vertices.data(), ui.vertices.size() * sizeof(UIVertex));
+  Stream(GL_ELEMENT_ARRAY_BUFFER, uiIbo_, uiIboSize_, ui.indices.data(), ui.indices.size() * sizeof(uint32_t));
   glActiveTexture(GL_TEXTURE0);
-  bool blendOff = false;
   for (size_t ci = firstCommand; ci < ui.commands.size(); ++ci) {
     const UIDrawCommand& c = ui.commands[ci];
     uint32_t first = c.firstIndex, count = c.indexCount;
@@ -536,39 +508,11 @@ void GlRenderer::DrawUi(const UIDrawList& ui, size_t firstCommand, uint32_t firs
         glUniform1i(alphaOnly, alphaOnlySet);
       }
     }
-    // Opaque triangles are drawn without blending, in their place in the command: the same
-    // pixels (an alpha of one keeps nothing of the pixel below), and a software rasteriser then
-    // drops whatever was drawn before in each tile they cover whole (the scene, the dimmed screen).
-    const uint32_t end = first + count;
-    for (uint32_t at = first; at < end;) {
-      const bool opaque = IsCoverTriangle(at);
-      uint32_t runEnd = at + 3;
-      while (runEnd < end && IsCoverTriangle(runEnd) == opaque) runEnd += 3;
-      if (runEnd > end) runEnd = end;
-      if (opaque != blendOff) {
-        blendOff = opaque;
-        if (opaque)
-          glDisable(GL_BLEND);
-        else
-          glEnable(GL_BLEND);
-      }
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(runEnd - at), GL_UNSIGNED_INT, Offset(at * sizeof(uint32_t)));
-      ++stats_.drawCalls;
-      stats_.triangles += static_cast<int>((runEnd - at) / 3);
-      at = runEnd;
-    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT, Offset(first * sizeof(uint32_t)));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(count / 3);
   }
-  if (blendOff) glEnable(GL_BLEND);
   glScissor(viewport_.x, viewport_.y, viewport_.z, viewport_.w);
-}
-
-void GlRenderer::StreamUi(const UIDrawList& ui) {
-  glBindVertexArray(uiVao_);
-  Stream(GL_ARRAY_BUFFER, uiVbo_, uiVboSize_, ui.vertices.data(), ui.vertices.size() * sizeof(UIVertex));
-  // The cover triangles' indices (when this frame has them) follow the UI's own.
-  Stream(GL_ELEMENT_ARRAY_BUFFER, uiIbo_, uiIboSize_, ui.indices.data(), ui.indices.size() * sizeof(uint32_t),
-         coverIndices_.data(), coverIndices_.size() * sizeof(uint32_t));
-  uiStreamed_ = true;
 }
 
 // ---- [SECTION] textures and read-back ----

@@ -25,7 +25,6 @@ struct RenderStats {
   // binning run there), in ms: render textures, opaque meshes and sky, see-through meshes and
   // effects, the UI.
   float targetsMs = 0, opaqueMs = 0, effectsMs = 0, uiMs = 0;
-  int coverTriangles = 0;  // opaque UI triangles the scene was not shaded behind
 };
 
 class GlRenderer {
@@ -65,7 +64,6 @@ class GlRenderer {
   struct Savings {
     bool skipHiddenSky = true;        // the sky grid's cells hidden behind large opaque surfaces are not drawn
     bool dropUnseenTriangles = true;  // back faces and triangles outside the view are not sent (RenderBatcher)
-    bool skipCoveredPixels = true;    // the scene is not shaded under opaque UI (a pop-up's panel)
   } savings;
 
   const RenderStats& stats() const { return stats_; }
@@ -101,36 +99,6 @@ class GlRenderer {
   Target* PrepareTarget(uint32_t image, const glm::ivec2& size);  // made or resized; nullptr if refused
   unsigned TargetTextureFor(uint32_t image) const;                // 0: not a drawn target
   void ReleaseTargets();
-  // Opaque UI (GlUiCover.cpp): the triangles of the draw list that paint every pixel they cover
-  // with an opaque colour, whatever lies under them. Their pixels are marked in the depth buffer
-  // (at the near plane) before the scene, so the scene's fragments there fail the depth test
-  // before they are shaded.
-  struct CoverRun {
-    glm::vec4 clip{0.0f};                     // the command's clip (width 0: none)
-    uint32_t firstIndex = 0, indexCount = 0;  // in the streamed index buffer, after the UI's own
-  };
-  // Per image: how many texels are not fully opaque in each rectangle from the top-left corner
-  // (a summed-area table), so that a triangle's texels are checked in four reads.
-  struct SeeThroughTable {
-    uint32_t version = 0;
-    int width = 0, height = 0;
-    std::vector<uint32_t> counts;  // (width + 1) * (height + 1)
-  };
-  void FindUiCover(const UIDrawList& ui);
-  bool OpaqueTexels(uint32_t image, glm::vec2 uvMin, glm::vec2 uvMax);
-  void StreamUi(const UIDrawList& ui);
-  void MarkUiCover();
-  std::vector<uint32_t> coverIndices_;
-  std::vector<uint8_t> coverTriangle_;  // per triangle of the UI's index list: 1 for a cover triangle
-  // Whether the triangle starting at this index of the UI's list is opaque (false when the frame
-  // has no cover list).
-  bool IsCoverTriangle(uint32_t index) const {
-    const size_t t = index / 3;
-    return t < coverTriangle_.size() && coverTriangle_[t] != 0;
-  }
-  std::vector<CoverRun> coverRuns_;
-  std::vector<SeeThroughTable> seeThrough_;  // by image id
-  bool uiStreamed_ = false;                  // this frame's UI buffers are streamed already
 
   bool ready_ = false;
   bool prepared_ = false;  // the batches hold this frame already

@@ -227,13 +227,12 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
-uniform float uDepth;  // 0; -1 (the near plane) where opaque UI marks the pixels it covers
 out vec2 vUV;
 out vec4 vColor;
 void main() {
   vUV = aUV;
   vColor = aColor;
-  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, uDepth, 1.0);
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 

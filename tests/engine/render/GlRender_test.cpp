@@ -21,8 +21,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/ui/Icons.h"
-#include "engine/ui/UIDrawBuilder.h"
 #include "engine/ui/UIDrawList.h"
 
 namespace {
@@ -220,73 +218,6 @@ TEST_F(GlRenderTest, UnseenTrianglesLeftOutChangesNoPixel) {
   for (size_t i = 0; i + 3 < px.size(); i += 4)
     if (px[i] != whole[i] || px[i + 1] != whole[i + 1] || px[i + 2] != whole[i + 2]) ++differing;
   EXPECT_EQ(differing, 0u);
-}
-
-// A pop-up over the scene: a dimmed screen, a rounded panel (its image's opaque middle paints
-// over everything under it; its corners blend), an icon with see-through texels, a fading quad,
-// a clipped strip and UI under the panel. Nothing is shaded under the opaque parts, and the
-// picture is the same to the pixel.
-TEST_F(GlRenderTest, NothingShadedUnderOpaqueUiChangesNoPixel) {
-  Scene scene;
-  BuildScene(scene);
-  auto* wide = scene.CreateObject("WideGround");
-  wide->transform().SetPosition({0, -0.01f, 0});
-  wide->AddComponent<MeshRenderer>(Mesh::CreatePlane(400, 400, 20, 20),
-                                   Material::Create("Grass", {0.3f, 0.6f, 0.3f, 1}));
-  auto* sparks = scene.CreateObject("Sparks");
-  sparks->transform().SetPosition({0, 1, -2});
-  sparks->AddComponent<ParticleSystem>(ParticleSystem::Preset(ParticlePreset::Fire));
-  scene.Tick(1.0f / 60.0f);
-  for (int i = 0; i < 20; ++i) scene.Tick(1.0f / 60.0f);
-
-  UIDrawList ui;
-  UIDrawBuilder out(ui);
-  const glm::mat4 screen(1.0f);
-  const uint32_t rounded = Icons::Get(IconKind::RoundedRect), circle = Icons::Get(IconKind::Circle);
-  const float b = Icons::kRoundedRectBorder / static_cast<float>(Icons::kRoundedRectSize);
-  // Under the pop-up: a lobby button, then the dimmed screen.
-  out.SetState(circle, false, {});
-  out.AddQuad(screen, {20, 250}, {70, 300}, {0, 1}, {1, 0}, PackColor({1, 1, 1, 1}));
-  out.SetState(0, false, {});
-  out.AddQuad(screen, {0, 0}, {180, 320}, {0, 1}, {1, 0}, PackColor({0, 0, 0, 0.75f}));
-  // The panel, nine slices of the rounded image, corners 16 px.
-  out.SetState(rounded, false, {});
-  const float xs[4] = {10, 26, 154, 170}, ys[4] = {60, 76, 244, 260};
-  const float us[4] = {0, b, 1 - b, 1}, vs[4] = {1, 1 - b, b, 0};
-  for (int j = 0; j < 3; ++j)
-    for (int i = 0; i < 3; ++i)
-      out.AddQuad(screen, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]},
-                  PackColor({0.12f, 0.16f, 0.28f, 1}));
-  // A strip clipped to part of the panel, an icon with see-through texels, a quad fading in.
-  out.SetState(0, false, {30.0f, 140.0f, 120.0f, 40.0f});
-  out.AddQuad(screen, {-20, 130}, {200, 190}, {0, 1}, {1, 0}, PackColor({0.3f, 0.2f, 0.5f, 1}));
-  out.SetState(circle, false, {});
-  out.AddQuad(screen, {60, 120}, {120, 180}, {0, 1}, {1, 0}, PackColor({0.9f, 0.2f, 0.2f, 1}));
-  out.SetState(rounded, false, {});
-  out.AddQuad(screen, {40, 80}, {140, 110}, {0.4f, 0.6f}, {0.6f, 0.4f}, PackColor({0.3f, 0.8f, 0.4f, 0.4f}));
-
-  std::vector<uint8_t> whole, px;
-  int w = 0, h = 0;
-  renderer.savings.skipCoveredPixels = false;
-  window.Render(renderer, &ui);
-  EXPECT_EQ(renderer.stats().coverTriangles, 0);
-  ASSERT_TRUE(renderer.ReadPixels(whole, w, h));
-  glClearColor(1, 0, 1, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  renderer.savings.skipCoveredPixels = true;
-  window.Render(renderer, &ui);
-  // The panel's middle and the clipped strip; not the corners' slices, the fading quad, the
-  // dimmed screen or the icons.
-  EXPECT_EQ(renderer.stats().coverTriangles, 4);
-  ASSERT_TRUE(renderer.ReadPixels(px, w, h));
-  window.Present();
-  size_t differing = 0;
-  for (size_t i = 0; i + 3 < px.size(); i += 4)
-    if (px[i] != whole[i] || px[i + 1] != whole[i + 1] || px[i + 2] != whole[i + 2]) ++differing;
-  EXPECT_EQ(differing, 0u);
-  // The frame is not all one colour: the scene shows around the panel.
-  const Rgb ground = At(px, w, h, 0.5f, 0.97f), panel = At(px, w, h, 0.5f, 0.3f);
-  EXPECT_NE(ground.g, panel.g);
 }
 
 TEST_F(GlRenderTest, FogAndNightSkyChangeTheFrame) {
