@@ -16,6 +16,7 @@
 
 #include "app/AutoplayBot.h"
 #include "app/GameSession.h"
+#include "app/Scenario.h"
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -239,7 +240,7 @@ struct WindowedGame {
   Scene* scene = nullptr;
   std::unique_ptr<app::AutoplayBot> bot;
 
-  bool Start(benchmark::State& state) {
+  bool Start(benchmark::State& state, const app::Scenario* scenario = nullptr) {
     if (!std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Log::SetConsoleEnabled(false);
     if (!window.Open() || !renderer.Init(window.isGles())) {
@@ -247,7 +248,7 @@ struct WindowedGame {
       return false;
     }
     std::string error;
-    if (!session.Begin("", 1, nullptr, error)) {
+    if (!session.Begin("", 1, scenario, error)) {
       SkipAll(state, error.c_str());
       return false;
     }
@@ -362,6 +363,40 @@ void BM_GlFrameGameLevelStill(benchmark::State& state) {
   game.Report(state, ProcessCpuMs() - cpu0);
 }
 BENCHMARK(BM_GlFrameGameLevelStill)->Arg(1)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Legendary Arrow offer over level 29's lobby, held still one and a half seconds after it
+// opened (its panel, the dimmed screen, its texts and the arrows' strip over the whole scene): the
+// draw cost alone, as BM_GlFrameGameLevelStill. Under callgrind with LP_NUM_THREADS=0 (every
+// thread's work on one) it counts the whole frame's instructions, rasteriser included.
+void BM_GlFrameLegendaryOfferStill(benchmark::State& state) {
+  app::Scenario scenario;
+  std::string error;
+  if (!app::ParseScenario(R"({"record":{"completeLevelsCount":28},"ads":{"interstitial":"nofill"},"steps":[]})",
+                          "offer", scenario, error)) {
+    SkipAll(state, error.c_str());
+    return;
+  }
+  WindowedGame game;
+  if (!game.Start(state, &scenario)) return;
+  for (int i = 0; i < 90; ++i) {
+    game.window.PollEvents();
+    game.window.BeginFrame();
+    game.scene->Tick(1.0f / 60.0f);
+    game.window.Render(game.renderer, &game.ui());
+    game.window.Present(&game.renderer);
+  }
+  const double cpu0 = ProcessCpuMs();
+  for (auto _ : state) {
+    game.window.PollEvents();
+    game.window.BeginFrame();
+    game.window.Render(game.renderer, &game.ui());
+    glFinish();
+    game.window.Present(&game.renderer);
+  }
+  game.Report(state, ProcessCpuMs() - cpu0);
+  state.counters["ui_ms"] = game.renderer.stats().uiMs;
+}
+BENCHMARK(BM_GlFrameLegendaryOfferStill)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
