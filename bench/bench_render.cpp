@@ -334,6 +334,19 @@ void BM_GlFrameGameLevel(benchmark::State& state) {
 // A fixed stretch of play, so that every run draws the same frames.
 BENCHMARK(BM_GlFrameGameLevel)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The timed part of a still frame's bench: the same frame drawn again and again, nothing ticked.
+void DrawStill(benchmark::State& state, WindowedGame& game) {
+  const double cpu0 = ProcessCpuMs();
+  for (auto _ : state) {
+    game.window.PollEvents();
+    game.window.BeginFrame();
+    game.window.Render(game.renderer, &game.ui());
+    glFinish();
+    game.window.Present(&game.renderer);
+  }
+  game.Report(state, ProcessCpuMs() - cpu0);
+}
+
 // The draw cost alone of one frame of level 1, held still: the bot plays five seconds, then the
 // game stops ticking and the same frame is drawn, finished and shown again and again. Every
 // iteration does the same work, so runs compare well on a noisy machine (compare the minimum of
@@ -352,15 +365,7 @@ void BM_GlFrameGameLevelStill(benchmark::State& state) {
     game.window.Render(game.renderer, &game.ui());
     game.window.Present(&game.renderer);
   }
-  const double cpu0 = ProcessCpuMs();
-  for (auto _ : state) {
-    game.window.PollEvents();
-    game.window.BeginFrame();
-    game.window.Render(game.renderer, &game.ui());
-    glFinish();
-    game.window.Present(&game.renderer);
-  }
-  game.Report(state, ProcessCpuMs() - cpu0);
+  DrawStill(state, game);
 }
 BENCHMARK(BM_GlFrameGameLevelStill)->Arg(1)->Arg(0)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -385,15 +390,7 @@ void BM_GlFrameLegendaryOfferStill(benchmark::State& state) {
     game.window.Render(game.renderer, &game.ui());
     game.window.Present(&game.renderer);
   }
-  const double cpu0 = ProcessCpuMs();
-  for (auto _ : state) {
-    game.window.PollEvents();
-    game.window.BeginFrame();
-    game.window.Render(game.renderer, &game.ui());
-    glFinish();
-    game.window.Present(&game.renderer);
-  }
-  game.Report(state, ProcessCpuMs() - cpu0);
+  DrawStill(state, game);
   state.counters["ui_ms"] = game.renderer.stats().uiMs;
 }
 BENCHMARK(BM_GlFrameLegendaryOfferStill)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -456,6 +456,16 @@ void EnemyGetDamageLogic::KeepSpareTexts() {
   engine::RenderList<engine::WorldText>::Reserve(spareTexts_.size());
 }
 
+// A spare copy made with the level, never woken: it is as its template made it. It comes as a new
+// copy would: last under its parent, then awake as the template is.
+static engine::SceneObject* WakeSpare(engine::SceneObject* object, const engine::SceneObject& tmpl,
+                                      engine::SceneObject* parent) {
+  object->SetActive(false);
+  object->SetParent(parent, false);
+  object->SetActive(tmpl.activeSelf());
+  return object;
+}
+
 engine::SceneObject* EnemyGetDamageLogic::TakeSpareText(const engine::SceneObject& tmpl, engine::SceneObject* parent) {
   for (TextDemand& d : textDemand_)
     if (d.tmpl.get() == &tmpl) ++d.shown;
@@ -464,11 +474,7 @@ engine::SceneObject* EnemyGetDamageLogic::TakeSpareText(const engine::SceneObjec
     engine::SceneObject* object = spareTexts_[i].text.get();
     spareTexts_.erase(spareTexts_.begin() + static_cast<std::ptrdiff_t>(i));
     if (!object) continue;
-    // Never woken: it is as its template made it. As a new copy comes: last under its parent, then awake.
-    object->SetActive(false);
-    object->SetParent(parent, false);
-    object->SetActive(tmpl.activeSelf());
-    return object;
+    return WakeSpare(object, tmpl, parent);
   }
   return nullptr;
 }
@@ -498,11 +504,7 @@ engine::SceneObject* EnemyGetDamageLogic::TakeSpareFrozenSkin(const engine::Scen
     engine::SceneObject* object = spareFrozenSkins_.back().get();
     spareFrozenSkins_.pop_back();
     if (!object) continue;
-    // As the pop-up texts: never woken, last under its parent, then awake as a new copy.
-    object->SetActive(false);
-    object->SetParent(parent, false);
-    object->SetActive(tmpl.activeSelf());
-    return object;
+    return WakeSpare(object, tmpl, parent);
   }
   return nullptr;
 }
