@@ -13,6 +13,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include "engine/physics/BroadphaseBox.h"
+#include "tests/engine/physics/BulletRig.h"
 
 using namespace engine;
 
@@ -111,28 +112,6 @@ TEST(BroadphaseBoxTest, MovedBoxesLeaveTheBroadphaseAsBulletsOwnUpdateDoes) {
 
 }  // namespace
 
-namespace {
-
-// Notes the leaves a ray walk hands it, with the ray as Bullet's callbacks set it up.
-struct Seen : btBroadphaseRayCallback {
-  std::vector<int> ids;
-  Seen(const btVector3& from, const btVector3& to) {
-    const btVector3 way = to - from;
-    const btVector3 dir = way.fuzzyZero() ? btVector3(0, 0, 0) : way.normalized();
-    for (int k = 0; k < 3; ++k) {
-      m_rayDirectionInverse[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
-      m_signs[k] = m_rayDirectionInverse[k] < 0;
-    }
-    m_lambda_max = dir.dot(way);
-  }
-  bool process(const btBroadphaseProxy* proxy) override {
-    ids.push_back(proxy->m_uniqueId);
-    return true;
-  }
-};
-
-}  // namespace
-
 // Rays and sweeps through a crowded broadphase (leaves in both trees), short and long, along an
 // axis, grazing volumes' faces, of no length, with and without a shape's box: our walk hands
 // the callback the same leaves in the same order as Bullet's.
@@ -182,7 +161,7 @@ TEST(BroadphaseBoxTest, RaysAndSweepsMeetTheLeavesBulletsOwnWalkMeets) {
     const btScalar r = kind == 5 || i % 12 == 3 ? 0.0f : 0.3f * chance(rng);  // on a face, no shape box
     const btVector3 extent(r, r * 2, r);
     const btVector3 to = from + way;
-    Seen a(from, to), b(from, to);
+    bullet_rig::RayLeaves a(to - from), b(to - from);
     bullet.rayTest(from, to, a, -extent, extent);
     ours.rayTest(from, to, b, -extent, extent);
     ASSERT_EQ(a.ids, b.ids);

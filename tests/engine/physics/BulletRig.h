@@ -1,7 +1,7 @@
 #pragma once
 // Pieces shared by the tests that step one scene under our physics code and under Bullet's own
 // and compare the bodies bit for bit: the scene's shapes, bodies and joints, with bodies built
-// the same way in both worlds, and the comparison of two bodies.
+// the same way in both worlds, the comparison of two bodies, and the leaves a ray walk meets.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -47,5 +47,23 @@ inline ::testing::AssertionResult SameBits(const btRigidBody& a, const btRigidBo
     return ::testing::AssertionFailure() << "angular velocities differ";
   return ::testing::AssertionSuccess();
 }
+
+// The leaves a broadphase ray walk hands over (their proxies' ids), in order, for a ray or sweep
+// set up as Bullet's rays and sweeps set theirs up: from its start along `way`.
+struct RayLeaves : btBroadphaseRayCallback {
+  std::vector<int> ids;
+  explicit RayLeaves(const btVector3& way) {
+    const btVector3 dir = way.fuzzyZero() ? btVector3(0, 0, 0) : way.normalized();
+    for (int k = 0; k < 3; ++k) {
+      m_rayDirectionInverse[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
+      m_signs[k] = m_rayDirectionInverse[k] < 0;
+    }
+    m_lambda_max = dir.dot(way);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    ids.push_back(proxy->m_uniqueId);
+    return true;
+  }
+};
 
 }  // namespace bullet_rig

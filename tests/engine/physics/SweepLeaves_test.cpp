@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/physics/PhysicsImpl.h"
+#include "tests/engine/physics/BulletRig.h"
 
 using namespace engine;
 
@@ -170,27 +171,6 @@ TEST(SweepLeavesTest, ListedLeavesAskTheCallbackWhatBulletsSweepAsks) {
   EXPECT_TRUE(none.answers.empty());
 }
 
-namespace {
-
-// The leaves a broadphase walk hands over, in order; set up as Bullet's sweeps and rays do.
-struct Walk : btBroadphaseRayCallback {
-  std::vector<const btBroadphaseProxy*> met;
-  explicit Walk(const btVector3& move) {
-    const btVector3 dir = move.fuzzyZero() ? btVector3(0, 0, 0) : move.normalized();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0.0;
-    }
-    m_lambda_max = dir.dot(move);
-  }
-  bool process(const btBroadphaseProxy* proxy) override {
-    met.push_back(proxy);
-    return true;
-  }
-};
-
-}  // namespace
-
 TEST(SweepLeavesTest, TheBroadphasesRayWalkMeetsTheLeavesBulletsWalkMeets) {
   Field<StepBroadphase> field;
   StepBroadphase& broadphase = field.broadphase;
@@ -212,11 +192,11 @@ TEST(SweepLeavesTest, TheBroadphasesRayWalkMeetsTheLeavesBulletsWalkMeets) {
       limb.calculateTemporalAabb(turn, btVector3(0, 0, 0), angVel, 1.0f, mn, mx);
     }
     if (n % 7 == 0) to.setOrigin(from.getOrigin() + (to.getOrigin() - from.getOrigin()) * 40.0f);  // across it all
-    Walk bullet(to.getOrigin() - from.getOrigin()), ours(to.getOrigin() - from.getOrigin());
+    bullet_rig::RayLeaves bullet(to.getOrigin() - from.getOrigin()), ours(to.getOrigin() - from.getOrigin());
     broadphase.btDbvtBroadphase::rayTest(from.getOrigin(), to.getOrigin(), bullet, mn, mx);
     broadphase.rayTest(from.getOrigin(), to.getOrigin(), ours, mn, mx);
-    ASSERT_EQ(bullet.met, ours.met);
-    met += bullet.met.size();
+    ASSERT_EQ(bullet.ids, ours.ids);
+    met += bullet.ids.size();
   }
   EXPECT_GT(met, 400u);
   // The world's rays go through it, and find what is there.
